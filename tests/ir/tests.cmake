@@ -1,0 +1,4 @@
+file(GLOB RQ_IR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+if(RQ_IR_TESTS)
+  rq_core_test(ir_tests SOURCES ${RQ_IR_TESTS} LIBS rq_ir)
+endif()

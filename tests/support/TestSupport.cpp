@@ -1,0 +1,43 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace rqtest {
+
+std::string TempDir(const std::string& tag) {
+    namespace fs = std::filesystem;
+    static std::mt19937 rng(std::random_device{}());
+    fs::path p = fs::temp_directory_path() / ("rq-" + tag + "-" + std::to_string(rng()));
+    fs::create_directories(p);
+    return p.string();
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::vector<unsigned char> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    unsigned char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return out;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string SharedIr(const std::string& name) {
+    std::string p = std::string(RQ_SHARED_IR_DIR) + "/" + name;
+    FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return "";
+    std::fclose(f);
+    return p;
+}
+
+}  // namespace rqtest
