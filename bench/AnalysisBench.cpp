@@ -1,0 +1,79 @@
+// Speed of the spectral kernels, the decay curves and the gammatone bank on a response of the
+// largest size the plug-in holds (65536 samples).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis/BandFilters.h"
+#include "analysis/Decay.h"
+#include "analysis/Spectrum.h"
+
+namespace {
+
+std::vector<double> Response(int n) {
+    std::vector<double> x(n);
+    unsigned s = 12345;
+    for (int i = 0; i < n; ++i) {
+        s = s * 1664525u + 1013904223u;
+        x[i] = std::exp(-i / 8000.0) * ((s >> 8) / 8388608.0 - 1.0);
+    }
+    return x;
+}
+
+void BM_EnergyTimeCurve(benchmark::State& state) {
+    const auto x = Response(65536);
+    std::vector<double> out;
+    for (auto _ : state) {
+        rq::EnergyTimeCurve(x, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_EnergyTimeCurve)->Unit(benchmark::kMillisecond);
+
+void BM_SchroederCurve(benchmark::State& state) {
+    const auto x = Response(65536);
+    std::vector<double> out;
+    for (auto _ : state) {
+        rq::SchroederCurve(x, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_SchroederCurve)->Unit(benchmark::kMicrosecond);
+
+void BM_GammatoneBank128(benchmark::State& state) {
+    const auto x = Response(65536);
+    rq::ErbBank bank;
+    rq::BuildErbFilters(bank, 44100);
+    std::vector<double> out;
+    for (auto _ : state) {
+        for (int ch = 0; ch < bank.erbChannelCount; ++ch) rq::FilterErb(bank, ch, x, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_GammatoneBank128)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeSpectrum(benchmark::State& state) {
+    const auto x = Response(65536);
+    std::vector<double> out;
+    for (auto _ : state) {
+        rq::ComputeSpectrum(x, 4096, 1, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ComputeSpectrum)->Unit(benchmark::kMicrosecond);
+
+void BM_MagnitudeSmoothed(benchmark::State& state) {
+    const auto x = Response(65536);
+    std::vector<double> spec, mag;
+    rq::ComputeSpectrum(x, 65536, 1, spec);
+    for (auto _ : state) {
+        rq::ComputeMagnitude(spec, static_cast<int>(state.range(0)), 48000, mag);
+        benchmark::DoNotOptimize(mag.data());
+    }
+}
+BENCHMARK(BM_MagnitudeSmoothed)->Arg(3)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

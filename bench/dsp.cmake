@@ -1,0 +1,21 @@
+# Transform benchmarks; FFTW3 joins the same run as the yardstick when it is installed
+# (bench/run installs it). The product never links it.
+add_executable(dsp_bench ${CMAKE_CURRENT_LIST_DIR}/DspBench.cpp)
+target_link_libraries(dsp_bench PRIVATE rq_dsp benchmark::benchmark)
+
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(RQ_FFTW3 QUIET IMPORTED_TARGET fftw3)
+endif()
+if(RQ_FFTW3_FOUND)
+  target_link_libraries(dsp_bench PRIVATE PkgConfig::RQ_FFTW3)
+  target_compile_definitions(dsp_bench PRIVATE RQ_HAVE_FFTW3=1)
+else()
+  find_library(RQ_FFTW3_LIBRARY fftw3)
+  find_path(RQ_FFTW3_INCLUDE fftw3.h)
+  if(RQ_FFTW3_LIBRARY AND RQ_FFTW3_INCLUDE)
+    target_include_directories(dsp_bench PRIVATE ${RQ_FFTW3_INCLUDE})
+    target_link_libraries(dsp_bench PRIVATE ${RQ_FFTW3_LIBRARY})
+    target_compile_definitions(dsp_bench PRIVATE RQ_HAVE_FFTW3=1)
+  endif()
+endif()

@@ -1,0 +1,63 @@
+#include "analysis/Decay.h"
+
+#include <cmath>
+#include <complex>
+
+#include "dsp/Signal.h"
+
+namespace rq {
+
+int EnergyTimeCurve(std::span<const double> x, std::vector<double>& out) {
+    const int n = static_cast<int>(x.size());
+    if (n == 0) {
+        out.clear();
+        out.shrink_to_fit();
+        return kStatusNothing;
+    }
+    std::vector<float> f(x.size());
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        f[i] = dsp::ToFloatSat(x[i]);
+        peak = std::fmax(peak, std::fabs(f[i]));
+    }
+    if (peak != 0.0f) {
+        const float scale = 1.0f / peak;
+        for (float& v : f) v *= scale;
+    }
+    std::vector<std::complex<float>> analytic(x.size());
+    out.assign(x.size(), 0.0);
+    if (!dsp::AnalyticSignal(f.data(), n, analytic.data())) return kStatusDone;
+    for (int i = 0; i < n; ++i) {
+        const double re = analytic[i].real(), im = analytic[i].imag();
+        out[i] = re * re + im * im;
+    }
+    return kStatusDone;
+}
+
+int SchroederCurve(std::span<const double> x, std::vector<double>& out) {
+    const std::size_t n = x.size();
+    if (n == 0) {
+        out.clear();
+        out.shrink_to_fit();
+        return kStatusNothing;
+    }
+    // Summed from the end, so the tail stays exact instead of inheriting the rounding of a
+    // running subtraction from the total (which would put a false floor under the decay).
+    out.resize(n);
+    double remaining = 0.0;
+    for (std::size_t i = n; i-- > 0;) {
+        remaining += x[i] * x[i];
+        out[i] = remaining;
+    }
+    const double total = remaining;
+    if (total == 0.0 || !std::isfinite(total)) {
+        std::fill(out.begin(), out.end(), 0.0);
+        return kStatusDone;
+    }
+    const double scale = 1.0 / total;
+    for (double& v : out) v *= scale;
+    out[0] = 1.0;
+    return kStatusDone;
+}
+
+}  // namespace rq

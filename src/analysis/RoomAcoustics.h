@@ -1,0 +1,96 @@
+// RoomAcoustics: ISO 3382-style parameters of one channel, broadband and per band of the
+// octave / third-octave bank.
+//
+// Range: X = max(arrivalIndex, selStart), n = selEnd - X samples from X (selEnd itself is
+// left out). Each band filters the channel from its start with a zeroed filter state and
+// analyses the n - 4 filtered samples from X + 4 (the filter's group delay, roughly).
+//
+// Energy set (ComputeEnergyParameters): D50, D80 (fractions), C50, C80, ST1, ST2 (linear
+// energy ratios), L50, L80 (sums of squares), Ts (seconds). Reverberation set
+// (ComputeReverberation): EDT, T20, T30 in seconds from least-squares lines through the
+// Schroeder decay in dB; a time whose decay level is never reached is 0.
+//
+// Progress: the kernels only call Step(); the caller begins and ends the bar because one
+// bar spans both channels. Energy set: one Step for the broadband pass (answer ignored),
+// one per band. Reverberation: one Step per scanned sample of the broadband decay search,
+// one per band. A null Progress never cancels.
+//
+// Statuses: kStatusDone; kStatusNothing when n < 1 (no results) or n - 4 < 1 (broadband
+// values only, bands zero); kStatusCancelled: the set's band arrays are cleared (missing),
+// its broadband scalars zeroed and its valid flag cleared. Nothing here throws or prints.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "analysis/BandFilters.h"
+#include "analysis/Progress.h"
+
+namespace rq {
+
+// One channel's samples and the part of them an analysis looks at.
+struct ChannelRange {
+    std::span<const double> samples;  // the whole channel (sampleCount values)
+    int selStart = 0;                 // first selected sample
+    int selEnd = -1;                  // last selected sample, inclusive
+    int arrivalIndex = 0;             // direct-sound sample
+    int sampleRate = 0;               // Hz
+};
+
+// Results of both sets for one channel. Band arrays hold bandCount values; empty = missing.
+struct RoomParams {
+    double edt = 0, t20 = 0, t30 = 0;  // seconds
+    double c50 = 0, c80 = 0;           // linear energy ratios
+    double d50 = 0, d80 = 0;           // fractions
+    double l50 = 0, l80 = 0;           // energies (sums of squares)
+    double ts = 0;                     // centre time, seconds
+    double st1 = 0, st2 = 0;           // support, linear energy ratios
+    std::vector<double> edtBand, t20Band, t30Band;
+    std::vector<double> c50Band, c80Band, d50Band, d80Band, l50Band, l80Band, tsBand, st1Band,
+        st2Band;
+    bool energyParamsValid = false;
+    bool reverbValid = false;
+};
+
+// Sample counts of the time limits at fs: floor(fs * t + 0.5).
+struct TimeLimits {
+    int s10, s20, s50, s80, s100, s200;
+};
+TimeLimits TimeLimitsFor(int sampleRate);
+
+// Energy sums of r[i] = x[i]^2, i = 0 .. m-1 (m = x.size()); each limit is cut to m.
+struct EnergySums {
+    double e = 0;       // total
+    double e10 = 0;     // first S10 samples
+    double e50 = 0;     // first S50
+    double e80 = 0;     // first S80
+    double e20_100 = 0; // S20 .. S100-1 (0 when S20 >= m)
+    double e20_200 = 0; // S20 .. S200-1 (0 when S20 >= m)
+    double m1 = 0;      // sum of i * r[i] / fs
+};
+EnergySums SumEnergies(std::span<const double> x, const TimeLimits& limits, int sampleRate);
+
+// The nine energy parameters from the sums (eps 1e-15 guards the divisions).
+struct EnergyValues {
+    double d50, d80, c50, c80, l50, l80, ts, st1, st2;
+};
+EnergyValues EnergyValuesFrom(const EnergySums& s);
+
+// Least-squares line through values[start .. end-1] (dB) against time i / fs (seconds).
+// slope in dB per second. -1 (slope = intercept = 0) when end >= total, start > end or
+// fewer than two points.
+int FitDecayLine(std::span<const double> values, int end, int start, int total, double& slope,
+                 double& intercept, int sampleRate);
+
+// EDT, T20, T30 of a decay curve in dB (d[0] = 0 dB at the start).
+struct DecayTimes {
+    double edt = 0, t20 = 0, t30 = 0;
+};
+DecayTimes DecayTimesFromCurve(std::span<const double> decayDb, int sampleRate);
+
+int ComputeEnergyParameters(const ChannelRange& channel, const BandBank& bank, RoomParams& out,
+                            Progress* progress = nullptr);
+int ComputeReverberation(const ChannelRange& channel, const BandBank& bank, RoomParams& out,
+                         Progress* progress = nullptr);
+
+}  // namespace rq

@@ -1,0 +1,191 @@
+// Speech: MTF by Schroeder's method and the STI family derived from it.
+#include "analysis/Speech.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/BandFilters.h"
+#include "dsp/Iir.h"
+
+namespace rq {
+
+namespace {
+
+// Band weights of the STI (IEC 60268-16): base weights, male and female alpha, and the
+// redundancy beta between band k and k+1.
+constexpr double kWeight[kSpeechBands] = {0.13, 0.14, 0.11, 0.12, 0.19, 0.17, 0.14};
+constexpr double kMaleAlpha[kSpeechBands] = {0.085, 0.127, 0.23, 0.233, 0.309, 0.224, 0.173};
+constexpr double kMaleBeta[kSpeechBands - 1] = {0.085, 0.078, 0.065, 0.011, 0.047, 0.095};
+constexpr double kFemaleAlpha[kSpeechBands] = {0, 0.117, 0.223, 0.216, 0.328, 0.25, 0.194};
+constexpr double kFemaleBeta[kSpeechBands - 1] = {0, 0.099, 0.066, 0.062, 0.025, 0.076};
+
+// RaSTI: five modulation frequencies in the 2000 Hz band, and four of the 500 Hz band
+// (1, 2, 4 and 8 Hz) taken from the MTF table.
+constexpr double kRastiFrequencies[5] = {0.7, 1.4, 2.8, 5.6, 11.2};
+constexpr int kRastiBand = 4;       // 2000 Hz
+constexpr int kRastiLowBand = 2;    // 500 Hz
+constexpr int kRastiLowIndex[4] = {2, 5, 8, 11};
+
+// STIPa: the two modulation frequencies (indices into modulationFrequencies) of each band.
+constexpr int kStipaPair[kSpeechBands][2] = {{4, 11}, {2, 9}, {0, 7}, {5, 12},
+                                             {3, 10}, {1, 8}, {6, 13}};
+
+// The phasor of the modulation sums is re-seeded exactly every kBlock samples so that the
+// rounding of the rotation recurrence cannot build up over a long response.
+constexpr int kBlock = 2048;
+
+double Weighted(const double* alpha, const double* beta, const double* v) {
+    double s = 0.0;
+    for (int k = 0; k < kSpeechBands; ++k) s += alpha[k] * v[k];
+    for (int k = 0; k + 1 < kSpeechBands; ++k) s -= beta[k] * std::sqrt(v[k] * v[k + 1]);
+    return s;
+}
+
+void Release(std::vector<double>& v) {
+    v.clear();
+    v.shrink_to_fit();
+}
+
+}  // namespace
+
+void ModulationTransfer(std::span<const double> e, int sampleRate, std::span<const double> freqs,
+                        std::span<double> out) {
+    const int n = static_cast<int>(e.size());
+    double energy = 0.0;
+    for (double v : e) energy += v;
+    const size_t count = std::min(freqs.size(), out.size());
+    for (size_t f = 0; f < count; ++f) {
+        if (energy == 0.0 || sampleRate <= 0) {
+            out[f] = 0.0;
+            continue;
+        }
+        const double w = 2.0 * std::numbers::pi * freqs[f] / sampleRate;  // rad per sample
+        const double rc = std::cos(w), rs = -std::sin(w);                  // one-sample step
+        double c = 0.0, s = 0.0;
+        for (int i0 = 0; i0 < n; i0 += kBlock) {
+            double pc = std::cos(w * i0), ps = -std::sin(w * i0);  // exp(-j w i0)
+            const int end = std::min(n, i0 + kBlock);
+            for (int i = i0; i < end; ++i) {
+                c += e[i] * pc;
+                s += e[i] * ps;
+                const double t = pc * rc - ps * rs;
+                ps = pc * rs + ps * rc;
+                pc = t;
+            }
+        }
+        out[f] = std::sqrt(c * c + s * s) / energy;
+    }
+}
+
+double ModulationTransferValue(std::span<const double> e, int sampleRate, double freq) {
+    double m = 0.0;
+    ModulationTransfer(e, sampleRate, std::span<const double>(&freq, 1), std::span<double>(&m, 1));
+    return m;
+}
+
+double ApparentSnr(double m) {
+    // m at or above 1 (a perfect response, or 1 plus rounding) is full transmission; the
+    // plain ratio would turn negative there and read as the worst case.
+    if (!(m < 1.0)) return std::isnan(m) ? -15.0 : 15.0;
+    const double snr = 10.0 * std::log10(std::max(m / (1.0 - m), 1e-15));
+    return std::clamp(snr, -15.0, 15.0);
+}
+
+double AlconsFromSti(double sti) { return std::pow(10.0, (1.0 - sti) / 0.46); }
+
+const char* RatingWord(double value) {
+    if (value > 0.75) return "Excellent";
+    if (value > 0.6) return "Good";
+    if (value > 0.45) return "Fair";
+    if (value > 0.3) return "Poor";
+    return "Bad";
+}
+
+int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* progress) {
+    out = SpeechResult{};
+    out.speechValid = true;
+    out.mtf.assign(kSpeechBands * kModulationCount, 0.0);
+    out.mtiSti.assign(kSpeechBands, 0.0);
+    out.mtiStipa.assign(kSpeechBands, 0.0);
+
+    // The arrival plays no part here: the selection alone is analysed.
+    const int size = static_cast<int>(ch.samples.size());
+    const int start = std::max(ch.selStart, 0);
+    const int last = std::min(ch.selEnd, size - 1);
+    const int c = last - start + 1;
+    if (c < 1 || ch.sampleRate <= 0) return kStatusNothing;
+    const double fs = ch.sampleRate;
+
+    std::vector<double> e(static_cast<size_t>(c));  // squared band signal, reused per band
+    double snr[kSpeechBands][kModulationCount];
+    double rastiSnr[5];
+    // A band whose centre lies above fs/2 gets no filter. It is taken as transmitting
+    // nothing: MTF 0, SNR -15 dB, TI 0 at every modulation frequency, so it adds zero to
+    // every sum below (and its redundancy terms vanish with it).
+    for (auto& row : snr) std::fill(std::begin(row), std::end(row), -15.0);
+    std::fill(std::begin(rastiSnr), std::end(rastiSnr), -15.0);
+
+    for (int k = 0; k < kSpeechBands; ++k) {
+        const double centre = kSpeechBandCentres[k];
+        if (centre <= fs * 0.5) {
+            std::array<double, 10> taps{};
+            DesignBandPass(taps, centre / std::numbers::sqrt2 / fs,
+                           std::min(0.5, centre * std::numbers::sqrt2 / fs), 1.0);
+            dsp::Iir4 filter;
+            filter.SetTaps(taps.data(), taps.data() + 5);
+            filter.Reset();
+            filter.Filter(ch.samples.data() + start, e.data(), c);
+            for (double& v : e) v *= v;
+
+            double* m = out.mtf.data() + k * kModulationCount;
+            ModulationTransfer(e, ch.sampleRate, modulationFrequencies,
+                               std::span<double>(m, kModulationCount));
+            double sum = 0.0;
+            for (int f = 0; f < kModulationCount; ++f) {
+                snr[k][f] = ApparentSnr(m[f]);
+                sum += snr[k][f] + 15.0;
+            }
+            out.mtiSti[k] = sum / (30.0 * kModulationCount);
+
+            if (k == kRastiBand) {
+                double mr[5];
+                ModulationTransfer(e, ch.sampleRate, kRastiFrequencies, mr);
+                for (int f = 0; f < 5; ++f) rastiSnr[f] = ApparentSnr(mr[f]);
+            }
+        }
+        if (progress && !progress->Step()) {
+            Release(out.mtf);
+            Release(out.mtiSti);
+            Release(out.mtiStipa);
+            out.speechValid = false;
+            return kStatusCancelled;
+        }
+    }
+
+    const double* mti = out.mtiSti.data();
+    double sti = 0.0;
+    for (int k = 0; k < kSpeechBands; ++k) sti += kWeight[k] * mti[k];
+    out.sti = sti;
+    out.stiMale = Weighted(kMaleAlpha, kMaleBeta, mti);
+    out.stiFemale = Weighted(kFemaleAlpha, kFemaleBeta, mti);
+    out.alcons = AlconsFromSti(out.sti);
+
+    double rastiSum = 0.0;
+    for (double s : rastiSnr) rastiSum += s;
+    for (int idx : kRastiLowIndex) rastiSum += snr[kRastiLowBand][idx];
+    out.rasti = TransmissionIndex(rastiSum / 9.0);
+
+    for (int k = 0; k < kSpeechBands; ++k)
+        out.mtiStipa[k] =
+            ((snr[k][kStipaPair[k][0]] + 15.0) + (snr[k][kStipaPair[k][1]] + 15.0)) / 60.0;
+    const double* p = out.mtiStipa.data();
+    double stipa = 0.0;
+    for (int k = 0; k < kSpeechBands; ++k) stipa += kWeight[k] * p[k];
+    out.stipa = stipa;
+    out.stipaMale = Weighted(kMaleAlpha, kMaleBeta, p);
+    out.stipaFemale = Weighted(kFemaleAlpha, kFemaleBeta, p);
+    return kStatusDone;
+}
+
+}  // namespace rq

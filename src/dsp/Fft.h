@@ -1,0 +1,42 @@
+// Fft.h - discrete Fourier transforms on doubles.
+//
+// RealFft / RealIfft
+//   Sizes: n a power of two, 2 .. 262144 (kMaxRealFftSize). Any other n returns false and
+//   leaves data untouched.
+//   Layout ("packed", n doubles): data[0] = Re X0, data[2k-1] = Re Xk, data[2k] = Im Xk for
+//   k = 1 .. n/2-1, data[n-1] = Re X(n/2). The imaginary parts of X0 and X(n/2) are zero for
+//   real input and are not stored.
+//   Scaling: forward unnormalised, X[k] = sum_m x[m] e^{-j 2 pi k m / n}; the inverse divides
+//   by n, so RealIfft(RealFft(x)) == x within rounding.
+// Fft / Ifft
+//   Complex DFT of any length n >= 1 (n < 1 returns false). Same sign convention as above;
+//   Ifft uses e^{+j...} and divides by n. Powers of two use a radix-4/2 kernel, lengths whose
+//   factors are all 2, 3, 5 or 7 a mixed-radix kernel, anything else Bluestein's chirp-z
+//   through a power-of-two FFT.
+//
+// All transforms work in place; the buffer must hold n elements and must not overlap
+// anything the caller reads meanwhile. Accuracy: relative rms error of order
+// 1e-16 * log2(n).
+//
+// Thread safety: every function may be called from any number of threads at once. Plans
+// (twiddles, permutations) are built once per size under a lock, cached for the life of the
+// process and read-only afterwards. Scratch space is per thread; after the first call for a
+// size nothing is allocated.
+#pragma once
+
+#include <complex>
+
+namespace rq::dsp {
+
+constexpr int kMaxRealFftSize = 262144;
+
+bool RealFft(double* data, int n);
+bool RealIfft(double* data, int n);   // inverse of the packed layout, divides by n
+
+bool Fft(std::complex<double>* data, int n);
+bool Ifft(std::complex<double>* data, int n);   // divides by n
+
+// True when n is a power of two in 2 .. kMaxRealFftSize.
+bool IsRealFftSize(int n);
+
+}  // namespace rq::dsp

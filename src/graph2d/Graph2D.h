@@ -1,0 +1,192 @@
+// Graph2D: the graph window (class "graphKXIR"). It owns a GraphModel and draws it with GDI
+// into a back buffer (a 32-bit top-down DIB section in a memory DC) that WM_PAINT copies to
+// the screen. Everything the window draws is laid out by the model; this file only turns that
+// geometry into GDI calls. Shell code (Win32); single-threaded (the UI thread).
+//
+// Sections of Graph2D.cpp: GDI owners | text measure | creation | drawing (Redraw,
+// RedrawFrame, DrawAxes, line plot, legend) | window procedure | toolbar.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "graph2d/GraphModel.h"
+
+namespace rq {
+
+// Owner of one GDI object (pen, brush, font, bitmap, region): deleted with the owner.
+template <class H>
+class GdiOwner {
+public:
+    GdiOwner() = default;
+    explicit GdiOwner(H h) : h_(h) {}
+    ~GdiOwner() { Reset(); }
+    GdiOwner(const GdiOwner&) = delete;
+    GdiOwner& operator=(const GdiOwner&) = delete;
+    GdiOwner(GdiOwner&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    GdiOwner& operator=(GdiOwner&& o) noexcept {
+        if (this != &o) {
+            Reset(o.h_);
+            o.h_ = nullptr;
+        }
+        return *this;
+    }
+    void Reset(H h = nullptr) {
+        if (h_) DeleteObject(h_);
+        h_ = h;
+    }
+    H Get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+
+private:
+    H h_ = nullptr;
+};
+
+// Selects an object into a DC for one scope and puts the previous one back.
+class SelectGuard {
+public:
+    SelectGuard(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? SelectObject(dc, obj) : nullptr) {}
+    ~SelectGuard() {
+        if (old_) SelectObject(dc_, old_);
+    }
+    SelectGuard(const SelectGuard&) = delete;
+    SelectGuard& operator=(const SelectGuard&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// The back buffer: a memory DC with a DIB section of the client size selected into it.
+class BackBuffer {
+public:
+    BackBuffer() = default;
+    ~BackBuffer() { Release(); }
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+    bool Make(HDC reference, int width, int height);
+    void Release();
+    HDC Dc() const { return dc_; }
+    HBITMAP Bitmap() const { return bitmap_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Pixels as 0x00RRGGBB, top row first, Width() per row (GDI is flushed first).
+    const std::uint32_t* Pixels() const;
+
+private:
+    HDC dc_ = nullptr;          // owned memory DC
+    HBITMAP bitmap_ = nullptr;  // owned DIB section, selected into dc_
+    HGDIOBJ oldBitmap_ = nullptr;
+    std::uint32_t* bits_ = nullptr;  // owned by bitmap_
+    int width_ = 0, height_ = 0;
+};
+
+class Graph2D;
+
+// Label sizes for the model, measured with the graph's fonts in its back buffer.
+class GdiTextMeasure final : public TextMeasure {
+public:
+    explicit GdiTextMeasure(const Graph2D& g) : g_(g) {}
+    TextSize Measure(GraphFont font, std::string_view text) const override;
+
+private:
+    const Graph2D& g_;
+};
+
+class Graph2D {
+public:
+    Graph2D();
+    ~Graph2D();
+    Graph2D(const Graph2D&) = delete;
+    Graph2D& operator=(const Graph2D&) = delete;
+
+    // Creates fonts, pens, brushes, the child window of class "graphKXIR" in parent, the
+    // legend button and the toolbar. style is borrowed (null: the defaults). Returns 0 or -1.
+    int Create(int x, int y, int width, int height, HWND parent, void* owner, const GraphStyle* style,
+               float plotFraction);
+    void Destroy();
+
+    GraphModel& Model() { return model_; }
+    const GraphModel& Model() const { return model_; }
+
+    // The model operations callers use most, forwarded.
+    int AddSet(const char* name, int pointCount, Colour colour, int styleCode) {
+        return model_.AddSet(name, pointCount, colour, styleCode);
+    }
+    int SetSetData(int index, const double* xs, const double* ys, int count) {
+        return model_.SetSetData(index, xs, ys, count);
+    }
+    int RemoveSet(int index) { return model_.RemoveSet(index); }
+    int RemoveAllSets() { return model_.RemoveAllSets(); }
+    void SetTitle(const char* t) { model_.SetTitle(t); }
+    void SetXUnit(const char* t) { model_.SetXUnit(t); }
+    void SetYUnit(const char* t) { model_.SetYUnit(t); }
+    void SetXLabel(const char* t) { model_.SetXLabel(t); }
+    void SetYLabel(const char* t) { model_.SetYLabel(t); }
+    int SetRange(double x0, double x1, double y0, double y1, bool validate) {
+        return model_.SetRange(x0, x1, y0, y1, validate);
+    }
+    void ResetRange() { model_.ResetRange(); }
+    void SetArrivalMarkers(int mode, double p0, double p1) { model_.SetArrivalMarkers(mode, p0, p1); }
+
+    int Redraw();       // 1, or -1 when there is no layout (or while sizing)
+    int RedrawFrame();  // as Redraw without the sets and the legend
+    void DrawAxes();
+
+    HWND Window() const { return hwnd_; }
+    HWND LegendButton() const { return legendButton_; }
+    HWND ToolbarButton(int i) const { return (i >= 0 && i < 8) ? toolbar_[i] : nullptr; }
+    void* Owner() const { return owner_; }
+    // Back buffer access for tests and the bitmap export.
+    HDC BackBufferDC() const { return back_.Dc(); }
+    HBITMAP BackBufferBitmap() const { return back_.Bitmap(); }
+    int BackBufferWidth() const { return back_.Width(); }
+    int BackBufferHeight() const { return back_.Height(); }
+    const std::uint32_t* BackBufferPixels() const { return back_.Pixels(); }
+    COLORREF PixelAt(int x, int y) const;  // CLR_INVALID outside the buffer
+
+    HFONT FontFor(GraphFont f) const;
+
+    // Told the requested range when a size-move ends (the plug-in keeps it per view).
+    std::function<void(double, double, double, double)> saveViewRange;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void OnSize();
+    void OnCommand(int id);
+    int Draw(bool full);
+    void FillClient(HBRUSH brush);
+    bool MakeRegions();
+    void DrawLines(const std::vector<GraphLine>& lines);
+    void DrawLinePlot();
+    void DrawLegend();
+    void DrawTexts();
+    void CreateToolbar();
+    void PlaceToolbar();
+    void Present();
+    HPEN FramePen() const;
+
+    GraphModel model_;
+    GdiTextMeasure measure_;
+    HINSTANCE instance_ = nullptr;
+    HWND hwnd_ = nullptr;        // the graph window (destroyed by Destroy)
+    HWND parent_ = nullptr;      // borrowed: receives the notifications
+    void* owner_ = nullptr;      // borrowed: the plug-in object
+    BackBuffer back_;
+
+    GdiOwner<HBRUSH> marginBrush_, plotBrush_, whiteBrush_, labelBrush_;
+    GdiOwner<HPEN> framePen_, blackFramePen_, gridPen_, printGridPen_;
+    GdiOwner<HFONT> titleFont_, xUnitFont_, yUnitFont_, xTitleFont_, yTitleFont_, cursorFont_, glyphFont_;
+    GdiOwner<HRGN> regions_[5];
+    HCURSOR sizeCursor_ = nullptr, arrowCursor_ = nullptr;  // shared system cursors
+
+    HWND legendButton_ = nullptr;  // child of hwnd_
+    HWND toolbar_[8] = {};         // children of hwnd_: - O + > M Z W S
+    HWND modeLabel_ = nullptr, backgroundLabel_ = nullptr;
+    RECT legendRect_ = {};
+};
+
+}  // namespace rq

@@ -1,0 +1,77 @@
+// Sample encodings of the headerless files and the file-level readers and writers of all
+// sample files (headerless and 16-bit wave).
+//
+// Types are the file-type codes of the open and save dialogs:
+//   2 .i08  read: unsigned byte 0..255; written: signed byte -128..127
+//   3 .i16  signed 16-bit        4 .i32  signed 32-bit
+//   5 .f32  IEEE single          6 .f64 / .dat  IEEE double
+// Everything on disk is little-endian whatever the host. Samples are doubles in the units
+// of the file: nothing is rescaled. Writing truncates toward zero and saturates at the
+// range of the target; NaN becomes 0 in the integer types. Readers never show anything:
+// they report what the caller has to tell the user (truncation, an empty file).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rq {
+
+class WavClass;
+
+// Headerless sample file types (their file-type codes).
+enum RawType : int { kRawI08 = 2, kRawI16 = 3, kRawI32 = 4, kRawF32 = 5, kRawF64 = 6 };
+
+// Frames a sample file may hold in memory; longer files are cut to this.
+constexpr int64_t kSampleFileFrameLimit = 65536;
+
+// Bytes one sample takes on disk for raw type `type`; 0 for any other type.
+int RawBytesPerSample(int type);
+
+// `count` samples of raw type `type` from `bytes` (count x RawBytesPerSample bytes) into
+// `out`. 0, or -1 for an unknown type (nothing written). The buffers may not overlap.
+int DecodeRawSamples(int type, const unsigned char* bytes, size_t count, double* out);
+
+// `count` doubles to raw type `type` into `bytes` (count x RawBytesPerSample bytes).
+// 0, or -1 for an unknown type. .i08 goes through single precision first.
+int EncodeRawSamples(int type, const double* in, size_t count, unsigned char* bytes);
+
+// A double to a 16-bit sample: truncation toward zero, saturating; NaN gives 0.
+int16_t SaturateToInt16(double v);
+
+// What a file reader hands back.
+struct SampleFileData {
+    std::vector<std::vector<double>> channels;  // one vector per channel kept, frames long
+    int64_t frames = 0;       // frames read (at most kSampleFileFrameLimit)
+    int64_t totalFrames = 0;  // complete frames in the file
+    bool truncated = false;   // totalFrames > kSampleFileFrameLimit: only the first were read
+    int fileChannels = 0;     // channels per frame in the file
+    uint32_t sampleRate = 0;  // the file's rate (wave files; 0 for raw files)
+};
+
+// Reads a raw file of type `type` with `channelCount` (1 or 2) interleaved channels (left,
+// right per frame). frames = file length / (bytes per sample x channelCount); a trailing
+// partial frame is ignored. 0: read; `out.frames` 0 means the file holds no complete frame
+// (the caller's "Invalid Data"). -1: the file does not open, or a bad type or count.
+int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileData& out);
+
+// Reads a 16-bit wave file through `wav` (closed again on return). Keeps file channels 0
+// and 1 only (the most ever stored), frames = (file length - data start) / (2 x channels).
+//  0: read, at least one frame.
+// -1: the file does not open, its header is invalid, it has 0 channels or no frame.
+// -2: the samples are not 16-bit (the caller's "The data type does not match").
+int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out);
+
+// Writes `samples` as raw type `type`, no header. 0, or -1 when there is nothing to write,
+// the type is unknown or the file cannot be created (nothing is written then).
+int WriteRawFile(const std::string& path, int type, std::span<const double> samples);
+
+// Writes a mono 16-bit wave file at `rate` through `wav` (closed again on return), samples
+// truncated toward zero and saturated. An empty span writes the header alone. 0, or -1
+// when the file cannot be created or a write fails.
+int WriteWaveFile(WavClass& wav, const std::string& path, std::span<const double> samples,
+                  int rate);
+
+}  // namespace rq

@@ -1,0 +1,23 @@
+// Number <-> text for the numeric boxes (portable).
+//
+// FormatNumber prints one value with a printf format that the caller supplies. The format
+// must hold exactly one numeric conversion (f e g a, upper case too, or d i u x X o) with
+// optional flags, width and precision; "%%" is allowed around it. Integer conversions get
+// the value rounded to the nearest int (saturated), never the raw double, so "%d" is safe.
+// Anything else ("%s", "%n", "*", two conversions, none) falls back to "%.3f".
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace rq {
+
+inline constexpr const char* kDefaultNumberFormat = "%.3f";
+
+// Writes at most size - 1 characters and a terminating zero; returns the length written.
+int FormatNumber(char* out, std::size_t size, const char* format, double value);
+std::string FormatNumber(const char* format, double value);
+// The leading number of `text` (leading blanks skipped, trailing text ignored); 0 when the
+// text does not start with a number or is null.
+double ParseNumber(const char* text);
+
+}  // namespace rq

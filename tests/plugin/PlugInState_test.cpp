@@ -1,0 +1,552 @@
+// The plug-in state: construction, invalidation, preparation, Normalize / Invert / Clear,
+// the persisted block, and loading files into channels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "RecordingMessages.h"
+#include "TestSupport.h"
+#include "plugin/PlugInState.h"
+
+namespace {
+
+using rq::ChannelData;
+using rq::PlugInState;
+
+// A state with a recorder for messages and a log of the shell hooks.
+class TestState : public PlugInState {
+public:
+    explicit TestState(int rate = 48000, int format = 1) : PlugInState(rate, format) {
+        messages = &recorder;
+    }
+    rqtest::RecordingMessages recorder;
+    std::string names[2];
+    int firstLoads = 0, viewRuns = 0, loadedEvents = 0, rateCalls = 0;
+
+protected:
+    void ShowChannelName(int c, const char* text) override { names[c] = text; }
+    void OnFirstLoad() override {
+        ++firstLoads;
+        controlsEnabled = 1;
+    }
+    void RunCurrentView() override { ++viewRuns; }
+    void OnChannelsLoaded() override { ++loadedEvents; }
+
+public:
+    void SetSampleRate(int rate) override {
+        ++rateCalls;
+        PlugInState::SetSampleRate(rate);
+    }
+};
+
+void Put16(std::vector<unsigned char>& b, int v) {
+    b.push_back(static_cast<unsigned char>(v & 0xFF));
+    b.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+}
+void Put32(std::vector<unsigned char>& b, uint32_t v) {
+    Put16(b, static_cast<int>(v & 0xFFFF));
+    Put16(b, static_cast<int>(v >> 16));
+}
+
+// A 16-bit PCM wave file with `channels` interleaved channels; frame i of channel k holds
+// values[k][i].
+std::vector<unsigned char> Wave(int rate, const std::vector<std::vector<int>>& values) {
+    const int ch = static_cast<int>(values.size());
+    const int frames = static_cast<int>(values[0].size());
+    std::vector<unsigned char> b;
+    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    tag("RIFF");
+    Put32(b, 36 + frames * ch * 2);
+    tag("WAVE");
+    tag("fmt ");
+    Put32(b, 16);
+    Put16(b, 1);
+    Put16(b, ch);
+    Put32(b, rate);
+    Put32(b, rate * ch * 2);
+    Put16(b, ch * 2);
+    Put16(b, 16);
+    tag("data");
+    Put32(b, frames * ch * 2);
+    for (int i = 0; i < frames; ++i)
+        for (int k = 0; k < ch; ++k) Put16(b, values[k][i]);
+    return b;
+}
+
+class StateFiles : public ::testing::Test {
+protected:
+    void SetUp() override { dir = rqtest::TempDir("state"); }
+    std::string File(const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::string p = dir + "/" + name;
+        EXPECT_TRUE(rqtest::WriteBytes(p, bytes));
+        return p;
+    }
+    std::string dir;
+};
+
+TEST(PlugInStateInit, ConstantTablesAndInitialValues) {
+    TestState s(44100, 1);
+    EXPECT_EQ(s.sampleRate, 44100);
+    EXPECT_DOUBLE_EQ(s.fullScale, 32768.0);
+    EXPECT_DOUBLE_EQ(s.invFullScale, 1.0 / 32768.0);
+    EXPECT_STREQ(s.windowTable[5].name, "Tukey 25%");
+    EXPECT_STREQ(s.windowTable[8].name, "Tukey 90%");
+    EXPECT_STREQ(s.windowTable[3].name, "Blackman");
+    EXPECT_DOUBLE_EQ(s.octaveEdges[0], 22.09709);
+    EXPECT_DOUBLE_EQ(s.octaveEdges[10], 22627.417);
+    EXPECT_DOUBLE_EQ(s.thirdOctaveEdges[1], 27.84058);
+    EXPECT_DOUBLE_EQ(s.thirdOctaveEdges[2], 35.07694);
+    EXPECT_DOUBLE_EQ(s.thirdOctaveEdges[29], 17959.39277);
+    EXPECT_DOUBLE_EQ(s.modulationFrequencies[13], 12.5);
+    EXPECT_EQ(s.smoothingChoices[9], 3000);
+    EXPECT_EQ(s.maxLagSamples, 44);
+    EXPECT_EQ(s.options.fftLength, 4096);
+    EXPECT_EQ(s.options.selectedBand, -99);
+    EXPECT_EQ(s.options.bandDivision, 21);
+    EXPECT_EQ(s.openOptions.rawSampleRate, 44100);
+    EXPECT_EQ(s.openOptions.filterIndex, 1);
+    EXPECT_EQ(s.sessionItem[0], -1);
+    EXPECT_EQ(s.ambientItem[1], -1);
+    EXPECT_STREQ(s.channels[0].channelLabel, "left");
+    EXPECT_STREQ(s.channels[1].channelLabel, "right");
+    EXPECT_EQ(s.channels[0].curveColours[0], 0xFFFFFFu);
+    EXPECT_EQ(s.channels[1].curveColours[0], 0x2727FDu);
+    EXPECT_DOUBLE_EQ(s.channels[0].alcons, 150.0);
+    EXPECT_GT(s.bands.bandCount, 0);
+    EXPECT_GT(s.erb.erbChannelCount, 0);
+    // Slots: spectrum shows dB of a linear base; ETC msec/dB over sec/linear.
+    EXPECT_EQ(s.viewSlots[1].viewCode, 32);
+    EXPECT_EQ(s.viewSlots[1].yUnit, rq::kUnitDb);
+    EXPECT_EQ(s.viewSlots[1].rangeYUnit, rq::kUnitLinear);
+    EXPECT_EQ(s.viewSlots[6].xUnit, rq::kUnitMsec);
+    EXPECT_EQ(s.viewSlots[6].rangeXUnit, rq::kUnitSec);
+    EXPECT_EQ(s.viewSlots[22].viewCode, 107);
+    EXPECT_DOUBLE_EQ(s.viewSlots[22].xMax, 0.1);
+    EXPECT_EQ(s.viewSlots[22].rangeSaved, 0);
+}
+
+TEST(PlugInStateInit, HostFormatTwoSelectsThe32BitFullScale) {
+    TestState s(48000, 2);
+    EXPECT_DOUBLE_EQ(s.fullScale, 2147483392.0);
+    EXPECT_DOUBLE_EQ(s.invFullScale, 1.0 / 2147483392.0);
+}
+
+void FillChannel(PlugInState& s, int c, std::vector<double> v) {
+    s.channels[c].samples = std::move(v);
+    s.channels[c].sampleCount = static_cast<int>(s.channels[c].samples.size());
+}
+
+void GiveResults(PlugInState& s, int c) {
+    ChannelData& ch = s.channels[c];
+    ch.spectrum.assign(8, 1.0);
+    ch.magnitude.assign(5, 1.0);
+    ch.cepstrumCurve.assign(8, 1.0);
+    ch.fftSizeUsed = 8;
+    ch.t30Band.assign(7, 1.0);
+    ch.reverbValid = ch.energyParamsValid = 1;
+    ch.etcCurve.assign(4, 1.0);
+    ch.schroederCurve.assign(4, 1.0);
+    ch.speechValid = 1;
+    s.iaccCurve.assign(3, 1.0);
+    s.itfCurve.assign(3, 1.0);
+}
+
+TEST(InvalidateChannel, ModesDropWhatTheyShould) {
+    struct Case {
+        int mode;
+        bool samplesKept, decayKept;
+    };
+    for (Case k : {Case{0, false, false}, Case{1, true, true}, Case{2, true, false},
+                   Case{3, true, true}, Case{4, true, true}}) {
+        SCOPED_TRACE(k.mode);
+        TestState s;
+        FillChannel(s, 0, {1, 2, 3, 4});
+        std::strcpy(s.channels[0].filePath, "x.wav");
+        s.sessionItem[0] = 3;
+        s.ambientItem[0] = 4;
+        GiveResults(s, 0);
+        s.InvalidateChannel(0, k.mode);
+        const ChannelData& ch = s.channels[0];
+        EXPECT_TRUE(ch.spectrum.empty() && ch.magnitude.empty() && ch.cepstrumCurve.empty());
+        EXPECT_EQ(ch.fftSizeUsed, 0);
+        EXPECT_TRUE(ch.t30Band.empty());
+        EXPECT_EQ(ch.reverbValid, 0);
+        EXPECT_EQ(ch.energyParamsValid, 0);
+        EXPECT_TRUE(s.iaccCurve.empty());
+        EXPECT_TRUE(s.itfCurve.empty());
+        EXPECT_EQ(ch.sampleCount == 4, k.samplesKept);
+        EXPECT_EQ(!ch.etcCurve.empty(), k.decayKept);
+        EXPECT_EQ(!ch.schroederCurve.empty(), k.decayKept);
+        EXPECT_EQ(ch.speechValid == 1, k.decayKept);
+        EXPECT_EQ(s.sessionItem[0] == -1, !k.samplesKept);
+        EXPECT_EQ(ch.filePath[0] == 0, !k.samplesKept);
+    }
+}
+
+TEST(PrepareChannel, ArrivalRule) {
+    struct Case {
+        const char* what;
+        std::vector<double> samples;
+        int arrival;
+    };
+    const Case cases[] = {
+        {"peak first", {30000, 5, -7, 3}, 0},
+        {"all zero", {0, 0, 0, 0, 0}, 5},
+        // Peak 1.5: G = 1, so 0.01 > 0.008 counts although it is under 10 % of the peak.
+        {"float data, G rule", {0, 0.005, 0.01, 1.5}, 2},
+        // 16-bit data: 0.008 x 32768 = 262.1; 300 exceeds it before the 10 % level.
+        {"16-bit, full-scale rule", {0, 100, 300, 20000}, 2},
+        {"10 percent rule", {0, 50, 250, 2000}, 2},
+        {"negative peak", {0, -1, -40, -300}, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestState s;
+        FillChannel(s, 0, k.samples);
+        s.PrepareChannel(0, rq::kFileWave16);
+        EXPECT_EQ(s.channels[0].arrivalIndex, k.arrival);
+        EXPECT_EQ(s.channels[0].selStart, 0);
+        EXPECT_EQ(s.channels[0].selEnd, static_cast<int>(k.samples.size()) - 1);
+        EXPECT_EQ(s.channels[0].selectorEnd, static_cast<int>(k.samples.size()) - 1);
+        EXPECT_EQ(s.channels[0].fftSizeUsed, 4096);
+        EXPECT_EQ(s.channels[0].fileType, 1);
+        EXPECT_EQ(s.channels[0].loadedSamples, k.samples);
+        EXPECT_TRUE(s.recorder.shown.empty());
+    }
+}
+
+TEST(PrepareChannel, NanOrPositiveDenormalSilencesTheChannel) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    for (double bad : {nan, denormal}) {
+        TestState s;
+        FillChannel(s, 0, {1.0, 2.0, bad, 4.0});
+        s.PrepareChannel(0, rq::kFileFloat64);
+        EXPECT_EQ(s.channels[0].sampleCount, 4);
+        EXPECT_EQ(s.channels[0].samples, std::vector<double>(4, 0.0));
+        ASSERT_EQ(s.recorder.Texts(), std::vector<std::string>{"Data Overflow"});
+        EXPECT_EQ(s.recorder.shown[0].caption, "Warning");
+        EXPECT_EQ(s.channels[0].arrivalIndex, 4);
+    }
+    // Infinity and negative denormals are not flagged.
+    TestState s;
+    FillChannel(s, 0, {1.0, -std::numeric_limits<double>::denorm_min(), 4.0});
+    s.PrepareChannel(0, rq::kFileFloat64);
+    EXPECT_TRUE(s.recorder.shown.empty());
+}
+
+TEST(PrepareChannel, NormalizedChannelIsScaled) {
+    TestState s;
+    s.channels[0].normalized = 1;
+    FillChannel(s, 0, {16384.0, -32768.0});
+    s.PrepareChannel(0, rq::kFileWave16);
+    EXPECT_DOUBLE_EQ(s.channels[0].samples[0], 0.5);
+    EXPECT_DOUBLE_EQ(s.channels[0].samples[1], -1.0);
+    EXPECT_DOUBLE_EQ(s.channels[0].loadedSamples[0], 16384.0);  // before normalisation
+}
+
+TEST(Normalize, ThereAndBackAndOnAnEmptyChannel) {
+    TestState s;
+    std::vector<double> src = {12345.0, -3.0, 32767.0, 0.5};
+    FillChannel(s, 1, src);
+    s.channels[1].etcCurve.assign(4, 1.0);
+    s.SetNormalize(1, 1);
+    EXPECT_EQ(s.channels[1].normalized, 1);
+    EXPECT_NEAR(s.channels[1].samples[0], 12345.0 / 32768.0, 1e-15);
+    EXPECT_TRUE(s.channels[1].etcCurve.empty());  // selection/normalisation invalidation
+    s.SetNormalize(1, 0);
+    for (size_t i = 0; i < src.size(); ++i) EXPECT_NEAR(s.channels[1].samples[i], src[i], 1e-9);
+
+    s.SetNormalize(0, 1);  // empty: only recorded
+    EXPECT_EQ(s.channels[0].normalized, 1);
+    EXPECT_EQ(s.channels[0].sampleCount, 0);
+}
+
+TEST(Invert, SwapsRecordsButNotColoursAndTwiceRestores) {
+    TestState s;
+    FillChannel(s, 0, {1, 2, 3});
+    FillChannel(s, 1, {9, 8});
+    std::strcpy(s.channels[0].channelName, "a.wav");
+    std::strcpy(s.channels[1].channelName, "b.wav");
+    s.channels[1].normalized = 1;
+    s.channels[0].magnitude.assign(3, 1.0);
+    const rq::Colour left0 = s.channels[0].curveColours[0];
+    s.InvertChannels();
+    EXPECT_EQ(s.channels[0].samples, (std::vector<double>{9, 8}));
+    EXPECT_EQ(s.channels[0].normalized, 1);
+    EXPECT_EQ(s.channels[0].curveColours[0], left0);
+    EXPECT_TRUE(s.channels[0].magnitude.empty());
+    EXPECT_EQ(s.names[0], "b.wav");
+    EXPECT_EQ(s.names[1], "a.wav");
+    s.InvertChannels();
+    EXPECT_EQ(s.channels[0].samples, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(s.channels[1].samples, (std::vector<double>{9, 8}));
+    EXPECT_EQ(s.channels[1].curveColours[0], 0x2727FDu);
+}
+
+TEST(Clear, EmptiesTheChannelAndItsPersistedItems) {
+    TestState s;
+    FillChannel(s, 1, {1, 2});
+    s.sessionItem[1] = 5;
+    s.ambientItem[1] = 2;
+    s.diffActive = s.addActive = 1;
+    s.channels[1].fileType = 3;
+    s.ClearChannel(1);
+    EXPECT_EQ(s.channels[1].sampleCount, 0);
+    EXPECT_EQ(s.channels[1].fileType, 3);  // kept by clearing
+    EXPECT_EQ(s.diffActive + s.addActive, 0);
+    auto block = s.SerializeState();
+    EXPECT_EQ(block[4], 0xFF);  // sessionItem[1] persisted as -1
+    EXPECT_EQ(block[12], 0xFF);
+}
+
+TEST_F(StateFiles, StateRoundTripReloadsTheSameFilesIntoTheSameChannels) {
+    std::string a = File("a.wav", Wave(44100, {{0, 1000, 20000, -5}}));
+    std::string b = File("b.i16", {0x10, 0x00, 0x20, 0x00, 0x30, 0x00});
+    TestState first(48000);
+    ASSERT_EQ(first.LoadChannel(0, a.c_str(), 1, true, 48000, 1, 0, 1), 0);
+    ASSERT_EQ(first.LoadChannel(1, b.c_str(), 3, true, 22050, 1, 0, 3), 0);
+    first.openOptions = {22050, 1, 0, 3};
+    auto block = first.SerializeState();
+    ASSERT_EQ(block.size(), 562u);
+    EXPECT_EQ(block[16] | (block[17] << 8), 22050);
+    EXPECT_EQ(block[28], 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&block[32])), a);
+    EXPECT_EQ(block[32 + 261], 1);  // channel 0 file type
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&block[32 + 265])), b);
+    EXPECT_EQ(block[32 + 265 + 261], 3);
+
+    TestState second(48000);
+    EXPECT_EQ(second.RestoreState(block.data(), static_cast<int>(block.size())), 2);
+    EXPECT_EQ(second.channels[0].samples, first.channels[0].samples);
+    EXPECT_EQ(second.channels[1].samples, (std::vector<double>{16, 32, 48}));
+    EXPECT_EQ(second.openOptions.rawSampleRate, 22050);
+    EXPECT_EQ(second.firstLoads, 1);
+    EXPECT_EQ(second.pairLoaded, 1);
+    EXPECT_EQ(second.viewRuns, 1);
+    EXPECT_EQ(second.viewCode, 0);
+    EXPECT_EQ(second.sampleRate, 22050);  // the last raw load's rate
+    // Restoring shows the readers' own messages (the rate change of the mono wave file)
+    // but asks nothing.
+    ASSERT_EQ(second.recorder.shown.size(), 1u);
+    EXPECT_EQ(second.recorder.shown[0].buttons, rq::MsgButtons::Ok);
+}
+
+TEST_F(StateFiles, RestoreWithEmptyPaths) {
+    std::string b = File("b.wav", Wave(48000, {{5, 6, 7}}));
+    TestState s;
+    s.viewCode = 100;
+    std::vector<unsigned char> block = s.SerializeState();
+    EXPECT_EQ(s.RestoreState(block.data(), 562), 0);
+    EXPECT_EQ(s.viewRuns, 0);
+    EXPECT_EQ(s.viewCode, 100);
+    EXPECT_EQ(s.names[0], " ");
+    EXPECT_EQ(s.names[1], " ");
+
+    // Only the second path: channel 1 loads and still enables the controls.
+    std::memcpy(&block[32 + 265], b.c_str(), b.size());
+    block[32 + 265 + 261] = 1;
+    EXPECT_EQ(s.RestoreState(block.data(), 562), 1);
+    EXPECT_EQ(s.firstLoads, 1);
+    EXPECT_EQ(s.viewCode, 0);
+    EXPECT_EQ(s.channels[1].sampleCount, 3);
+    EXPECT_EQ(s.channels[0].sampleCount, 0);
+    EXPECT_EQ(s.pairLoaded, 0);
+}
+
+TEST_F(StateFiles, RestoreRejectsBadTypesAndUnterminatedPaths) {
+    std::string a = File("a.wav", Wave(48000, {{5, 6, 7}}));
+    TestState s;
+    std::vector<unsigned char> block = s.SerializeState();
+    // A file type outside 1..8 never loads.
+    std::memcpy(&block[32], a.c_str(), a.size());
+    for (int type : {0, 9, -1, 1000}) {
+        block[32 + 261] = static_cast<unsigned char>(type & 0xFF);
+        block[32 + 262] = static_cast<unsigned char>((type >> 8) & 0xFF);
+        block[32 + 263] = block[32 + 264] = type < 0 ? 0xFF : 0;
+        EXPECT_EQ(s.RestoreState(block.data(), 562), 0) << type;
+    }
+    // A path slot with no terminator inside its 261 bytes: read as a bounded string, no
+    // overrun, no load (no such file).
+    std::memset(&block[32], 'a', 261);
+    block[32 + 261] = 1;
+    block[32 + 262] = block[32 + 263] = block[32 + 264] = 0;
+    EXPECT_EQ(s.RestoreState(block.data(), 562), 0);
+    // Too short a block restores nothing.
+    EXPECT_EQ(s.RestoreState(block.data(), 100), 0);
+}
+
+TEST_F(StateFiles, WaveLoadsByChannelCountAndAnswer) {
+    std::string mono = File("m.wav", Wave(44100, {{1, 2, 3}}));
+    std::string stereo = File("s.wav", Wave(48000, {{1, 2, 3}, {-1, -2, -3}}));
+    std::vector<std::vector<int>> six(6);
+    for (int k = 0; k < 6; ++k) six[k] = {k * 10, k * 10 + 1};
+    std::string hexa = File("six.wav", Wave(48000, six));
+
+    {   // mono into the right channel: named by path, rate changes with a warning
+        TestState s(48000);
+        ASSERT_EQ(s.LoadChannel(1, mono.c_str(), 1, true, 0, 1, 0, 1), 0);
+        EXPECT_EQ(s.channels[1].samples, (std::vector<double>{1, 2, 3}));
+        EXPECT_STREQ(s.channels[1].channelName, mono.c_str());
+        EXPECT_EQ(s.sampleRate, 44100);
+        ASSERT_EQ(s.recorder.shown.size(), 1u);
+        EXPECT_EQ(s.recorder.shown[0].text,
+                  "File sample rate differs from current rate.\nSample rate will be set to 44100 Hz");
+    }
+    {   // stereo answered Yes: both channels, names with LEFT/RIGHT, saved ranges dropped
+        TestState s(44100);
+        s.viewSlots[3].rangeSaved = 1;
+        s.recorder.answers = {rq::kAnswerYes};
+        ASSERT_EQ(s.LoadChannel(0, stereo.c_str(), 1, true, 0, 1, 0, 1), 0);
+        EXPECT_EQ(s.recorder.shown[0].text, "Multichannel file detected:\nopen first two channels?");
+        EXPECT_EQ(s.channels[0].samples, (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(s.channels[1].samples, (std::vector<double>{-1, -2, -3}));
+        EXPECT_EQ(std::string(s.channels[1].channelName), stereo + " (RIGHT channel)");
+        EXPECT_EQ(std::string(s.channels[1].filePath), stereo);
+        EXPECT_EQ(s.viewSlots[3].rangeSaved, 0);
+        EXPECT_EQ(s.pairLoaded, 1);
+        EXPECT_EQ(s.channels[1].fileType, 1);
+        EXPECT_EQ(s.sampleRate, 48000);
+        EXPECT_EQ(s.recorder.shown.size(), 1u);  // a pair changes the rate silently
+    }
+    {   // stereo answered No into the right channel: only channel 1, file channel 1
+        TestState s(48000);
+        s.recorder.answers = {rq::kAnswerNo};
+        ASSERT_EQ(s.LoadChannel(1, stereo.c_str(), 1, true, 0, 1, 0, 1), 0);
+        EXPECT_EQ(s.channels[0].sampleCount, 0);
+        EXPECT_EQ(s.channels[1].samples, (std::vector<double>{-1, -2, -3}));
+        EXPECT_EQ(std::string(s.channels[1].channelName), stereo + " (RIGHT channel)");
+    }
+    {   // six channels, non-interactive, into channel 1: file channel 1, no question
+        TestState s(48000);
+        ASSERT_EQ(s.LoadChannel(1, hexa.c_str(), 1, false, 0, 1, 0, 1), 0);
+        EXPECT_TRUE(s.recorder.shown.empty());
+        EXPECT_EQ(s.channels[1].samples, (std::vector<double>{10, 11}));
+    }
+}
+
+TEST_F(StateFiles, WaveFailures) {
+    // 8-bit samples: "The data type does not match", path cleared, label a blank.
+    std::vector<unsigned char> eight = Wave(48000, {{1, 2}});
+    eight[34] = 8;
+    std::string p8 = File("e.wav", eight);
+    TestState s;
+    FillChannel(s, 0, {4, 5});
+    EXPECT_EQ(s.LoadChannel(0, p8.c_str(), 1, true, 0, 1, 0, 1), -1);
+    EXPECT_EQ(s.recorder.Texts(), std::vector<std::string>{"The data type does not match"});
+    EXPECT_EQ(s.names[0], " ");
+    EXPECT_EQ(s.channels[0].sampleCount, 2);  // the channel was not cleared
+
+    // Not a wave file, a missing file, a truncated header: silent failures.
+    std::string junk = File("j.wav", {'R', 'I', 'F', 'F', 0, 0});
+    for (const std::string& p : {junk, dir + "/missing.wav"}) {
+        TestState t;
+        EXPECT_EQ(t.LoadChannel(0, p.c_str(), 1, true, 0, 1, 0, 1), -1);
+        EXPECT_TRUE(t.recorder.shown.empty());
+    }
+}
+
+TEST_F(StateFiles, LengthLimitTruncatesWithTheMessage) {
+    std::vector<int> longer(65536 + 10, 7);
+    std::string p = File("long.wav", Wave(48000, {longer}));
+    TestState s;
+    ASSERT_EQ(s.LoadChannel(0, p.c_str(), 1, true, 0, 1, 0, 1), 0);
+    EXPECT_EQ(s.channels[0].sampleCount, 65536);
+    ASSERT_EQ(s.recorder.shown.size(), 1u);
+    EXPECT_EQ(s.recorder.shown[0].text,
+              "The file exceeds the limit allowed (65536 samples).\nThe data will be truncated.");
+}
+
+TEST_F(StateFiles, RawLoads) {
+    // 8-bit, two channels, open-all: both channels, names by column; rate adopted silently.
+    std::string p = File("x.i08", {0x80, 0x01, 0xFF, 0x02});
+    TestState s(48000);
+    ASSERT_EQ(s.LoadChannel(0, p.c_str(), 2, true, 8000, 2, 1, 2), 0);
+    EXPECT_EQ(s.channels[0].samples, (std::vector<double>{128, 255}));
+    EXPECT_EQ(s.channels[1].samples, (std::vector<double>{1, 2}));
+    EXPECT_EQ(std::string(s.channels[0].channelName), p + " (LEFT channel)");
+    EXPECT_EQ(s.sampleRate, 8000);
+    EXPECT_TRUE(s.recorder.shown.empty());
+
+    // The same file with count 1 fills only the target channel.
+    TestState t(48000);
+    ASSERT_EQ(t.LoadChannel(1, p.c_str(), 2, true, 8000, 1, 0, 2), 0);
+    EXPECT_EQ(t.channels[1].samples, (std::vector<double>{128, 1, 255, 2}));
+    EXPECT_EQ(t.channels[0].sampleCount, 0);
+
+    // A .dat file read as doubles.
+    double d[2] = {0.25, -1.5};
+    std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(d),
+                                     reinterpret_cast<unsigned char*>(d) + sizeof d);
+    std::string dat = File("x.dat", bytes);
+    TestState u;
+    ASSERT_EQ(u.LoadChannel(0, dat.c_str(), 6, true, 48000, 1, 0, 6), 0);
+    EXPECT_EQ(u.channels[0].samples, (std::vector<double>{0.25, -1.5}));
+
+    // An empty raw file: "Invalid Data", still a successful load of an empty channel.
+    std::string empty = File("e.i16", {});
+    TestState v(48000);
+    EXPECT_EQ(v.LoadChannel(0, empty.c_str(), 3, true, 44100, 1, 0, 3), 0);
+    EXPECT_EQ(v.recorder.Texts(), std::vector<std::string>{"Invalid Data"});
+    EXPECT_EQ(v.channels[0].sampleCount, 0);
+    EXPECT_EQ(v.sampleRate, 44100);
+    EXPECT_EQ(v.loadedEvents, 0);
+}
+
+TEST_F(StateFiles, LoadingOneChannelLeavesTheOtherNormalizedChannelAlone) {
+    std::string p = File("a.wav", Wave(48000, {{100, 200}}));
+    TestState s;
+    FillChannel(s, 1, {0.5, 0.25});
+    s.channels[1].normalized = 1;
+    ASSERT_EQ(s.LoadChannel(0, p.c_str(), 1, true, 0, 1, 0, 1), 0);
+    EXPECT_EQ(s.channels[1].samples, (std::vector<double>{0.5, 0.25}));
+}
+
+TEST_F(StateFiles, WriteChannelRoundTrips) {
+    TestState s(44100);
+    FillChannel(s, 0, {-1.7, 40000.0, 128.0, 3.0});
+    const std::string w = dir + "/out.wav", r = dir + "/out.i16";
+    EXPECT_EQ(s.WriteChannel(0, w.c_str(), 1), 1);
+    EXPECT_EQ(s.WriteChannel(0, r.c_str(), 3), 1);
+    TestState t(48000);
+    ASSERT_EQ(t.LoadChannel(0, w.c_str(), 1, false, 0, 1, 0, 1), 0);
+    EXPECT_EQ(t.channels[0].samples, (std::vector<double>{-1, 32767, 128, 3}));
+    EXPECT_EQ(t.sampleRate, 44100);
+    auto raw = rqtest::ReadBytes(r);
+    EXPECT_EQ(raw, (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x00, 0x03, 0x00}));
+    // An empty channel writes no raw file but a wave file with the header alone.
+    TestState e;
+    EXPECT_EQ(e.WriteChannel(1, (dir + "/none.f32").c_str(), 5), 0);
+    EXPECT_EQ(e.WriteChannel(1, (dir + "/none.wav").c_str(), 1), 1);
+    EXPECT_EQ(rqtest::ReadBytes(dir + "/none.wav").size(), 44u);
+}
+
+TEST(RealRecordings, LoadAndPrepare) {
+    struct Case {
+        const char* file;
+        int frames;
+    };
+    for (Case k : {Case{"openair_living_room_1.wav", 39431}, Case{"seminar_rir_clap.wav", 44100},
+                   Case{"seminar_brir_clap_kemar.wav", 45998}}) {
+        std::string p = rqtest::SharedIr(k.file);
+        if (p.empty()) GTEST_SKIP() << "real recordings not present";
+        TestState s(48000);
+        s.recorder.answers = {rq::kAnswerYes};
+        ASSERT_EQ(s.LoadChannel(0, p.c_str(), 1, true, 0, 1, 0, 1), 0) << k.file;
+        EXPECT_EQ(s.channels[0].sampleCount, k.frames);
+        EXPECT_EQ(s.sampleRate, 44100);
+        // The arrival sits before the peak and well inside the file.
+        const auto& v = s.channels[0].samples;
+        int peakAt = 0;
+        for (int i = 0; i < k.frames; ++i)
+            if (std::fabs(v[i]) > std::fabs(v[peakAt])) peakAt = i;
+        EXPECT_LE(s.channels[0].arrivalIndex, peakAt);
+        EXPECT_GE(s.channels[0].arrivalIndex, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+rq_core_test(plugin_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlugInState_test.cpp LIBS rq_state)

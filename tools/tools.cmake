@@ -1,0 +1,9 @@
+# Development tools: the demo impulse-response generator (both builds) and the stand-in
+# host (cross build).
+add_executable(make-demo-ir ${CMAKE_CURRENT_LIST_DIR}/demo-ir/MakeDemoIr.cpp)
+if(WIN32)
+  add_executable(devhost ${CMAKE_CURRENT_LIST_DIR}/devhost/DevHost.cpp)
+  target_include_directories(devhost PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(devhost PRIVATE user32 gdi32)
+  add_dependencies(devhost Ressoquarian)
+endif()
