@@ -65,10 +65,10 @@ BENCHMARK(BM_ComputeSpectrum)->Unit(benchmark::kMicrosecond);
 
 void BM_MagnitudeSmoothed(benchmark::State& state) {
     const auto x = Response(65536);
-    std::vector<double> spec, mag;
-    rq::ComputeSpectrum(x, 65536, 1, spec);
+    std::vector<double> packed, mag;
+    rq::ComputeSpectrum(x, 65536, 1, packed);
     for (auto _ : state) {
-        rq::ComputeMagnitude(spec, static_cast<int>(state.range(0)), 48000, mag);
+        rq::ComputeMagnitude(packed, static_cast<int>(state.range(0)), 48000, mag);
         benchmark::DoNotOptimize(mag.data());
     }
 }

@@ -117,8 +117,7 @@ void FreeBandFilters(BandBank& bank) {
 }
 
 int FilterBand(BandBank& bank, int band, std::span<const double> in, std::vector<double>& out) {
-    if (band < 0 || band >= bank.bandCount ||
-        band >= static_cast<int>(bank.bandFilters.size())) {
+    if (band < 0 || band >= bank.bandCount || band >= static_cast<int>(bank.bandFilters.size())) {
         out.clear();
         return kStatusNothing;
     }
@@ -140,8 +139,8 @@ int BuildErbFilters(ErbBank& bank, int sampleRate, double lowHz, double highHz) 
 
     // Centres equally spaced on the ERB scale, from highHz down, then reversed to ascend.
     bank.erbCentres.resize(kErbChannels);
-    const double step = (std::log(lowHz + kEarQMinBw) - std::log(highHz + kEarQMinBw)) /
-                        kErbChannels;
+    const double step =
+        (std::log(lowHz + kEarQMinBw) - std::log(highHz + kEarQMinBw)) / kErbChannels;
     for (int k = 1; k <= kErbChannels; ++k)
         bank.erbCentres[kErbChannels - k] =
             -kEarQMinBw + std::exp(k * step) * (highHz + kEarQMinBw);
@@ -175,8 +174,8 @@ int BuildErbFilters(ErbBank& bank, int sampleRate, double lowHz, double highHz) 
         const std::complex<double> z1 = std::exp(-b * t + j * (2.0 * kPi * cf * t));
         auto num = [&](double s) { return -2.0 * z2 * t + 2.0 * z1 * t * (cs + s * sn); };
         const double top = std::abs(num(-q) * num(q) * num(-p) * num(p));
-        const double den =
-            std::abs(-2.0 * std::exp(-2.0 * b * t) - 2.0 * z2 + 2.0 * (1.0 + z2) * std::exp(-b * t));
+        const double den = std::abs(-2.0 * std::exp(-2.0 * b * t) - 2.0 * z2 +
+                                    2.0 * (1.0 + z2) * std::exp(-b * t));
         const double gain = top / std::pow(den, 4);
         if (!(gain > 0.0) || !std::isfinite(gain)) continue;  // keeps the identity cascade
 

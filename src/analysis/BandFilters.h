@@ -30,8 +30,8 @@ namespace rq {
 constexpr int kOctaveBands = 7;
 constexpr int kThirdOctaveBands = 21;
 constexpr int kErbChannels = 128;
-constexpr double kErbLowHz = 50.0;     // default lower limit of the gammatone bank
-constexpr double kErbHighHz = 15000.0; // default upper limit of the gammatone bank
+constexpr double kErbLowHz = 50.0;      // default lower limit of the gammatone bank
+constexpr double kErbHighHz = 15000.0;  // default upper limit of the gammatone bank
 
 struct BandBank {
     int bandDivision = 0;                 // 7 (octave) or 21 (third octave); 0 before Build
@@ -42,9 +42,9 @@ struct BandBank {
 };
 
 struct ErbBank {
-    std::vector<double> erbCentres;                 // 128 centre frequencies, Hz, ascending
-    std::vector<dsp::BiquadCascade> erbFilters;     // one 4-biquad cascade per channel
-    int erbChannelCount = 0;                        // designed channels (centre <= fs/2)
+    std::vector<double> erbCentres;              // 128 centre frequencies, Hz, ascending
+    std::vector<dsp::BiquadCascade> erbFilters;  // one 4-biquad cascade per channel
+    int erbChannelCount = 0;                     // designed channels (centre <= fs/2)
 };
 
 // The 10 taps b0..b4, a0..a4 (a0 = 1) of one band filter with edges lowNorm, highNorm given

@@ -1,9 +1,10 @@
 // Progress: how a long analysis reports its steps and learns that the user cancelled.
 //
-// A kernel calls Begin(steps) once, Step() after each unit of work (false means "stop now":
-// the kernel then frees what it made, calls End(-10) and returns -10), and End(status) once
-// on every path that called Begin. The progress bar window implements it; tests use
-// ScriptedProgress (tests/support) which cancels at a chosen step.
+// The runner of a view calls Begin(steps) once for the whole computation (one bar spans
+// several kernels and both channels) and End(status) once at its end. Kernels only call
+// Step() after each unit of work; false means "stop now": the kernel frees what it made and
+// returns -10. The progress bar window implements it; tests use ScriptedProgress
+// (tests/support), which cancels at a chosen step.
 #pragma once
 
 namespace rq {

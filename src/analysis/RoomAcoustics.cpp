@@ -30,7 +30,7 @@ Range AnalysisRange(const ChannelRange& ch) {
     return r;
 }
 
-int ClampedLimit(double fs, double seconds) {
+int LimitSamples(double fs, double seconds) {
     return static_cast<int>(std::floor(fs * seconds + 0.5));
 }
 
@@ -133,8 +133,8 @@ std::vector<double>* EnergyBands(RoomParams& p, int i) {
 
 TimeLimits TimeLimitsFor(int sampleRate) {
     const double fs = sampleRate;
-    return {ClampedLimit(fs, 0.01), ClampedLimit(fs, 0.02), ClampedLimit(fs, 0.05),
-            ClampedLimit(fs, 0.08), ClampedLimit(fs, 0.1),  ClampedLimit(fs, 0.2)};
+    return {LimitSamples(fs, 0.01), LimitSamples(fs, 0.02), LimitSamples(fs, 0.05),
+            LimitSamples(fs, 0.08), LimitSamples(fs, 0.1),  LimitSamples(fs, 0.2)};
 }
 
 EnergySums SumEnergies(std::span<const double> x, const TimeLimits& lim, int sampleRate) {

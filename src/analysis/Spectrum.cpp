@@ -25,6 +25,12 @@ void Free(std::vector<double>& v) {
 
 bool IsPowerOfTwo(int n) { return n >= 2 && (n & (n - 1)) == 0; }
 
+// |X[k]| of packed bin k, 1 <= k < N/2 (plain sqrt: hypot is several times slower).
+double BinAbs(std::span<const double> s, int k) {
+    const double re = s[2 * k - 1], im = s[2 * k];
+    return std::sqrt(re * re + im * im);
+}
+
 double Round5(double v) { return std::round(v * 1e5) / 1e5; }
 
 }  // namespace
@@ -38,17 +44,22 @@ std::string FftLengthText(int fftLength, int sampleRate) {
     return text;
 }
 
-const char* const kWindowNames[kWindowCount] = {
-    "Rectangle", "Hann",       "Hamming",    "Blackman",  "Triangle",
-    "Tukey 25%%", "Tukey 50%%", "Tukey 75%%", "Tukey 90%%"};
+const char* const kWindowNames[kWindowCount] = {"Rectangle",  "Hann",       "Hamming",
+                                                "Blackman",   "Triangle",   "Tukey 25%%",
+                                                "Tukey 50%%", "Tukey 75%%", "Tukey 90%%"};
 
 double WindowAmplitudeFactor(int code) {
     switch (code) {
-        case 1: return 2.0;
-        case 2: return 1.0 / 0.54;
-        case 3: return 1.0 / 0.43;  // the historical factor, kept so levels match old plots
-        case 4: return 2.0;
-        default: return 1.0;
+        case 1:
+            return 2.0;
+        case 2:
+            return 1.0 / 0.54;
+        case 3:
+            return 1.0 / 0.43;  // 1/0.43, not the mean 0.42: keeps the levels users know
+        case 4:
+            return 2.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -123,15 +134,32 @@ void ApplyWindow(std::span<double> v, int code) {
     const int n = static_cast<int>(v.size());
     if (n == 0) return;
     switch (code) {
-        case 1: dsp::HannWindow(v.data(), n); break;
-        case 2: dsp::HammingWindow(v.data(), n); break;
-        case 3: dsp::BlackmanWindow(v.data(), n); break;
-        case 4: TriangleWindow(v); break;
-        case 5: TukeyWindow(v, 0.25); break;
-        case 6: TukeyWindow(v, 0.5); break;
-        case 7: TukeyWindow(v, 0.75); break;
-        case 8: TukeyWindow(v, 0.9); break;
-        default: return;  // rectangle and unknown codes: no window, factor 1
+        case 1:
+            dsp::HannWindow(v.data(), n);
+            break;
+        case 2:
+            dsp::HammingWindow(v.data(), n);
+            break;
+        case 3:
+            dsp::BlackmanWindow(v.data(), n);
+            break;
+        case 4:
+            TriangleWindow(v);
+            break;
+        case 5:
+            TukeyWindow(v, 0.25);
+            break;
+        case 6:
+            TukeyWindow(v, 0.5);
+            break;
+        case 7:
+            TukeyWindow(v, 0.75);
+            break;
+        case 8:
+            TukeyWindow(v, 0.9);
+            break;
+        default:
+            return;  // rectangle and unknown codes: no window, factor 1
     }
     const double factor = WindowAmplitudeFactor(code);
     if (factor != 1.0)
@@ -160,10 +188,13 @@ int ComputeSpectrum(std::span<const double> x, int fftSize, int windowType,
 
     std::vector<double> acc(un, 0.0);
     std::vector<double> work(un);
+    // The window (with its amplitude factor) is built once and reused for every segment.
+    std::vector<double> window(un, 1.0);
+    ApplyWindow(window, windowType);
     const std::size_t segments = len / un;
     for (std::size_t s = 0; s < segments; ++s) {
-        std::copy_n(x.begin() + s * un, un, work.begin());
-        ApplyWindow(work, windowType);
+        const double* seg = x.data() + s * un;
+        for (std::size_t i = 0; i < un; ++i) work[i] = seg[i] * window[i];
         dsp::RealFft(work.data(), n);
         for (std::size_t i = 0; i < un; ++i) acc[i] += work[i];
         if (!Step(progress)) {
@@ -253,7 +284,7 @@ int ComputeMagnitude(std::span<const double> spectrum, int smoothing, int sample
     const int half = n / 2;
     out.assign(static_cast<std::size_t>(half) + 1, 0.0);
     out[0] = std::fabs(spectrum[0]) / n;
-    for (int k = 1; k < half; ++k) out[k] = std::hypot(spectrum[2 * k - 1], spectrum[2 * k]) / n;
+    for (int k = 1; k < half; ++k) out[k] = BinAbs(spectrum, k) / n;
     out[half] = std::fabs(spectrum[n - 1]) / n;
     ApplySmoothing(out, smoothing, sampleRate, progress);
     return kStatusDone;
@@ -318,9 +349,8 @@ int ComputePhase(std::span<const double> spectrum, std::vector<double>& wrapped,
 
 // ---- ratio --------------------------------------------------------------------------------
 
-int ComputeSpectrumRatio(std::span<const double> a, std::span<const double> b,
-                         int smoothingCode, int sampleRate, std::vector<double>& out,
-                         Progress* progress) {
+int ComputeSpectrumRatio(std::span<const double> a, std::span<const double> b, int smoothingCode,
+                         int sampleRate, std::vector<double>& out, Progress* progress) {
     const int n = static_cast<int>(a.size());
     if (!IsPowerOfTwo(n) || b.size() != a.size()) {
         Free(out);
@@ -357,8 +387,7 @@ int ComputeCepstrum(std::span<const double> spectrum, std::vector<double>& out) 
     const int half = n / 2;
     out.assign(static_cast<std::size_t>(n), 0.0);
     out[0] = std::log10(std::fabs(spectrum[0]) / n + kEps);
-    for (int k = 1; k < half; ++k)
-        out[2 * k - 1] = std::log10(std::hypot(spectrum[2 * k - 1], spectrum[2 * k]) / n + kEps);
+    for (int k = 1; k < half; ++k) out[2 * k - 1] = std::log10(BinAbs(spectrum, k) / n + kEps);
     out[n - 1] = std::log10(std::fabs(spectrum[n - 1]) / n + kEps);
     dsp::RealIfft(out.data(), n);
     for (double& v : out) v = std::fabs(v);

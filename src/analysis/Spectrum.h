@@ -93,9 +93,8 @@ int ComputePhase(std::span<const double> spectrum, std::vector<double>& wrapped,
 
 // |B[k] / A[k]| per bin (eps 1e-15 in the denominators), then smoothing code
 // `smoothingCode`. One Step per bin 1 .. N/2-1 during the division; on cancel out is cleared.
-int ComputeSpectrumRatio(std::span<const double> a, std::span<const double> b,
-                         int smoothingCode, int sampleRate, std::vector<double>& out,
-                         Progress* progress = nullptr);
+int ComputeSpectrumRatio(std::span<const double> a, std::span<const double> b, int smoothingCode,
+                         int sampleRate, std::vector<double>& out, Progress* progress = nullptr);
 
 // |real cepstrum| of a packed spectrum: inverse FFT of log10(|X[k]| / N + 1e-15). N values.
 int ComputeCepstrum(std::span<const double> spectrum, std::vector<double>& out);

@@ -7,10 +7,10 @@
 //   4. Public entry points
 //
 // The kernels work on split arrays because the inner loops then run over contiguous
-// doubles with one twiddle per loop, which the compiler turns into packed SIMD code. The
-// cost is one interleave pass in and one out. The inverse transform reuses the forward
-// kernels: swapping re and im before and after a forward DFT gives the unnormalised
-// inverse, so there is a single set of kernels to get right.
+// doubles with one twiddle set per loop, two lanes at a time in SSE2 registers. The first
+// stage reads the caller's interleaved data itself, so only the way out costs a pass. The
+// inverse transform reuses the forward kernels: swapping re and im before and after a
+// forward DFT gives the unnormalised inverse, so there is one set of kernels to get right.
 #include "dsp/Fft.h"
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace rq::dsp {
@@ -67,6 +68,8 @@ void UnitRoot(long long k, long long n, double& c, double& s) {
   s = -static_cast<double>(std::sin(a));
 }
 
+// Stage order: radix 4 while it divides (the first one reads the interleaved input), then
+// 2, then the odd radices. The last stage has m == 1 and so no twiddles to apply.
 bool Factorise(int n, std::vector<int>& radices) {
   radices.clear();
   int r = n;
@@ -80,8 +83,6 @@ bool Factorise(int n, std::vector<int>& radices) {
 void BuildStages(ComplexPlan& plan, const std::vector<int>& radices) {
   int len = plan.n;
   int s = 1;
-  // Radix 4 first, the odd one (2, 3, ...) last: the last stage has m == 1 and needs no
-  // twiddles, the wide radix-4 stages do the bulk of the work with wide strides.
   for (int p : radices) {
     Stage st;
     st.p = p;
@@ -101,34 +102,42 @@ void BuildStages(ComplexPlan& plan, const std::vector<int>& radices) {
   }
 }
 
+// Plans for powers of two (at most one per size up to 2^18, and the sub-plans of Bluestein)
+// stay for the life of the process. Other lengths come and go with the selections they are
+// made for, so only the most recent kKeptOddPlans of them stay; a plan still in use by a
+// thread lives on through its shared_ptr until that transform ends.
+constexpr size_t kKeptOddPlans = 32;
+
+bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
 class PlanCache {
 public:
-  const ComplexPlan* Complex(int n) {
+  std::shared_ptr<const ComplexPlan> Complex(int n) {
     std::lock_guard<std::mutex> lock(mutex_);
     return ComplexLocked(n);
   }
-  const RealPlan* Real(int n) {
+  std::shared_ptr<const RealPlan> Real(int n) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = real_.find(n);
-    if (it != real_.end()) return it->second.get();
-    auto plan = std::make_unique<RealPlan>();
+    if (it != real_.end()) return it->second;
+    auto plan = std::make_shared<RealPlan>();
     plan->n = n;
-    plan->half = ComplexLocked(n / 2);
+    plan->half = ComplexLocked(n / 2).get();  // a power of two: never evicted
     const int q = n / 4;
     plan->wr.resize(q + 1);
     plan->wi.resize(q + 1);
     for (int k = 0; k <= q; ++k) UnitRoot(k, n, plan->wr[k], plan->wi[k]);
-    const RealPlan* out = plan.get();
-    real_.emplace(n, std::move(plan));
-    return out;
+    real_.emplace(n, plan);
+    return plan;
   }
 
 private:
-  const ComplexPlan* ComplexLocked(int n);
+  std::shared_ptr<const ComplexPlan> ComplexLocked(int n);
 
   std::mutex mutex_;
-  std::map<int, std::unique_ptr<ComplexPlan>> complex_;
-  std::map<int, std::unique_ptr<RealPlan>> real_;
+  std::map<int, std::shared_ptr<const ComplexPlan>> complex_;
+  std::map<int, std::shared_ptr<const RealPlan>> real_;
+  std::vector<int> oddOrder_;  // lengths other than powers of two, oldest first
 };
 
 PlanCache& Cache() {
@@ -205,7 +214,10 @@ inline void Butterfly4(T ar, T ai, T br, T bi, T cr, T ci, T dr, T di, T w1r, T 
 }
 
 // First radix-4 stage (s == 1): neighbouring j share nothing but sit side by side, so two of
-// them go through one vector butterfly and the outputs are transposed on the way out.
+// them go through one vector butterfly and the outputs are transposed on the way out. The
+// Interleaved form reads the caller's (re, im) pairs directly, swapped for the inverse, and
+// so saves the pass that would split them first.
+template <bool Interleaved, bool Swap>
 void StageRadix4First(const Stage& st, const double* __restrict xr,
                       const double* __restrict xi, double* __restrict yr,
                       double* __restrict yi) {
@@ -216,14 +228,28 @@ void StageRadix4First(const Stage& st, const double* __restrict xr,
   const double* t2i = t1i + m;
   const double* t3r = t2r + m;
   const double* t3i = t2i + m;
+  const V2i lo = {0, 2}, hi = {1, 3};
+  // Values of element k and k+1 as a re vector and an im vector.
+  auto pair = [&](int k, V2& re, V2& im) {
+    if constexpr (Interleaved) {
+      const V2 v0 = Load(xr + 2 * k), v1 = Load(xr + 2 * k + 2);
+      re = __builtin_shuffle(v0, v1, Swap ? hi : lo);
+      im = __builtin_shuffle(v0, v1, Swap ? lo : hi);
+    } else {
+      re = Load(xr + k);
+      im = Load(xi + k);
+    }
+  };
   int j = 0;
   for (; j + 1 < m; j += 2) {
+    V2 ar, ai, br, bi, cr, ci, dr, di;
+    pair(j, ar, ai);
+    pair(j + m, br, bi);
+    pair(j + 2 * m, cr, ci);
+    pair(j + 3 * m, dr, di);
     V2 ur[4], ui[4];
-    Butterfly4<V2>(Load(xr + j), Load(xi + j), Load(xr + j + m), Load(xi + j + m),
-                   Load(xr + j + 2 * m), Load(xi + j + 2 * m), Load(xr + j + 3 * m),
-                   Load(xi + j + 3 * m), Load(t1r + j), Load(t1i + j), Load(t2r + j),
+    Butterfly4<V2>(ar, ai, br, bi, cr, ci, dr, di, Load(t1r + j), Load(t1i + j), Load(t2r + j),
                    Load(t2i + j), Load(t3r + j), Load(t3i + j), ur, ui);
-    const V2i lo = {0, 2}, hi = {1, 3};
     double* y0r = yr + 4 * j;
     double* y0i = yi + 4 * j;
     Store(y0r, __builtin_shuffle(ur[0], ur[1], lo));
@@ -235,14 +261,16 @@ void StageRadix4First(const Stage& st, const double* __restrict xr,
     Store(y0i + 4, __builtin_shuffle(ui[0], ui[1], hi));
     Store(y0i + 6, __builtin_shuffle(ui[2], ui[3], hi));
   }
-  for (; j < m; ++j) {
-    double ur[4], ui[4];
-    Butterfly4<double>(xr[j], xi[j], xr[j + m], xi[j + m], xr[j + 2 * m], xi[j + 2 * m],
-                       xr[j + 3 * m], xi[j + 3 * m], t1r[j], t1i[j], t2r[j], t2i[j], t3r[j],
-                       t3i[j], ur, ui);
-    for (int t = 0; t < 4; ++t) {
-      yr[4 * j + t] = ur[t];
-      yi[4 * j + t] = ui[t];
+  if (j < m) {  // odd m: only for plain split input (the interleaved form needs m even)
+    for (; j < m; ++j) {
+      double ur[4], ui[4];
+      Butterfly4<double>(xr[j], xi[j], xr[j + m], xi[j + m], xr[j + 2 * m], xi[j + 2 * m],
+                         xr[j + 3 * m], xi[j + 3 * m], t1r[j], t1i[j], t2r[j], t2i[j],
+                         t3r[j], t3i[j], ur, ui);
+      for (int t = 0; t < 4; ++t) {
+        yr[4 * j + t] = ur[t];
+        yi[4 * j + t] = ui[t];
+      }
     }
   }
 }
@@ -253,7 +281,7 @@ void StageRadix4(const Stage& st, const double* __restrict xr, const double* __r
                  double* __restrict yr, double* __restrict yi) {
   const int m = st.m, s = st.s;
   if (s == 1) {
-    StageRadix4First(st, xr, xi, yr, yi);
+    StageRadix4First<false, false>(st, xr, xi, yr, yi);
     return;
   }
   const int sm = s * m;
@@ -278,71 +306,137 @@ void StageRadix4(const Stage& st, const double* __restrict xr, const double* __r
   }
 }
 
-// Odd radix p (3, 5, 7) by the symmetric pair form of the small DFT.
-void StageOdd(const Stage& st, const double* __restrict xr, const double* __restrict xi,
-              double* __restrict yr, double* __restrict yi) {
-  const int p = st.p, m = st.m, s = st.s;
-  const int h = (p - 1) / 2;
-  double cs[4], sn[4];  // cos and sin of 2 pi k / p, k = 1..h
-  for (int k = 1; k <= h; ++k) {
+template <typename T>
+inline T LoadT(const double* p) {
+  if constexpr (std::is_same_v<T, double>) {
+    return *p;
+  } else {
+    return Load(p);
+  }
+}
+template <typename T>
+inline void StoreT(double* p, T v) {
+  if constexpr (std::is_same_v<T, double>) {
+    *p = v;
+  } else {
+    Store(p, v);
+  }
+}
+
+// Odd radix P (3, 5, 7) by the symmetric pair form of the small DFT; T = V2 when the stride
+// is even, double otherwise.
+template <int P, typename T>
+void StageOddT(const Stage& st, const double* __restrict xr, const double* __restrict xi,
+               double* __restrict yr, double* __restrict yi) {
+  constexpr int H = (P - 1) / 2;
+  constexpr int W = sizeof(T) / sizeof(double);
+  const int m = st.m, s = st.s;
+  double cs[H + 1], sn[H + 1];  // cos and sin of 2 pi k / P, k = 1..H
+  for (int k = 1; k <= H; ++k) {
     double c, sv;
-    UnitRoot(k, p, c, sv);
+    UnitRoot(k, P, c, sv);
     cs[k] = c;
     sn[k] = -sv;
   }
+  // Coefficient of pair r in output t: cos and signed sin of 2 pi r t / P, folded into 1..H.
+  double cc[H + 1][H + 1], ss[H + 1][H + 1];
+  for (int t = 1; t <= H; ++t) {
+    for (int r = 1; r <= H; ++r) {
+      const int k = (r * t) % P;
+      const int kk = k <= H ? k : P - k;
+      cc[t][r] = cs[kk];
+      ss[t][r] = k <= H ? sn[kk] : -sn[kk];
+    }
+  }
   for (int j = 0; j < m; ++j) {
-    for (int q = 0; q < s; ++q) {
-      double vr[8] = {}, vi[8] = {}, ur[8] = {}, ui[8] = {};
-      for (int r = 0; r < p; ++r) {
-        vr[r] = xr[q + s * (j + m * r)];
-        vi[r] = xi[q + s * (j + m * r)];
+    double wr[P], wi[P];
+    for (int t = 1; t < P; ++t) {
+      wr[t] = st.twr[static_cast<size_t>(t - 1) * m + j];
+      wi[t] = st.twi[static_cast<size_t>(t - 1) * m + j];
+    }
+    for (int q = 0; q < s; q += W) {
+      T vr[P], vi[P];
+      for (int r = 0; r < P; ++r) {
+        vr[r] = LoadT<T>(xr + q + s * (j + m * r));
+        vi[r] = LoadT<T>(xi + q + s * (j + m * r));
       }
-      double sr[4] = {}, si[4] = {}, dr[4] = {}, di[4] = {};
-      ur[0] = vr[0];
-      ui[0] = vi[0];
-      for (int r = 1; r <= h; ++r) {
-        sr[r] = vr[r] + vr[p - r];
-        si[r] = vi[r] + vi[p - r];
-        dr[r] = vr[r] - vr[p - r];
-        di[r] = vi[r] - vi[p - r];
-        ur[0] += sr[r];
-        ui[0] += si[r];
+      T sr[H + 1], si[H + 1], dr[H + 1], di[H + 1];
+      T u0r = vr[0], u0i = vi[0];
+      for (int r = 1; r <= H; ++r) {
+        sr[r] = vr[r] + vr[P - r];
+        si[r] = vi[r] + vi[P - r];
+        dr[r] = vr[r] - vr[P - r];
+        di[r] = vi[r] - vi[P - r];
+        u0r += sr[r];
+        u0i += si[r];
       }
-      for (int t = 1; t <= h; ++t) {
-        double ar = vr[0], ai = vi[0], br = 0, bi = 0;
-        for (int r = 1; r <= h; ++r) {
-          // cos is even and sin odd about p/2: fold r t mod p into 1..h
-          const int k = (r * t) % p;
-          const int kk = k <= h ? k : p - k;
-          const double sgn = k <= h ? 1.0 : -1.0;
-          ar += cs[kk] * sr[r];
-          ai += cs[kk] * si[r];
-          br += sgn * sn[kk] * dr[r];
-          bi += sgn * sn[kk] * di[r];
+      double* out0r = yr + q + static_cast<size_t>(s) * P * j;
+      double* out0i = yi + q + static_cast<size_t>(s) * P * j;
+      StoreT<T>(out0r, u0r);
+      StoreT<T>(out0i, u0i);
+      for (int t = 1; t <= H; ++t) {
+        T ar = vr[0], ai = vi[0], br = T{}, bi = T{};
+        for (int r = 1; r <= H; ++r) {
+          ar += cc[t][r] * sr[r];
+          ai += cc[t][r] * si[r];
+          br += ss[t][r] * dr[r];
+          bi += ss[t][r] * di[r];
         }
-        // u_t = A - j B, u_{p-t} = A + j B
-        ur[t] = ar + bi;
-        ui[t] = ai - br;
-        ur[p - t] = ar - bi;
-        ui[p - t] = ai + br;
-      }
-      yr[q + s * p * j] = ur[0];
-      yi[q + s * p * j] = ui[0];
-      for (int t = 1; t < p; ++t) {
-        const size_t at = static_cast<size_t>(t - 1) * m + j;
-        const double wr = st.twr[at], wi = st.twi[at];
-        yr[q + s * (p * j + t)] = ur[t] * wr - ui[t] * wi;
-        yi[q + s * (p * j + t)] = ur[t] * wi + ui[t] * wr;
+        // u_t = A - j B, u_{P-t} = A + j B, then the stage twiddles
+        const T utr = ar + bi, uti = ai - br;
+        const T uvr = ar - bi, uvi = ai + br;
+        StoreT<T>(out0r + t * s, utr * wr[t] - uti * wi[t]);
+        StoreT<T>(out0i + t * s, utr * wi[t] + uti * wr[t]);
+        StoreT<T>(out0r + (P - t) * s, uvr * wr[P - t] - uvi * wi[P - t]);
+        StoreT<T>(out0i + (P - t) * s, uvr * wi[P - t] + uvi * wr[P - t]);
       }
     }
   }
 }
 
-// Runs all stages, ping-ponging between (ar, ai) and (br, bi). Returns true when the
-// result ended in (br, bi).
-bool RunStages(const ComplexPlan& plan, double* ar, double* ai, double* br, double* bi) {
+template <int P>
+void StageOdd(const Stage& st, const double* xr, const double* xi, double* yr, double* yi) {
+  if (st.s % 2 == 0) {
+    StageOddT<P, V2>(st, xr, xi, yr, yi);
+  } else {
+    StageOddT<P, double>(st, xr, xi, yr, yi);
+  }
+}
+
+// Where a transform left its result.
+struct Result {
+  const double* re;
+  const double* im;
+};
+
+// Runs all stages, ping-ponging between (ar, ai) and (br, bi). With src set, the input is
+// the interleaved array src (re and im exchanged when swap) and (ar, ai) is only work space.
+Result RunStages(const ComplexPlan& plan, const double* src, bool swap, double* ar, double* ai,
+                 double* br, double* bi) {
+  const int n = plan.n;
+  size_t first = 0;
   bool inB = false;
-  for (const Stage& st : plan.stages) {
+  if (src != nullptr) {
+    const Stage* st0 = plan.stages.empty() ? nullptr : &plan.stages[0];
+    if (st0 != nullptr && st0->p == 4 && st0->m % 2 == 0) {
+      if (swap) {
+        StageRadix4First<true, true>(*st0, src, nullptr, br, bi);
+      } else {
+        StageRadix4First<true, false>(*st0, src, nullptr, br, bi);
+      }
+      first = 1;
+      inB = true;
+    } else {
+      double* dr = swap ? ai : ar;
+      double* di = swap ? ar : ai;
+      for (int k = 0; k < n; ++k) {
+        dr[k] = src[2 * k];
+        di[k] = src[2 * k + 1];
+      }
+    }
+  }
+  for (size_t i = first; i < plan.stages.size(); ++i) {
+    const Stage& st = plan.stages[i];
     const double* xr = inB ? br : ar;
     const double* xi = inB ? bi : ai;
     double* yr = inB ? ar : br;
@@ -350,55 +444,69 @@ bool RunStages(const ComplexPlan& plan, double* ar, double* ai, double* br, doub
     switch (st.p) {
       case 4: StageRadix4(st, xr, xi, yr, yi); break;
       case 2: StageRadix2(st, xr, xi, yr, yi); break;
-      default: StageOdd(st, xr, xi, yr, yi); break;
+      case 3: StageOdd<3>(st, xr, xi, yr, yi); break;
+      case 5: StageOdd<5>(st, xr, xi, yr, yi); break;
+      default: StageOdd<7>(st, xr, xi, yr, yi); break;
     }
     inB = !inB;
   }
-  return inB;
+  return inB ? Result{br, bi} : Result{ar, ai};
 }
 
 // ---------------------------------------------------------------------------------------
 // 3. Drivers
 // ---------------------------------------------------------------------------------------
 
-// Forward DFT of (ar, ai) in place for any plan. work must hold WorkSize(plan) doubles.
+// The split arrays are powers of two long; laid end to end they would all start on the same
+// cache sets and the butterflies' streams would evict each other. A few cache lines of gap
+// between them spread the streams over different sets.
+constexpr size_t kGap = 24;
+
 size_t WorkSize(const ComplexPlan& plan) {
-  if (!plan.bluestein) return 2 * static_cast<size_t>(plan.n);
-  return 4 * static_cast<size_t>(plan.padded);
+  if (!plan.bluestein) return 2 * static_cast<size_t>(plan.n) + 2 * kGap;
+  return 4 * static_cast<size_t>(plan.padded) + 4 * kGap;
 }
 
-void Transform(const ComplexPlan& plan, double* ar, double* ai, double* work) {
+// Split input arrays and work space for one transform, from the calling thread's scratch.
+struct Buffers {
+  double* re;
+  double* im;
+  double* work;
+};
+
+// Forward DFT of plan.n points: from interleaved src (swapped when swap) if src is set, else
+// from (ar, ai). (ar, ai) must hold n each, work WorkSize(plan).
+Result Transform(const ComplexPlan& plan, const double* src, bool swap, double* ar, double* ai,
+                 double* work) {
   const int n = plan.n;
-  if (!plan.bluestein) {
-    double* br = work;
-    double* bi = work + n;
-    if (RunStages(plan, ar, ai, br, bi)) {
-      for (int k = 0; k < n; ++k) {
-        ar[k] = br[k];
-        ai[k] = bi[k];
-      }
-    }
-    return;
-  }
+  if (!plan.bluestein) return RunStages(plan, src, swap, ar, ai, work, work + n + kGap);
   // Bluestein: X_k = c_k * sum_m (x_m c_m) conj(c_{k-m}), the sum a cyclic convolution of
   // length padded done by FFT, pointwise product, inverse FFT (re/im swapped).
   const int L = plan.padded;
   double* ur = work;
-  double* ui = work + L;
-  double* vr = work + 2 * L;
-  double* vi = work + 3 * L;
+  double* ui = ur + L + kGap;
+  double* vr = ui + L + kGap;
+  double* vi = vr + L + kGap;
   for (int k = 0; k < n; ++k) {
+    double xr, xi;
+    if (src != nullptr) {
+      xr = src[2 * k + (swap ? 1 : 0)];
+      xi = src[2 * k + (swap ? 0 : 1)];
+    } else {
+      xr = ar[k];
+      xi = ai[k];
+    }
     const double cr = plan.chirpR[k], ci = plan.chirpI[k];
-    ur[k] = ar[k] * cr - ai[k] * ci;
-    ui[k] = ar[k] * ci + ai[k] * cr;
+    ur[k] = xr * cr - xi * ci;
+    ui[k] = xr * ci + xi * cr;
   }
   for (int k = n; k < L; ++k) ur[k] = ui[k] = 0.0;
   const ComplexPlan& sub = *plan.sub;
-  const bool inV = RunStages(sub, ur, ui, vr, vi);
-  double* pr = inV ? vr : ur;
-  double* pi = inV ? vi : ui;
-  double* qr = inV ? ur : vr;
-  double* qi = inV ? ui : vi;
+  const Result u = RunStages(sub, nullptr, false, ur, ui, vr, vi);
+  double* pr = const_cast<double*>(u.re);
+  double* pi = const_cast<double*>(u.im);
+  double* qr = pr == ur ? vr : ur;
+  double* qi = pr == ur ? vi : ui;
   // Product, stored swapped so the next forward pass is an inverse one.
   for (int k = 0; k < L; ++k) {
     const double xr = pr[k], xi = pi[k];
@@ -406,21 +514,20 @@ void Transform(const ComplexPlan& plan, double* ar, double* ai, double* work) {
     pi[k] = xr * kr - xi * ki;
     pr[k] = xr * ki + xi * kr;
   }
-  const bool inQ = RunStages(sub, pr, pi, qr, qi);
-  const double* rr = inQ ? qr : pr;
-  const double* ri = inQ ? qi : pi;
+  const Result r = RunStages(sub, nullptr, false, pr, pi, qr, qi);
   for (int k = 0; k < n; ++k) {
-    const double yr = ri[k], yi = rr[k];  // swap back
+    const double yr = r.im[k], yi = r.re[k];  // swap back
     const double cr = plan.chirpR[k], ci = plan.chirpI[k];
     ar[k] = yr * cr - yi * ci;
     ai[k] = yr * ci + yi * cr;
   }
+  return Result{ar, ai};
 }
 
-const ComplexPlan* PlanCache::ComplexLocked(int n) {
+std::shared_ptr<const ComplexPlan> PlanCache::ComplexLocked(int n) {
   auto it = complex_.find(n);
-  if (it != complex_.end()) return it->second.get();
-  auto plan = std::make_unique<ComplexPlan>();
+  if (it != complex_.end()) return it->second;
+  auto plan = std::make_shared<ComplexPlan>();
   plan->n = n;
   std::vector<int> radices;
   if (Factorise(n, radices)) {
@@ -430,7 +537,7 @@ const ComplexPlan* PlanCache::ComplexLocked(int n) {
     int L = 1;
     while (L < 2 * n - 1) L *= 2;
     plan->padded = L;
-    plan->sub = ComplexLocked(L);
+    plan->sub = ComplexLocked(L).get();  // a power of two: never evicted
     plan->chirpR.resize(n);
     plan->chirpI.resize(n);
     const long long twoN = 2LL * n;
@@ -449,49 +556,54 @@ const ComplexPlan* PlanCache::ComplexLocked(int n) {
         bi[L - k] = bi[k];
       }
     }
-    Transform(*plan->sub, br.data(), bi.data(), work.data());
-    plan->kernR = std::move(br);
-    plan->kernI = std::move(bi);
+    const Result r = RunStages(*plan->sub, nullptr, false, br.data(), bi.data(), work.data(),
+                               work.data() + L);
+    plan->kernR.assign(r.re, r.re + L);
+    plan->kernI.assign(r.im, r.im + L);
   }
-  const ComplexPlan* out = plan.get();
-  complex_.emplace(n, std::move(plan));
-  return out;
+  if (!IsPowerOfTwo(n)) {
+    if (oddOrder_.size() >= kKeptOddPlans) {
+      complex_.erase(oddOrder_.front());
+      oddOrder_.erase(oddOrder_.begin());
+    }
+    oddOrder_.push_back(n);
+  }
+  complex_.emplace(n, plan);
+  return plan;
 }
 
 // Per-thread scratch, grown on demand and kept: after the first call for the largest size a
 // thread uses, no transform allocates.
-double* Scratch(size_t count) {
+Buffers Scratch(const ComplexPlan& plan) {
   thread_local std::vector<double> buffer;
+  const size_t n = static_cast<size_t>(plan.n);
+  const size_t count = 2 * n + 3 * kGap + WorkSize(plan);
   if (buffer.size() < count) buffer.resize(count);
-  return buffer.data();
+  Buffers b;
+  b.re = buffer.data();
+  b.im = b.re + n + kGap;
+  b.work = b.im + n + 2 * kGap;
+  return b;
 }
 
 bool ComplexDft(std::complex<double>* data, int n, bool inverse) {
   if (data == nullptr || n < 1) return false;
   if (n == 1) return true;
-  const ComplexPlan* plan = Cache().Complex(n);
-  double* s = Scratch(2 * static_cast<size_t>(n) + WorkSize(*plan));
-  double* re = s;
-  double* im = s + n;
+  const std::shared_ptr<const ComplexPlan> plan = Cache().Complex(n);
+  const Buffers b = Scratch(*plan);
   double* raw = reinterpret_cast<double*>(data);  // std::complex is laid out as double[2]
   // The inverse is the forward DFT with re and im exchanged on the way in and out.
-  double* inR = inverse ? im : re;
-  double* inI = inverse ? re : im;
-  for (int k = 0; k < n; ++k) {
-    inR[k] = raw[2 * k];
-    inI[k] = raw[2 * k + 1];
-  }
-  Transform(*plan, re, im, s + 2 * static_cast<size_t>(n));
+  const Result r = Transform(*plan, raw, inverse, b.re, b.im, b.work);
   if (inverse) {
     const double scale = 1.0 / n;
     for (int k = 0; k < n; ++k) {
-      raw[2 * k] = inR[k] * scale;
-      raw[2 * k + 1] = inI[k] * scale;
+      raw[2 * k] = r.im[k] * scale;
+      raw[2 * k + 1] = r.re[k] * scale;
     }
   } else {
     for (int k = 0; k < n; ++k) {
-      raw[2 * k] = re[k];
-      raw[2 * k + 1] = im[k];
+      raw[2 * k] = r.re[k];
+      raw[2 * k + 1] = r.im[k];
     }
   }
   return true;
@@ -514,15 +626,11 @@ bool Ifft(std::complex<double>* data, int n) { return ComplexDft(data, n, true);
 bool RealFft(double* data, int n) {
   if (data == nullptr || !IsRealFftSize(n)) return false;
   const int M = n / 2;
-  const RealPlan* plan = Cache().Real(n);
-  double* s = Scratch(2 * static_cast<size_t>(M) + WorkSize(*plan->half));
-  double* zr = s;
-  double* zi = s + M;
-  for (int m = 0; m < M; ++m) {
-    zr[m] = data[2 * m];
-    zi[m] = data[2 * m + 1];
-  }
-  if (M > 1) Transform(*plan->half, zr, zi, s + 2 * static_cast<size_t>(M));
+  const std::shared_ptr<const RealPlan> plan = Cache().Real(n);
+  const Buffers b = Scratch(*plan->half);
+  const Result z = Transform(*plan->half, data, false, b.re, b.im, b.work);
+  const double* zr = z.re;
+  const double* zi = z.im;
   data[0] = zr[0] + zi[0];
   data[n - 1] = zr[0] - zi[0];
   for (int k = 1; k <= M / 2; ++k) {
@@ -547,11 +655,11 @@ bool RealFft(double* data, int n) {
 bool RealIfft(double* data, int n) {
   if (data == nullptr || !IsRealFftSize(n)) return false;
   const int M = n / 2;
-  const RealPlan* plan = Cache().Real(n);
-  double* s = Scratch(2 * static_cast<size_t>(M) + WorkSize(*plan->half));
+  const std::shared_ptr<const RealPlan> plan = Cache().Real(n);
+  const Buffers b = Scratch(*plan->half);
   // Z is stored swapped (re in zi, im in zr) so the forward kernels invert it.
-  double* zr = s;
-  double* zi = s + M;
+  double* zr = b.re;
+  double* zi = b.im;
   const double scale = 1.0 / n;
   {
     const double x0 = data[0], xm = data[n - 1];
@@ -574,10 +682,10 @@ bool RealIfft(double* data, int n) {
       zr[l] = (or_ - ei) * scale;
     }
   }
-  if (M > 1) Transform(*plan->half, zr, zi, s + 2 * static_cast<size_t>(M));
+  const Result z = Transform(*plan->half, nullptr, false, zr, zi, b.work);
   for (int m = 0; m < M; ++m) {
-    data[2 * m] = zi[m];
-    data[2 * m + 1] = zr[m];
+    data[2 * m] = z.im[m];
+    data[2 * m + 1] = z.re[m];
   }
   return true;
 }

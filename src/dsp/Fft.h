@@ -19,9 +19,10 @@
 // 1e-16 * log2(n).
 //
 // Thread safety: every function may be called from any number of threads at once. Plans
-// (twiddles, permutations) are built once per size under a lock, cached for the life of the
-// process and read-only afterwards. Scratch space is per thread; after the first call for a
-// size nothing is allocated.
+// (twiddles, stage lists, chirps) are built once per size under a lock and are read-only
+// afterwards. Power-of-two plans stay for the life of the process; of the other lengths the
+// 32 most recently planned are kept. Scratch space is per thread and kept, so a transform
+// of a size already planned allocates nothing.
 #pragma once
 
 #include <complex>

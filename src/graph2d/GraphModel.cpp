@@ -413,8 +413,11 @@ int GraphModel::SetRange(double x0, double x1, double y0, double y1, bool valida
     if (yPerPixel != 0 && xPerPixel != 0 && std::isfinite(yMinDisp / yPerPixel) &&
         std::isfinite(xMinDisp / xPerPixel) && std::fabs(yMinDisp / yPerPixel) <= 2147483647.0 &&
         std::fabs(xMinDisp / xPerPixel) <= 2147483647.0) {
-        yOffset = static_cast<int>(std::trunc(yMinDisp / yPerPixel));
-        xOffset = -static_cast<int>(std::trunc(xMinDisp / xPerPixel));
+        // Rounded, not truncated: a truncated offset shifts the whole scale by up to a pixel,
+        // which pushes the last tick of a range two pixels past the plot edge, where it is
+        // lost (the 20000 Hz tick of a 20 .. 20000 Hz axis, for one).
+        yOffset = static_cast<int>(std::lround(yMinDisp / yPerPixel));
+        xOffset = -static_cast<int>(std::lround(xMinDisp / xPerPixel));
     } else {
         xOffset = yOffset = 0;
     }

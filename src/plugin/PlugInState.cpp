@@ -291,7 +291,10 @@ int PlugInState::RestoreState(const unsigned char* block, int size) {
             viewCode = 0;
             OnFirstLoad();
         }
-        if (loaded == 2) pairLoaded = 1;
+        if (loaded == 2) {
+            pairLoaded = 1;
+            OnSecondLoad();
+        }
     }
     if (loaded > 0) RunCurrentView();
     return loaded;

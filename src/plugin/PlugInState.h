@@ -279,6 +279,8 @@ protected:
     virtual void OnChannelsLoaded() {}
     // First successful restore: enable the main controls. Shell: EnableControls.
     virtual void OnFirstLoad() {}
+    // Second successful restore: the pair is loaded (Invert IRs, the right Normalize box).
+    virtual void OnSecondLoad() {}
     // After a state restore loaded something: rebuild the current view.
     virtual void RunCurrentView() {}
     // Whole views changed under the graph (normalize, invert, clear).

@@ -14,12 +14,12 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Gain in dB at `hz` of a filter's impulse response, from one large real FFT (nearest bin).
 struct Response {
-    std::vector<double> spec;
+    std::vector<double> packed;
     int n;
     double fs;
     double DbAt(double hz) const {
         const int k = static_cast<int>(std::lround(hz * n / fs));
-        const double re = spec[2 * k - 1], im = spec[2 * k];
+        const double re = packed[2 * k - 1], im = packed[2 * k];
         return 10.0 * std::log10(re * re + im * im);
     }
 };
@@ -40,13 +40,14 @@ TEST(BuildBandFilters, BandCountsStopAtHalfTheRate) {
     const struct {
         int division, fs, want;
     } cases[] = {
-        {7, 16000, 7},  {7, 11025, 6},  {7, 48000, 7},   {21, 16000, 20},
+        {7, 16000, 7},   {7, 11025, 6},  {7, 48000, 7},  {21, 16000, 20},
         {21, 22050, 21}, {21, 8000, 17}, {3, 44100, 21},  // any other count means third octaves
-        {7, 0, 0},      {21, -5, 0},
+        {7, 0, 0},       {21, -5, 0},
     };
     for (const auto& c : cases) {
         rq::BandBank bank;
-        EXPECT_EQ(rq::BuildBandFilters(bank, c.division, c.fs), c.want) << c.division << " " << c.fs;
+        EXPECT_EQ(rq::BuildBandFilters(bank, c.division, c.fs), c.want)
+            << c.division << " " << c.fs;
         EXPECT_EQ(bank.bandCount, c.want);
         EXPECT_EQ(static_cast<int>(bank.bandFilters.size()), c.want);
         const int division = c.division == 7 ? 7 : 21;
@@ -95,9 +96,10 @@ TEST(DesignBandPass, ThirdOctaveEdgesAndTheClampedTopOctave) {
     // Third octave at 1 kHz: edges at 1000 / 2^(1/6) and 1000 * 2^(1/6).
     rq::BandBank third;
     rq::BuildBandFilters(third, 21, 48000);
-    const Response r = MeasureImpulse(
-        [&](const std::vector<double>& x, std::vector<double>& y) { rq::FilterBand(third, 10, x, y); },
-        48000);
+    const Response r =
+        MeasureImpulse([&](const std::vector<double>& x,
+                           std::vector<double>& y) { rq::FilterBand(third, 10, x, y); },
+                       48000);
     EXPECT_NEAR(r.DbAt(1000.0 / std::exp2(1.0 / 6)), -3.01, 0.05);
     EXPECT_NEAR(r.DbAt(1000.0 * std::exp2(1.0 / 6)), -3.01, 0.05);
     EXPECT_NEAR(r.DbAt(1000.0), 0.0, 0.01);
@@ -148,9 +150,7 @@ TEST(BuildErbFilters, ChannelCountsAndCentres) {
         const double c = 228.832903;
         return -c + std::exp(k * (std::log(50 + c) - std::log(15000 + c)) / 128) * (15000 + c);
     };
-    const struct {
-        int fs;
-    } cases[] = {{44100}, {16000}, {8000}, {32000}};
+    const struct { int fs; } cases[] = {{44100}, {16000}, {8000}, {32000}};
     for (const auto& c : cases) {
         int want = 0;
         for (int k = 128; k >= 1 && centre(k) <= c.fs * 0.5; --k) ++want;

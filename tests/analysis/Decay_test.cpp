@@ -13,17 +13,19 @@ constexpr double kPi = 3.14159265358979323846;
 // |analytic signal|^2 by direct DFT sums: positive bins doubled, negative ones dropped.
 std::vector<double> DirectEnvelope(const std::vector<double>& x) {
     const int n = static_cast<int>(x.size());
-    std::vector<std::complex<double>> spec(n);
+    std::vector<std::complex<double>> packed(n);
     for (int k = 0; k < n; ++k)
-        for (int m = 0; m < n; ++m) spec[k] += x[m] * std::polar(1.0, -2 * kPi * k * m / n);
+        for (int m = 0; m < n; ++m) packed[k] += x[m] * std::polar(1.0, -2 * kPi * k * m / n);
     for (int k = 1; k < n; ++k) {
-        if (2 * k < n) spec[k] *= 2.0;
-        else if (2 * k > n) spec[k] = 0.0;
+        if (2 * k < n)
+            packed[k] *= 2.0;
+        else if (2 * k > n)
+            packed[k] = 0.0;
     }
     std::vector<double> out(n);
     for (int m = 0; m < n; ++m) {
         std::complex<double> s = 0.0;
-        for (int k = 0; k < n; ++k) s += spec[k] * std::polar(1.0, 2 * kPi * k * m / n);
+        for (int k = 0; k < n; ++k) s += packed[k] * std::polar(1.0, 2 * kPi * k * m / n);
         out[m] = std::norm(s / static_cast<double>(n));
     }
     return out;
@@ -39,7 +41,7 @@ TEST(SchroederCurve, ClosedForms) {
         {{1, 1, 1, 1}, {1, 0.75, 0.5, 0.25}},
         {{0, 0, 0.5, 0, 0}, {1, 1, 1, 0, 0}},  // a unit impulse: 1 up to and including it
         {{-2}, {1}},
-        {{0, 0, 0}, {0, 0, 0}},                // no energy: zeros
+        {{0, 0, 0}, {0, 0, 0}},  // no energy: zeros
         {{3, 0, 0, 4}, {1, 16.0 / 25, 16.0 / 25, 16.0 / 25}},
     };
     for (const Case& c : cases) {

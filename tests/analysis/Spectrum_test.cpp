@@ -117,7 +117,8 @@ TEST(ApplyWindow, ClosedFormsAndAmplitudeFactors) {
         std::vector<double> v(n, 3.0);
         rq::ApplyWindow(v, c.code);
         EXPECT_DOUBLE_EQ(rq::WindowAmplitudeFactor(c.code), c.factor) << c.code;
-        for (int i = 0; i < n; ++i) EXPECT_NEAR(v[i], 3.0 * c.w(i) * c.factor, 1e-12) << c.code << " " << i;
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(v[i], 3.0 * c.w(i) * c.factor, 1e-12) << c.code << " " << i;
     }
     EXPECT_DOUBLE_EQ(rq::WindowAmplitudeFactor(3), 2.3255813953488373);
 }
@@ -134,11 +135,11 @@ TEST(ApplyWindow, TukeyFlatTopTaperAndShiftedMirror) {
         rq::ApplyWindow(v, c.code);
         EXPECT_EQ(v[0], 0.0);
         EXPECT_EQ(v[n - 1], 0.0);
-        for (int i = c.flatFrom; i <= c.flatTo; ++i) EXPECT_DOUBLE_EQ(v[i], 1.0) << c.code << " " << i;
+        for (int i = c.flatFrom; i <= c.flatTo; ++i)
+            EXPECT_DOUBLE_EQ(v[i], 1.0) << c.code << " " << i;
         // Raised-cosine taper beyond the flat part, mirrored about N/2 (index N - i).
         for (int i = c.flatTo + 1; i < n - 1; ++i) {
-            const double t =
-                0.5 * (1 + std::cos((i - 32 - c.d * 32) * kPi / (n * (1 - c.d) / 2)));
+            const double t = 0.5 * (1 + std::cos((i - 32 - c.d * 32) * kPi / (n * (1 - c.d) / 2)));
             EXPECT_NEAR(v[i], t, 1e-12) << c.code << " " << i;
             EXPECT_NEAR(v[n - i], t, 1e-12) << c.code << " " << i;
         }
@@ -156,7 +157,8 @@ TEST(ComputeSpectrum, SegmentsWindowsAndTheUnwindowedRest) {
         int length;
         int window;
     };
-    const Case cases[] = {{n, 1}, {n + 1, 1}, {5 * n / 2, 1}, {n / 4, 1}, {3 * n, 0}, {2 * n + 7, 3}};
+    const Case cases[] = {{n, 1},     {n + 1, 1}, {5 * n / 2, 1},
+                          {n / 4, 1}, {3 * n, 0}, {2 * n + 7, 3}};
     for (const Case& c : cases) {
         const std::vector<double> x = Ramp(c.length, 0.3 + c.length);
         // Expected: windowed full blocks (or the single padded block), raw rest, mean.
@@ -199,9 +201,9 @@ TEST(ComputeSpectrum, NPlusOneSamplesHalveTheSumOfTwoBlocks) {
     std::vector<double> out;
     ASSERT_EQ(rq::ComputeSpectrum(x, n, 1, out), rq::kStatusDone);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(n));
-    EXPECT_NEAR(out[0], 2.0, 1e-12);           // (0 + 4) / 2
+    EXPECT_NEAR(out[0], 2.0, 1e-12);  // (0 + 4) / 2
     EXPECT_NEAR(out[n - 1], 2.0, 1e-12);
-    EXPECT_NEAR(out[1], 2.0, 1e-12);           // Re X1 of a unit pulse at 0 is 4, halved
+    EXPECT_NEAR(out[1], 2.0, 1e-12);  // Re X1 of a unit pulse at 0 is 4, halved
     EXPECT_NEAR(out[2], 0.0, 1e-12);
 }
 
@@ -229,10 +231,11 @@ TEST(ComputeSpectrum, CancelLeavesNothingAndBadInputIsRefused) {
 TEST(ComputeMagnitude, ScaledByNAndEndBinsReal) {
     constexpr int n = 64;
     std::vector<double> x(n);
-    for (int i = 0; i < n; ++i) x[i] = 0.5 + 3.0 * std::cos(2 * kPi * 5 * i / n) + 0.25 * ((i & 1) ? -1 : 1);
-    std::vector<double> spec, mag;
-    ASSERT_EQ(rq::ComputeSpectrum(x, n, 0, spec), rq::kStatusDone);
-    ASSERT_EQ(rq::ComputeMagnitude(spec, 0, 48000, mag), rq::kStatusDone);
+    for (int i = 0; i < n; ++i)
+        x[i] = 0.5 + 3.0 * std::cos(2 * kPi * 5 * i / n) + 0.25 * ((i & 1) ? -1 : 1);
+    std::vector<double> packed, mag;
+    ASSERT_EQ(rq::ComputeSpectrum(x, n, 0, packed), rq::kStatusDone);
+    ASSERT_EQ(rq::ComputeMagnitude(packed, 0, 48000, mag), rq::kStatusDone);
     ASSERT_EQ(mag.size(), static_cast<std::size_t>(n / 2 + 1));
     for (int k = 0; k <= n / 2; ++k) {
         const double want = k == 0 ? 0.5 : k == 5 ? 1.5 : k == n / 2 ? 0.25 : 0.0;
@@ -254,24 +257,24 @@ TEST(SmoothFractionalOctave, OneOctaveAtBin100AndTheClippedEnds) {
         for (int i = lo; i <= hi; ++i) s += in[i];
         return s / (hi - lo + 1);
     };
-    EXPECT_DOUBLE_EQ(out[0], in[0]);                  // bin 0 is never smoothed
+    EXPECT_DOUBLE_EQ(out[0], in[0]);             // bin 0 is never smoothed
     EXPECT_NEAR(out[100], mean(30, 170), 1e-9);  // c = floor(100 * (2^0.5 - 2^-0.5)) = 70
     EXPECT_DOUBLE_EQ(out[1], in[1]);             // c = floor(0.707) = 0
     EXPECT_NEAR(out[2], mean(1, 3), 1e-12);      // c = 1
     // Near the top i + c passes K: c = K - i, and the upper end clips to K - 1.
-    const int i = 250;                           // c = 176, cut to 50
+    const int i = 250;  // c = 176, cut to 50
     EXPECT_NEAR(out[i], mean(200, k - 1), 1e-9);
 }
 
 TEST(SmoothFractionalOctave, ThroughComputeMagnitudeCode1) {
     // A flat magnitude stays flat under any sliding mean.
     constexpr int n = 256;
-    std::vector<double> spec(n, 0.0);
-    spec[0] = n;
-    spec[n - 1] = n;
-    for (int k = 1; k < n / 2; ++k) spec[2 * k - 1] = n;
+    std::vector<double> packed(n, 0.0);
+    packed[0] = n;
+    packed[n - 1] = n;
+    for (int k = 1; k < n / 2; ++k) packed[2 * k - 1] = n;
     std::vector<double> mag;
-    ASSERT_EQ(rq::ComputeMagnitude(spec, 1, 48000, mag), rq::kStatusDone);
+    ASSERT_EQ(rq::ComputeMagnitude(packed, 1, 48000, mag), rq::kStatusDone);
     for (double m : mag) EXPECT_NEAR(m, 1.0, 1e-12);
 }
 
@@ -307,9 +310,9 @@ TEST(ComputePhase, DelayedImpulseHasConstantGroupDelay) {
     constexpr int n = 64, delay = 5;
     std::vector<double> x(n, 0.0);
     x[delay] = 1.0;
-    std::vector<double> spec, wr, un, gw, gu;
-    ASSERT_EQ(rq::ComputeSpectrum(x, n, 0, spec), rq::kStatusDone);
-    ASSERT_EQ(rq::ComputePhase(spec, wr, un, gw, gu), rq::kStatusDone);
+    std::vector<double> packed, wr, un, gw, gu;
+    ASSERT_EQ(rq::ComputeSpectrum(x, n, 0, packed), rq::kStatusDone);
+    ASSERT_EQ(rq::ComputePhase(packed, wr, un, gw, gu), rq::kStatusDone);
     ASSERT_EQ(un.size(), static_cast<std::size_t>(n / 2 + 1));
     for (int k = 1; k < n / 2; ++k) {
         EXPECT_NEAR(un[k], -2 * kPi * k * delay / n, 1e-9) << k;
@@ -322,13 +325,13 @@ TEST(ComputePhase, DelayedImpulseHasConstantGroupDelay) {
 
 TEST(ComputePhase, NegativeBinZeroStartsAtMinusPiWithOffset2Pi) {
     constexpr int n = 16;
-    const auto spec = PackedFromPhase(n, -2.0, 1.0, [](int) { return 0.1; });
+    const auto packed = PackedFromPhase(n, -2.0, 1.0, [](int) { return 0.1; });
     std::vector<double> wr, un, gw, gu;
-    ASSERT_EQ(rq::ComputePhase(spec, wr, un, gw, gu), rq::kStatusDone);
+    ASSERT_EQ(rq::ComputePhase(packed, wr, un, gw, gu), rq::kStatusDone);
     const double dw = 2 * kPi / n;
     EXPECT_DOUBLE_EQ(wr[0], -kPi);
     EXPECT_DOUBLE_EQ(un[0], -kPi);
-    EXPECT_NEAR(gw[0], kPi / dw, 1e-12);  // -(-pi / dw)
+    EXPECT_NEAR(gw[0], kPi / dw, 1e-12);       // -(-pi / dw)
     EXPECT_NEAR(un[1], 0.1 - 2 * kPi, 1e-12);  // the start offset, no further wrap
     EXPECT_NEAR(wr[1], 0.1, 1e-12);
     EXPECT_NEAR(gu[1], -(0.1 - 2 * kPi + kPi) / dw, 1e-9);
@@ -337,9 +340,9 @@ TEST(ComputePhase, NegativeBinZeroStartsAtMinusPiWithOffset2Pi) {
 
 TEST(ComputePhase, RisingPhaseIsUnwrappedAsAFallingOne) {
     constexpr int n = 32;
-    const auto spec = PackedFromPhase(n, 1.0, 1.0, [](int k) { return 0.5 * k; });
+    const auto packed = PackedFromPhase(n, 1.0, 1.0, [](int k) { return 0.5 * k; });
     std::vector<double> wr, un, gw, gu;
-    ASSERT_EQ(rq::ComputePhase(spec, wr, un, gw, gu), rq::kStatusDone);
+    ASSERT_EQ(rq::ComputePhase(packed, wr, un, gw, gu), rq::kStatusDone);
     for (int k = 0; k <= 6; ++k) EXPECT_NEAR(un[k], 0.5 * k, 1e-12) << k;
     // Bin 7: 3.5 rad wraps to 3.5 - 2 pi; the growing offset takes a further 2 pi off.
     EXPECT_NEAR(wr[7], 3.5 - 2 * kPi, 1e-12);
@@ -350,15 +353,15 @@ TEST(ComputePhase, RisingPhaseIsUnwrappedAsAFallingOne) {
 
 TEST(ComputePhase, CancelFreesAllFour) {
     constexpr int n = 64;
-    const auto spec = PackedFromPhase(n, 1.0, 1.0, [](int k) { return -0.1 * k; });
+    const auto packed = PackedFromPhase(n, 1.0, 1.0, [](int k) { return -0.1 * k; });
     std::vector<double> wr(3), un(3), gw(3), gu(3);
     rqtest::ScriptedProgress progress(10);
-    EXPECT_EQ(rq::ComputePhase(spec, wr, un, gw, gu, &progress), rq::kStatusCancelled);
+    EXPECT_EQ(rq::ComputePhase(packed, wr, un, gw, gu, &progress), rq::kStatusCancelled);
     EXPECT_TRUE(wr.empty() && un.empty() && gw.empty() && gu.empty());
     EXPECT_EQ(progress.steps, 10);
 
     rqtest::ScriptedProgress all;
-    EXPECT_EQ(rq::ComputePhase(spec, wr, un, gw, gu, &all), rq::kStatusDone);
+    EXPECT_EQ(rq::ComputePhase(packed, wr, un, gw, gu, &all), rq::kStatusDone);
     EXPECT_EQ(all.steps, n / 2);
 }
 
@@ -395,9 +398,9 @@ TEST(ComputeCepstrum, DecimalLogOfAOneZeroResponse) {
     std::vector<double> x(n, 0.0);
     x[0] = 1.0;
     x[1] = -a;
-    std::vector<double> spec, cep;
-    ASSERT_EQ(rq::ComputeSpectrum(x, n, 0, spec), rq::kStatusDone);
-    ASSERT_EQ(rq::ComputeCepstrum(spec, cep), rq::kStatusDone);
+    std::vector<double> packed, cep;
+    ASSERT_EQ(rq::ComputeSpectrum(x, n, 0, packed), rq::kStatusDone);
+    ASSERT_EQ(rq::ComputeCepstrum(packed, cep), rq::kStatusDone);
     ASSERT_EQ(cep.size(), static_cast<std::size_t>(n));
     const double ln10 = std::log(10.0);
     EXPECT_NEAR(cep[0], std::fabs(std::log10(1.0 / n)), 1e-9);

@@ -40,8 +40,9 @@ const double kFb[6] = {0, 0.099, 0.066, 0.062, 0.025, 0.076};
 double Weigh(const double* a, const double* b, const std::vector<double>& m) {
     double s = 0;
     for (int k = 0; k < 7; ++k) s += a[k] * m[k];
-    if (b)
+    if (b) {
         for (int k = 0; k < 6; ++k) s -= b[k] * std::sqrt(m[k] * m[k + 1]);
+    }
     return s;
 }
 
@@ -77,7 +78,7 @@ TEST(ModulationTransfer, ExponentialDecayFollowsTheClosedForm) {
         double t60;
         int fs, count;
     };
-    // Long enough for the decay to vanish: at least 1.3 T... 5 T of samples.
+    // Each response is long enough for its decay to vanish (1.3 T or more).
     const Row rows[] = {{0.3, 48000, 65536}, {1.0, 48000, 65536}, {2.0, 16000, 65536},
                         {0.5, 8000, 20000}};
     for (const Row& r : rows) {

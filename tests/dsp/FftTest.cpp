@@ -165,6 +165,25 @@ TEST(Fft, GeneralLengthsMatchDirectDft) {
   }
 }
 
+TEST(Fft, ManyLengthsInTurnStayCorrect) {
+  // More distinct lengths than the cache keeps, then the first ones again.
+  std::vector<int> lengths;
+  for (int n = 300; n < 345; ++n) lengths.push_back(n);
+  lengths.push_back(300);
+  lengths.push_back(301);
+  for (int n : lengths) {
+    SCOPED_TRACE(n);
+    const std::vector<cd> x = RandomComplex(n, n);
+    std::vector<cd> y = x;
+    ASSERT_TRUE(Fft(y.data(), n));
+    const std::vector<cl> w = RootTable(n);
+    const std::vector<cd> got = {y[0], y[1], y[n / 3], y[n - 1]};
+    const std::vector<cl> ref = {RefBin(x, w, 0), RefBin(x, w, 1), RefBin(x, w, n / 3),
+                                 RefBin(x, w, n - 1)};
+    EXPECT_LT(RelRms(got, ref), 4 * Tolerance(n));
+  }
+}
+
 TEST(Fft, ParsevalHoldsForRealAndComplex) {
   for (int n : {64, 4096, 65536}) {
     SCOPED_TRACE(n);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
+#include <numbers>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,7 +95,7 @@ TEST(GraphTicks, LogarithmicTickLists) {
         {0.5, 5, {1, 2, 3, 4, 5}},
     };
     for (const Case& c : cases) {
-        Graph g;
+        Graph g(670, 300);
         g.m.logX = true;
         g.m.SetRange(c.min, c.max, 0, 1, false);
         SCOPED_TRACE(c.max);
@@ -102,6 +104,15 @@ TEST(GraphTicks, LogarithmicTickLists) {
         EXPECT_EQ(g.m.xTickFormat, "%.0f");
         EXPECT_EQ(g.m.xMinorPerMajor, 0);
         EXPECT_EQ(g.m.xTickMarks.size(), c.expected.size());  // no minor ticks
+        // Every tick is shown; the ends sit on the plot edges and keep their labels.
+        for (const GraphRect& t : g.m.xTickMarks) EXPECT_NE(t, GraphRect{});
+        EXPECT_EQ(g.m.xTickMarks.front().left, g.m.PlotRect().left);
+        EXPECT_EQ(g.m.xTickMarks.back().left, g.m.PlotRect().right);
+        const auto labels = g.m.XLabels();
+        ASSERT_FALSE(labels.empty());
+        char last[16];
+        std::snprintf(last, sizeof last, "%.0f", c.max);
+        EXPECT_EQ(labels.back().text, last);
     }
     EXPECT_EQ(full.size(), 28u);
 }
@@ -194,9 +205,8 @@ TEST(GraphRange, FallBacks) {
             EXPECT_EQ(g.m.xTicks, ticksBefore);
         }
         // The mapping stays usable: the displayed minimum is at the plot's left edge.
-        // (offsets are truncated, so an end may land one pixel off)
-        EXPECT_NEAR(g.m.XToPixel(g.m.GetXMin()), g.m.PlotRect().left, 1);
-        EXPECT_NEAR(g.m.YToPixel(g.m.GetYMin()), g.m.PlotRect().bottom, 1);
+        EXPECT_EQ(g.m.XToPixel(g.m.GetXMin()), g.m.PlotRect().left);
+        EXPECT_EQ(g.m.YToPixel(g.m.GetYMin()), g.m.PlotRect().bottom);
     }
 }
 
@@ -372,7 +382,7 @@ TEST(GraphOutline, HundredThousandPointsBecomeOneBandPerColumn) {
     std::vector<double> x(n), y(n);
     for (int i = 0; i < n; ++i) {
         x[i] = i / double(n - 1);
-        y[i] = std::sin(2 * M_PI * 37 * x[i]) * (1 - x[i]) + (i == 54321 ? 1.1 : 0);
+        y[i] = std::sin(2 * std::numbers::pi * 37 * x[i]) * (1 - x[i]) + (i == 54321 ? 1.1 : 0);
     }
     g.m.SetSetData(0, x.data(), y.data(), n);
     rq::SetOutline out;

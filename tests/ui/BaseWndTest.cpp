@@ -121,8 +121,7 @@ TEST_F(BaseWndTest, KeysDialogCodeAndPaint) {
     EXPECT_EQ(SendMessageA(p.Window(), WM_KEYDOWN, 'Q', 0), 42);
     EXPECT_EQ(SendMessageA(p.Window(), WM_KEYDOWN, 'A', 0), 0);
     const int before = p.paints;
-    InvalidateRect(p.Window(), nullptr, FALSE);
-    UpdateWindow(p.Window());
+    SendMessageA(p.Window(), WM_PAINT, 0, 0);
     EXPECT_EQ(p.paints, before + 1);
 }
 
@@ -178,6 +177,46 @@ TEST_F(BaseWndTest, CreateFailsCleanlyWithoutAParent) {
     EXPECT_EQ(p.Window(), nullptr);
     EXPECT_EQ(rq::BaseWnd::LiveCount(), 0);
     EXPECT_FALSE(ClassRegistered());
+}
+
+// The window is sized so that its client area is the background bitmap, whatever its
+// frame, and the picture starts out as the bitmap.
+TEST_F(BaseWndTest, BackgroundBitmapSetsTheClientSize) {
+    for (DWORD frame : {0ul, static_cast<unsigned long>(WS_BORDER), static_cast<unsigned long>(WS_THICKFRAME)}) {
+        Probe p;
+        p.SetBackBitmap(201);  // 30 x 17, from the test's resources
+        ASSERT_TRUE(p.Create(RGB(1, 2, 3), parent.Get(), WS_CHILD | WS_VISIBLE | frame, 5, 6, 205, 156));
+        RECT client, placed;
+        GetClientRect(p.Window(), &client);
+        EXPECT_EQ(client.right, 30) << frame;
+        EXPECT_EQ(client.bottom, 17) << frame;
+        GetWindowRect(p.Window(), &placed);
+        MapWindowPoints(nullptr, parent.Get(), reinterpret_cast<POINT*>(&placed), 2);
+        EXPECT_EQ(placed.left, 5);  // not moved
+        EXPECT_EQ(placed.top, 6);
+        HDC dc = p.PictureDc();
+        EXPECT_EQ(GetPixel(dc, 2, 2), uitest::Stored(dc, RGB(255, 0, 0)));
+        EXPECT_EQ(GetPixel(dc, 27, 2), uitest::Stored(dc, RGB(0, 0, 255)));
+        EXPECT_EQ(GetPixel(dc, 20, 16), uitest::Stored(dc, RGB(0, 255, 0)));
+        // Redraw restores the bitmap over whatever was drawn.
+        RECT all{0, 0, 30, 17};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        p.Redraw(0);
+        EXPECT_EQ(GetPixel(dc, 2, 2), uitest::Stored(dc, RGB(255, 0, 0)));
+        p.Destroy();
+    }
+}
+
+TEST_F(BaseWndTest, MissingBackgroundBitmapKeepsTheRectangle) {
+    Probe p;
+    p.SetBackBitmap(999);
+    ASSERT_TRUE(p.Create(RGB(1, 2, 3), parent.Get(), WS_CHILD | WS_VISIBLE, 0, 0, 64, 40));
+    RECT client;
+    GetClientRect(p.Window(), &client);
+    EXPECT_EQ(client.right, 64);
+    EXPECT_EQ(client.bottom, 40);
+    EXPECT_EQ(p.BitmapDc(), nullptr);
+    EXPECT_EQ(GetPixel(p.PictureDc(), 10, 10), uitest::Stored(p.PictureDc(), RGB(1, 2, 3)));
 }
 
 }  // namespace

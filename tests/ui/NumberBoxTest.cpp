@@ -54,6 +54,10 @@ TEST_F(NumberBoxTest, WheelAndFocusLossNotifyTheParent) {
     HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 100, 10, 50, 20,
                                  parent.Get(), nullptr, GetModuleHandleA(nullptr), nullptr);
     SendMessageA(box.Window(), WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
+    // Ours only: the EDIT adds its own EN_KILLFOCUS after.
+    std::erase_if(parent.log, [](const uitest::Received& r) {
+        return r.message == WM_COMMAND && HIWORD(r.wParam) != rq::kNumberBoxCommit;
+    });
     ASSERT_EQ(parent.log.size(), 2u);
     EXPECT_EQ(parent.log[0].message, rq::kNumberBoxWheel);
     EXPECT_EQ(parent.log[0].wParam, wheel);

@@ -13,7 +13,7 @@ struct Received {
     LPARAM lParam;
 };
 
-// A visible top-level window (not activated) that logs WM_COMMAND and messages >= 0x8000.
+// A hidden top-level window that logs WM_COMMAND and messages >= 0x8000.
 class ParentWindow {
 public:
     ParentWindow();

@@ -9,4 +9,9 @@ rq_shell_test(ui_win_tests
           ${CMAKE_CURRENT_LIST_DIR}/TextLineWndTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/NumberBoxTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PrgBarTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/UiTest.rc
   LIBS rq_ui)
+if(TARGET ui_win_tests)
+  # The resource compiler finds the test bitmap relative to this folder.
+  target_include_directories(ui_win_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endif()
