@@ -1,0 +1,15 @@
+// ressoquarian-cli: the batch front end over the plug-in's own loading and analysis code.
+// Each command runs in-process on the given streams, so tests drive it without a shell.
+#pragma once
+#include <cstdio>
+
+namespace rqcli {
+
+// `ressoquarian-cli analyze ...`: parameters of one response or a pair.
+int RunAnalyze(int argc, char** argv, FILE* out, FILE* err);
+// `ressoquarian-cli curves ...`: the curves a view would draw, as tab-separated columns.
+int RunCurves(int argc, char** argv, FILE* out, FILE* err);
+// Dispatch on argv[1]; prints the help for --help or no command.
+int RunCli(int argc, char** argv, FILE* out, FILE* err);
+
+}  // namespace rqcli
