@@ -328,10 +328,15 @@ int ComputePhase(std::span<const double> spectrum, std::vector<double>& wrapped,
         wrapped[k] = p;
         gdWrapped[k] = (p - wrapped[k - 1]) / dw;
         double u = p - offset;
-        if (std::fabs(unwrapped[k - 1] - u) >= kPi) {
-            // Responses of causal systems have falling phase, so every jump counts as one.
+        // A jump of pi or more is a wrap. Its sign says which way the phase went: a rising
+        // phase (a response that leads, or a non-minimum-phase section) unwraps upward
+        // instead of being folded down by a further 2 pi.
+        if (u - unwrapped[k - 1] >= kPi) {
             offset += 2.0 * kPi;
             u -= 2.0 * kPi;
+        } else if (u - unwrapped[k - 1] <= -kPi) {
+            offset -= 2.0 * kPi;
+            u += 2.0 * kPi;
         }
         unwrapped[k] = u;
         gdUnwrapped[k] = (u - unwrapped[k - 1]) / dw;

@@ -338,17 +338,25 @@ TEST(ComputePhase, NegativeBinZeroStartsAtMinusPiWithOffset2Pi) {
     EXPECT_NEAR(gw[1], -(0.1 + kPi) / dw, 1e-9);
 }
 
-TEST(ComputePhase, RisingPhaseIsUnwrappedAsAFallingOne) {
+TEST(ComputePhase, RisingPhaseUnwrapsUpward) {
     constexpr int n = 32;
     const auto packed = PackedFromPhase(n, 1.0, 1.0, [](int k) { return 0.5 * k; });
     std::vector<double> wr, un, gw, gu;
     ASSERT_EQ(rq::ComputePhase(packed, wr, un, gw, gu), rq::kStatusDone);
-    for (int k = 0; k <= 6; ++k) EXPECT_NEAR(un[k], 0.5 * k, 1e-12) << k;
-    // Bin 7: 3.5 rad wraps to 3.5 - 2 pi; the growing offset takes a further 2 pi off.
+    // Bin 7: 3.5 rad wraps to 3.5 - 2 pi in the wrapped phase; the unwrapped phase keeps
+    // rising by 0.5 rad a bin through every wrap, and the group delay stays -0.5 / dw.
     EXPECT_NEAR(wr[7], 3.5 - 2 * kPi, 1e-12);
-    EXPECT_NEAR(un[7], 3.5 - 4 * kPi, 1e-12);
-    EXPECT_NEAR(un[6] - un[7], 4 * kPi - 0.5, 1e-12);
-    EXPECT_NEAR(un[8], 4.0 - 4 * kPi, 1e-12);  // steady again after the jump
+    const double dw = 2 * kPi / n;
+    for (int k = 0; k < n / 2; ++k) EXPECT_NEAR(un[k], 0.5 * k, 1e-9) << k;
+    for (int k = 1; k < n / 2; ++k) EXPECT_NEAR(gu[k], -0.5 / dw, 1e-9) << k;
+}
+
+TEST(ComputePhase, FallingPhaseThroughManyWraps) {
+    constexpr int n = 64;
+    const auto packed = PackedFromPhase(n, 1.0, 1.0, [](int k) { return -1.1 * k; });
+    std::vector<double> wr, un, gw, gu;
+    ASSERT_EQ(rq::ComputePhase(packed, wr, un, gw, gu), rq::kStatusDone);
+    for (int k = 0; k < n / 2; ++k) EXPECT_NEAR(un[k], -1.1 * k, 1e-9) << k;
 }
 
 TEST(ComputePhase, CancelFreesAllFour) {
