@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ TEST(RawEncoding, UnknownTypesAreRefusedWithoutTouchingTheBuffers) {
 
 class RawFileTest : public ::testing::Test {
 protected:
+    ~RawFileTest() override { std::filesystem::remove_all(dir); }
     std::string dir = rqtest::TempDir("raw");
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 };

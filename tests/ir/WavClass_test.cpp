@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ uint32_t Get32(const Bytes& b, size_t at) {
 }
 
 // A wave file built piece by piece so that each case can break one thing.
-struct WaveSpec {
+struct WaveRecipe {
     uint32_t fmtSize = 16;       // size field of "fmt " (body gets max(16, fmtSize) bytes)
     uint16_t channels = 1;
     uint16_t bits = 16;
@@ -59,7 +60,7 @@ Bytes Fmt(uint16_t channels, uint16_t bits, uint32_t rate, uint32_t bodySize) {
     return f;
 }
 
-Bytes MakeWave(const WaveSpec& s) {
+Bytes MakeWave(const WaveRecipe& s) {
     Bytes data;
     for (int16_t v : s.samples) Put16(data, static_cast<uint16_t>(v));
     Bytes b;
@@ -79,6 +80,7 @@ Bytes MakeWave(const WaveSpec& s) {
 
 class WavFileTest : public ::testing::Test {
 protected:
+    ~WavFileTest() override { std::filesystem::remove_all(dir); }
     std::string dir = rqtest::TempDir("wav");
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     std::string Write(const std::string& name, const Bytes& b) {
@@ -163,14 +165,14 @@ TEST_F(WavFileTest, ReusingTheObjectForReadingNeverPatchesTheReadFile) {
     EXPECT_EQ(wav.WriteSamples(s, 3), 3);
     EXPECT_EQ(wav.DataBytesWritten(), 6);
     // Parsing another file closes the written one with its sizes patched.
-    WaveSpec spec;
-    spec.samples = {7, 8};
-    const std::string in = Write("r.wav", MakeWave(spec));
+    WaveRecipe recipe;
+    recipe.samples = {7, 8};
+    const std::string in = Write("r.wav", MakeWave(recipe));
     ASSERT_EQ(wav.OpenAndParse(std::fopen(in.c_str(), "r+b")), 0);
     EXPECT_EQ(Get32(rqtest::ReadBytes(out), 40), 6u);
     EXPECT_EQ(wav.DataBytesWritten(), 0);
     wav.Close();
-    EXPECT_EQ(rqtest::ReadBytes(in), MakeWave(spec));
+    EXPECT_EQ(rqtest::ReadBytes(in), MakeWave(recipe));
 }
 
 TEST_F(WavFileTest, RoundTripsWidthsThroughWriteAndReadSamples) {
@@ -260,12 +262,12 @@ TEST_F(WavFileTest, HeaderCases) {
     }
 
     auto wave = [](auto edit) {
-        WaveSpec s;
+        WaveRecipe s;
         s.samples = {10, -20, 30, -40};
         edit(s);
         return MakeWave(s);
     };
-    const Bytes plain = wave([](WaveSpec&) {});
+    const Bytes plain = wave([](WaveRecipe&) {});
     auto renamed = [&](size_t at, const char* id) {
         Bytes b = plain;
         std::memcpy(&b[at], id, 4);
@@ -282,21 +284,21 @@ TEST_F(WavFileTest, HeaderCases) {
     };
     const std::vector<Case> cases = {
         {"plain", plain, 0, 0, 44, 4},
-        {"LIST before data", wave([&](WaveSpec& s) { s.before = list; }), 0, 0, 44 + 34, 4},
-        {"LIST after data counts as samples", wave([&](WaveSpec& s) { s.after = list; }), 0, 0,
+        {"LIST before data", wave([&](WaveRecipe& s) { s.before = list; }), 0, 0, 44 + 34, 4},
+        {"LIST after data counts as samples", wave([&](WaveRecipe& s) { s.after = list; }), 0, 0,
          44, 4 + 34 / 2},
-        {"odd chunk, no pad", wave([&](WaveSpec& s) { s.before = oddChunk; }), 0, 0, 44 + 11, 4},
-        {"fmt of 18 bytes", wave([](WaveSpec& s) { s.fmtSize = 18; }), 0, 0, 46, 4},
-        {"fmt of 40 bytes", wave([](WaveSpec& s) { s.fmtSize = 40; }), 0, 0, 68, 4},
+        {"odd chunk, no pad", wave([&](WaveRecipe& s) { s.before = oddChunk; }), 0, 0, 44 + 11, 4},
+        {"fmt of 18 bytes", wave([](WaveRecipe& s) { s.fmtSize = 18; }), 0, 0, 46, 4},
+        {"fmt of 40 bytes", wave([](WaveRecipe& s) { s.fmtSize = 40; }), 0, 0, 68, 4},
         {"chunk before fmt", junkFirst, 0, 0, 80, 2},
-        {"data size past the end", wave([](WaveSpec& s) { s.dataSizeField = 0xFFFFFFFFll; }), 0,
+        {"data size past the end", wave([](WaveRecipe& s) { s.dataSizeField = 0xFFFFFFFFll; }), 0,
          0, 44, 4},
-        {"stereo", wave([](WaveSpec& s) { s.channels = 2; }), 0, 0, 44, 2},
-        {"odd trailing byte", wave([](WaveSpec& s) { s.after = {0x55}; }), 0, 0, 44, 4},
-        {"fmt of 15 bytes", wave([](WaveSpec& s) { s.fmtSize = 15; }), -1, -1, 0, 0},
-        {"fmt of 0 bytes", wave([](WaveSpec& s) { s.fmtSize = 0; }), -1, -1, 0, 0},
-        {"fmt size 0xFFFFFFFF", wave([](WaveSpec& s) { s.fmtSize = 0xFFFFFFFFu; }), -1, -1, 0, 0},
-        {"chunk size past the end", wave([&](WaveSpec& s) { s.before = hugeChunk; }), -1, -1, 0, 0},
+        {"stereo", wave([](WaveRecipe& s) { s.channels = 2; }), 0, 0, 44, 2},
+        {"odd trailing byte", wave([](WaveRecipe& s) { s.after = {0x55}; }), 0, 0, 44, 4},
+        {"fmt of 15 bytes", wave([](WaveRecipe& s) { s.fmtSize = 15; }), -1, -1, 0, 0},
+        {"fmt of 0 bytes", wave([](WaveRecipe& s) { s.fmtSize = 0; }), -1, -1, 0, 0},
+        {"fmt size 0xFFFFFFFF", wave([](WaveRecipe& s) { s.fmtSize = 0xFFFFFFFFu; }), -1, -1, 0, 0},
+        {"chunk size past the end", wave([&](WaveRecipe& s) { s.before = hugeChunk; }), -1, -1, 0, 0},
         {"no data chunk", noData, -1, -1, 0, 0},
         {"data before fmt", dataFirst, -1, -1, 0, 0},
         {"not RIFF", renamed(0, "RIFX"), -1, -1, 0, 0},
@@ -304,10 +306,10 @@ TEST_F(WavFileTest, HeaderCases) {
         {"empty file", Bytes{}, -1, -1, 0, 0},
         {"19 bytes", Bytes(plain.begin(), plain.begin() + 19), -1, -1, 0, 0},
         {"header cut inside fmt", Bytes(plain.begin(), plain.begin() + 30), -1, -1, 0, 0},
-        {"0 channels", wave([](WaveSpec& s) { s.channels = 0; }), 0, -1, 44, 0},
-        {"empty data block", wave([](WaveSpec& s) { s.samples.clear(); }), 0, -1, 44, 0},
-        {"8-bit", wave([](WaveSpec& s) { s.bits = 8; }), 0, -2, 44, 0},
-        {"24-bit", wave([](WaveSpec& s) { s.bits = 24; }), 0, -2, 44, 0},
+        {"0 channels", wave([](WaveRecipe& s) { s.channels = 0; }), 0, -1, 44, 0},
+        {"empty data block", wave([](WaveRecipe& s) { s.samples.clear(); }), 0, -1, 44, 0},
+        {"8-bit", wave([](WaveRecipe& s) { s.bits = 8; }), 0, -2, 44, 0},
+        {"24-bit", wave([](WaveRecipe& s) { s.bits = 24; }), 0, -2, 44, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +337,7 @@ TEST_F(WavFileTest, HeaderCases) {
 }
 
 TEST_F(WavFileTest, SamplesAreTheFileValuesUnscaledAndAfterDataBytesFollow) {
-    WaveSpec s;
+    WaveRecipe s;
     s.samples = {-32768, 32767, 0, -1};
     s.after = {'L', 'I', 'S', 'T'};  // read on as two more samples
     rq::WavClass wav;
@@ -349,7 +351,7 @@ TEST_F(WavFileTest, SamplesAreTheFileValuesUnscaledAndAfterDataBytesFollow) {
 }
 
 TEST_F(WavFileTest, MultichannelKeepsTheFirstTwoFileChannels) {
-    WaveSpec s;
+    WaveRecipe s;
     s.channels = 6;
     for (int f = 0; f < 3; ++f)
         for (int c = 0; c < 6; ++c) s.samples.push_back(static_cast<int16_t>(100 * f + c));
@@ -363,7 +365,7 @@ TEST_F(WavFileTest, MultichannelKeepsTheFirstTwoFileChannels) {
 }
 
 TEST_F(WavFileTest, LongFilesAreCutToTheFrameLimit) {
-    WaveSpec s;
+    WaveRecipe s;
     s.channels = 2;
     const int total = 70000;
     for (int f = 0; f < total; ++f) {
@@ -383,13 +385,13 @@ TEST_F(WavFileTest, LongFilesAreCutToTheFrameLimit) {
 }
 
 TEST(WavFrameCount, FollowsFileLengthDataStartAndChannels) {
+    const std::string dir = rqtest::TempDir("fc");
     struct Case { uint16_t channels; int64_t length; int64_t frames; };
     for (const Case c : {Case{1, 44, 0}, Case{1, 45, 0}, Case{1, 46, 1}, Case{2, 51, 1},
                          Case{2, 52, 2}, Case{0, 1000, 0}, Case{1, 10, 0},
                          Case{1, 44 + 0xFFFFFFFFll, 0x7FFFFFFFll}}) {
         // Fill the format record through a real header.
-        const std::string dir = rqtest::TempDir("fc");
-        WaveSpec s;
+        WaveRecipe s;
         s.channels = c.channels;
         const std::string p = dir + "/f.wav";
         ASSERT_TRUE(rqtest::WriteBytes(p, MakeWave(s)));
@@ -397,12 +399,13 @@ TEST(WavFrameCount, FollowsFileLengthDataStartAndChannels) {
         ASSERT_EQ(wav.OpenAndParse(std::fopen(p.c_str(), "rb")), 0);
         EXPECT_EQ(wav.FrameCount(c.length), c.frames) << c.channels << " " << c.length;
     }
+    std::filesystem::remove_all(dir);
 }
 
 // Random cuts and byte flips of a valid file: every outcome is a clean status, and what
 // loads stays inside the file. Run under the sanitizers this also proves the reads bounded.
 TEST_F(WavFileTest, MangledFilesNeverCrashOrReadOutOfBounds) {
-    WaveSpec s;
+    WaveRecipe s;
     s.channels = 2;
     s.before.clear();
     PutChunk(s.before, "LIST", Bytes(10, 'z'), 10);
