@@ -1,0 +1,621 @@
+// `ressoquarian-cli analyze`: loads one response or a left/right pair exactly as the plug-in
+// does (LoadChannel, PrepareChannel, arrival, selection, rate adoption) and prints the
+// room-acoustic, speech and binaural parameters as tab-separated tables or one JSON document.
+//
+// Index:
+//   1. options and their parsing
+//   2. BatchMessages: the plug-in's message boxes as lines on the error stream
+//   3. loading
+//   4. the result rows (one model for both output formats)
+//   5. output: TSV and JSON
+//   6. RunAnalyze
+//
+// Both formats are made from the same rows of named values, so they cannot disagree: a value
+// that was not computed is not in its row, and prints as nothing (TSV: an empty cell, JSON:
+// no key). Numbers are rounded once to nine significant digits, the "%.9g" of the TSV.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/Binaural.h"
+#include "analysis/RoomAcoustics.h"
+#include "analysis/Speech.h"
+#include "plugin/PlugInState.h"
+#include "tools/cli/Commands.h"
+
+namespace rqcli {
+
+void PrintAnalyzeHelp(FILE* out) {
+    static const char kHelp[] =
+        "ressoquarian-cli analyze LEFT [RIGHT] [options]\n"
+        "\n"
+        "  Loads one impulse response (or a left/right pair) the way the plug-in does and\n"
+        "  prints its parameters: broadband and per-band EDT, T20, T30 (s), C50, C80 (linear\n"
+        "  and dB), D50, D80 (fractions and dB), L50, L80 (energies and dB), Ts (s), ST1, ST2\n"
+        "  (linear and dB); STI (base, male, female), RaSTI, STIPa (base, male, female),\n"
+        "  ALcons (%) and the rating word of RaSTI; for a pair, per gammatone channel ILD (dB),\n"
+        "  ITD (s) and the IACC lag (s), and the peak of the IACC curve over +-1 ms.\n"
+        "  dB forms are 20 log10(v + 1e-15). Numbers are printed with %.9g.\n"
+        "\n"
+        "  LEFT, RIGHT         sample files: .wav (16-bit PCM), .i08, .i16, .i32, .f32, .f64,\n"
+        "                      .dat. A two-channel file given alone fills both channels (a\n"
+        "                      wave file: its first two channels); in a pair, each file gives\n"
+        "                      the column of its own channel.\n"
+        "  --type N            file type of both files, instead of the extension's:\n"
+        "                      1 wave 16-bit, 2 integer 8-bit, 3 integer 16-bit,\n"
+        "                      4 integer 32-bit, 5 float 32-bit, 6 float 64-bit\n"
+        "  --rate HZ           sample rate of headerless files (default 48000); a wave file\n"
+        "                      brings its own rate\n"
+        "  --channels 1|2      channels per frame of headerless files (default 1)\n"
+        "  --bands octave|third  band division of the per-band parameters (default third)\n"
+        "  --normalize         divide the samples by the 16-bit full scale (32768), as the\n"
+        "                      \"Normalize\" box does\n"
+        "  --format tsv|json   tab-separated tables (default) or one JSON document\n"
+        "  --help, -h          this text\n"
+        "\n"
+        "  The analysis range starts at the detected arrival; the whole file is selected.\n"
+        "  The plug-in's messages go to standard error, as warnings, or as errors when the\n"
+        "  file did not load. Exit status: 0 done, 1 a file did not load, 2 bad command line.\n";
+    std::fputs(kHelp, out);
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kTool = "ressoquarian-cli";
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitLoad = 1;   // a file did not load (the plug-in's message says why)
+constexpr int kExitUsage = 2;  // the command line is wrong
+
+// ---------------------------------------------------------------- 1. options
+
+struct AnalyzeOptions {
+    std::vector<std::string> files;  // left, then right
+    int type = 0;                    // FileType; 0: from each file's extension
+    int rate = 48000;                // Hz, for headerless files
+    int channels = 1;                // channels per frame of headerless files
+    int bandDivision = 21;           // 7 octave, 21 third octave (the plug-in's default)
+    bool normalize = false;
+    bool json = false;
+};
+
+bool ParseInt(const char* text, long lo, long hi, int& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Lower-case extension after the last dot of the file name ("" when none).
+std::string Extension(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string e = path.substr(dot + 1);
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+// The FileType the open dialog would offer for this extension; 0 when none fits.
+int TypeFromExtension(const std::string& path) {
+    const std::string e = Extension(path);
+    if (e == "wav") return rq::kFileWave16;
+    if (e == "i08") return rq::kFileInt8;
+    if (e == "i16") return rq::kFileInt16;
+    if (e == "i32") return rq::kFileInt32;
+    if (e == "f32") return rq::kFileFloat32;
+    if (e == "f64" || e == "dat") return rq::kFileFloat64;
+    return 0;
+}
+
+void UsageError(FILE* err, const char* what, const char* arg) {
+    std::fprintf(err, "%s analyze: %s", kTool, what);
+    if (arg) std::fprintf(err, " '%s'", arg);
+    std::fprintf(err, "\nTry '%s --help'.\n", kTool);
+}
+
+// argv[0] is the command name. Returns -1 when parsed, else the exit status to return
+// (0 after --help).
+int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err) {
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!a) continue;
+        if (optionsDone || a[0] != '-' || a[1] == '\0') {
+            o.files.emplace_back(a);
+            continue;
+        }
+        const std::string opt = a;
+        if (opt == "--") {
+            optionsDone = true;
+            continue;
+        }
+        if (opt == "--help" || opt == "-h") {
+            PrintAnalyzeHelp(out);
+            return kExitOk;
+        }
+        if (opt == "--normalize") {
+            o.normalize = true;
+            continue;
+        }
+        const bool takesValue = opt == "--type" || opt == "--rate" || opt == "--channels" ||
+                                opt == "--bands" || opt == "--format";
+        if (!takesValue) {
+            UsageError(err, "unknown option", a);
+            return kExitUsage;
+        }
+        if (i + 1 >= argc || !argv[i + 1]) {
+            UsageError(err, "missing value after", a);
+            return kExitUsage;
+        }
+        const char* v = argv[++i];
+        const std::string value = v;
+        bool ok = true;
+        if (opt == "--type") {
+            ok = ParseInt(v, rq::kFileWave16, rq::kFileFloat64, o.type);
+        } else if (opt == "--rate") {
+            ok = ParseInt(v, 1, 10000000, o.rate);
+        } else if (opt == "--channels") {
+            ok = ParseInt(v, 1, 2, o.channels);
+        } else if (opt == "--bands") {
+            if (value == "octave") o.bandDivision = 7;
+            else if (value == "third") o.bandDivision = 21;
+            else ok = false;
+        } else {  // --format
+            if (value == "tsv") o.json = false;
+            else if (value == "json") o.json = true;
+            else ok = false;
+        }
+        if (!ok) {
+            std::string what = "invalid value for " + opt + ":";
+            UsageError(err, what.c_str(), v);
+            return kExitUsage;
+        }
+    }
+    if (o.files.empty()) {
+        UsageError(err, "no input file", nullptr);
+        return kExitUsage;
+    }
+    if (o.files.size() > 2) {
+        UsageError(err, "at most two files (LEFT and RIGHT), got another:", o.files[2].c_str());
+        return kExitUsage;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- 2. BatchMessages
+
+// The plug-in's Messages seam for a batch run. The multichannel question gets the answer
+// set for the current load; every other box is kept and printed once the load's outcome is
+// known: as an error when the load failed, as a warning otherwise.
+class BatchMessages final : public rq::Messages {
+public:
+    int Show(const char* text, const char*, rq::MsgButtons buttons, bool) override {
+        if (buttons == rq::MsgButtons::YesNo) return multichannelAnswer;
+        texts.emplace_back(text ? text : "");
+        return rq::kAnswerOk;
+    }
+
+    int multichannelAnswer = rq::kAnswerYes;
+    std::vector<std::string> texts;
+};
+
+// ---------------------------------------------------------------- 3. loading
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// Loads the files into channels 0 and 1. Prints the plug-in's messages; returns false when
+// a file did not load.
+bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const AnalyzeOptions& o, FILE* err) {
+    const bool single = o.files.size() == 1;
+    for (int c = 0; c < 2; ++c) st.channels[c].normalized = o.normalize ? 1 : 0;
+    st.options.bandDivision = st.optionsCopy.bandDivision = o.bandDivision;
+
+    for (size_t i = 0; i < o.files.size(); ++i) {
+        const std::string& path = o.files[i];
+        const int channel = static_cast<int>(i);
+        const int type = o.type ? o.type : TypeFromExtension(path);
+        if (type == 0) {
+            std::fprintf(err, "%s: error: %s: unknown file type; give --type 1..6\n", kTool,
+                         path.c_str());
+            return false;
+        }
+        if (path.size() >= static_cast<size_t>(rq::kPathBytes)) {
+            std::fprintf(err, "%s: error: %s: path longer than %d bytes\n", kTool, path.c_str(),
+                         rq::kPathBytes - 1);
+            return false;
+        }
+        // A lone two-channel file fills both channels, as answering Yes in the plug-in does;
+        // in a pair each file gives the column of its own channel (the answer No).
+        msgs.multichannelAnswer = single ? rq::kAnswerYes : rq::kAnswerNo;
+        msgs.texts.clear();
+        const int openAll = single && o.channels == 2 ? 1 : 0;
+        // The plug-in's only question during a load is the multichannel one, which msgs
+        // answers, so "interactive" here means no more than that.
+        const int r = st.LoadChannel(channel, path.c_str(), type, true, o.rate, o.channels,
+                                     openAll, type);
+        const bool failed = r != 0 || st.channels[channel].Empty();
+        bool said = false;
+        for (const std::string& t : msgs.texts) {
+            // A batch run has no current rate the user chose, so the first file's rate is
+            // simply taken; a pair whose second file changes the rate is worth the warning.
+            if (i == 0 && StartsWith(t, "File sample rate differs")) continue;
+            std::fprintf(err, "%s: %s: %s: %s\n", kTool, failed ? "error" : "warning",
+                         path.c_str(), t.c_str());
+            said = said || failed;
+        }
+        if (failed) {
+            if (!said)
+                std::fprintf(err, "%s: error: %s: cannot read the file\n", kTool, path.c_str());
+            return false;
+        }
+    }
+    if (st.bands.bandDivision != o.bandDivision) {
+        rq::FreeBandFilters(st.bands);
+        rq::BuildBandFilters(st.bands, o.bandDivision, st.sampleRate);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- 4. result rows
+
+// Nine significant digits, the precision every number is printed with.
+double Round9(double v) {
+    if (!std::isfinite(v)) return v;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return std::strtod(text, nullptr);
+}
+
+// The dB form the table uses for the ratios and energies: 20 log10(v + 1e-15).
+double Db(double v) { return 20.0 * std::log10(v + 1e-15); }
+
+void PutNumber(Json& row, const char* key, double v) { row[key] = Round9(v); }
+void PutWithDb(Json& row, const char* key, double v) {
+    PutNumber(row, key, v);
+    row[std::string(key) + "_dB"] = Round9(Db(v));
+}
+
+constexpr const char* kChannelLabels[2] = {"left", "right"};
+
+// Column order of each table (the TSV header and the JSON key order).
+const std::vector<std::string> kFileColumns = {
+    "channel", "file", "name", "sampleRate", "samples", "arrivalIndex", "selStart", "selEnd",
+    "normalized"};
+const std::vector<std::string> kRoomColumns = {
+    "channel", "band",   "centre_Hz", "EDT_s",  "T20_s",  "T30_s",  "C50",    "C50_dB",
+    "C80",     "C80_dB", "D50",       "D50_dB", "D80",    "D80_dB", "L50",    "L50_dB",
+    "L80",     "L80_dB", "Ts_s",      "ST1",    "ST1_dB", "ST2",    "ST2_dB"};
+const std::vector<std::string> kSpeechColumns = {
+    "channel", "STI",         "STI_male",      "STI_female", "RaSTI", "STIPa",
+    "STIPa_male", "STIPa_female", "ALcons_percent", "rating"};
+const std::vector<std::string> kGammatoneColumns = {"erbChannel", "centre_Hz", "ILD_dB",
+                                                    "ITD_s", "IACC_lag_s"};
+const std::vector<std::string> kIaccColumns = {"maxLagSamples", "IACC_peak",
+                                               "IACC_peak_lagSamples", "IACC_peak_lag_s"};
+
+// Everything the command prints, as rows of named values.
+struct Results {
+    int sampleRate = 0;
+    int bandDivision = 0;
+    std::vector<Json> files;        // one per loaded channel
+    std::vector<Json> room;         // channel x (broadband, bands)
+    std::vector<Json> speech;       // one per channel where computed
+    std::vector<Json> gammatone;    // one per designed ERB channel, pairs only
+    std::vector<Json> iacc;         // one row, pairs only
+    bool binaural = false;
+};
+
+std::span<const double> AllSamples(const rq::ChannelData& ch) {
+    return {ch.samples.data(), static_cast<size_t>(ch.sampleCount)};
+}
+
+std::span<const double> Selection(const rq::ChannelData& ch) {
+    const int start = std::clamp(ch.selStart, 0, ch.sampleCount);
+    const int end = std::clamp(ch.selEnd, start - 1, ch.sampleCount - 1);
+    return {ch.samples.data() + start, static_cast<size_t>(end - start + 1)};
+}
+
+void AddEnergy(Json& row, const rq::EnergyValues& e) {
+    PutWithDb(row, "C50", e.c50);
+    PutWithDb(row, "C80", e.c80);
+    PutWithDb(row, "D50", e.d50);
+    PutWithDb(row, "D80", e.d80);
+    PutWithDb(row, "L50", e.l50);
+    PutWithDb(row, "L80", e.l80);
+    PutNumber(row, "Ts_s", e.ts);
+    PutWithDb(row, "ST1", e.st1);
+    PutWithDb(row, "ST2", e.st2);
+}
+
+void AddReverb(Json& row, double edt, double t20, double t30) {
+    PutNumber(row, "EDT_s", edt);
+    PutNumber(row, "T20_s", t20);
+    PutNumber(row, "T30_s", t30);
+}
+
+// Orders a row's keys as in `columns` (rows are filled set by set).
+Json Ordered(const Json& row, const std::vector<std::string>& columns) {
+    Json out = Json::object();
+    for (const std::string& k : columns)
+        if (row.contains(k)) out[k] = row[k];
+    return out;
+}
+
+void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
+    const rq::ChannelData& ch = st.channels[c];
+    const char* label = kChannelLabels[c];
+    Json file = Json::object();
+    file["channel"] = label;
+    file["file"] = ch.filePath;
+    file["name"] = ch.channelName;
+    file["sampleRate"] = st.sampleRate;
+    file["samples"] = ch.sampleCount;
+    file["arrivalIndex"] = ch.arrivalIndex;
+    file["selStart"] = ch.selStart;
+    file["selEnd"] = ch.selEnd;
+    file["normalized"] = ch.normalized;
+    res.files.push_back(file);
+
+    rq::ChannelRange range;
+    range.samples = AllSamples(ch);
+    range.selStart = ch.selStart;
+    range.selEnd = ch.selEnd;
+    range.arrivalIndex = ch.arrivalIndex;
+    range.sampleRate = st.sampleRate;
+
+    // Room-acoustic sets. -1 from a kernel means either nothing (range under one sample) or
+    // broadband values only (under five): tell which from the range itself.
+    rq::RoomParams rp;
+    const int es = rq::ComputeEnergyParameters(range, st.bands, rp);
+    const int rs = rq::ComputeReverberation(range, st.bands, rp);
+    const int n = ch.selEnd - ch.AnalysisStart();
+    const bool energyBroad = es == rq::kStatusDone || (es == rq::kStatusNothing && n >= 1);
+    const bool reverbBroad = rs == rq::kStatusDone || (rs == rq::kStatusNothing && n >= 1);
+    const bool energyBands = es == rq::kStatusDone;
+    const bool reverbBands = rs == rq::kStatusDone;
+    if (energyBroad || reverbBroad) {
+        Json row = Json::object();
+        row["channel"] = label;
+        row["band"] = "broadband";
+        if (reverbBroad) AddReverb(row, rp.edt, rp.t20, rp.t30);
+        if (energyBroad)
+            AddEnergy(row, {rp.d50, rp.d80, rp.c50, rp.c80, rp.l50, rp.l80, rp.ts, rp.st1,
+                            rp.st2});
+        res.room.push_back(Ordered(row, kRoomColumns));
+    } else {
+        std::fprintf(err,
+                     "%s: warning: %s: the range from the arrival to the selection end is too "
+                     "short for room-acoustic parameters\n",
+                     kTool, label);
+    }
+    if (energyBands || reverbBands) {
+        const int bands = std::min<int>(st.bands.bandCount,
+                                        static_cast<int>(st.bands.bandLabels.size()));
+        for (int b = 0; b < bands; ++b) {
+            Json row = Json::object();
+            row["channel"] = label;
+            row["band"] = st.bands.bandLabels[b];
+            PutNumber(row, "centre_Hz", st.bands.bandCentres[b]);
+            if (reverbBands && b < static_cast<int>(rp.edtBand.size()))
+                AddReverb(row, rp.edtBand[b], rp.t20Band[b], rp.t30Band[b]);
+            if (energyBands && b < static_cast<int>(rp.d50Band.size()))
+                AddEnergy(row, {rp.d50Band[b], rp.d80Band[b], rp.c50Band[b], rp.c80Band[b],
+                                rp.l50Band[b], rp.l80Band[b], rp.tsBand[b], rp.st1Band[b],
+                                rp.st2Band[b]});
+            res.room.push_back(Ordered(row, kRoomColumns));
+        }
+    } else if (energyBroad || reverbBroad) {
+        std::fprintf(err,
+                     "%s: warning: %s: range too short for the band parameters; broadband "
+                     "values only\n",
+                     kTool, label);
+    }
+
+    rq::SpeechResult sr;
+    if (rq::ComputeSpeechIndices(range, sr) == rq::kStatusDone) {
+        Json row = Json::object();
+        row["channel"] = label;
+        PutNumber(row, "STI", sr.sti);
+        PutNumber(row, "STI_male", sr.stiMale);
+        PutNumber(row, "STI_female", sr.stiFemale);
+        PutNumber(row, "RaSTI", sr.rasti);
+        PutNumber(row, "STIPa", sr.stipa);
+        PutNumber(row, "STIPa_male", sr.stipaMale);
+        PutNumber(row, "STIPa_female", sr.stipaFemale);
+        PutNumber(row, "ALcons_percent", sr.alcons);
+        // The table rates RaSTI.
+        row["rating"] = rq::RatingWord(sr.rasti);
+        res.speech.push_back(row);
+    } else {
+        std::fprintf(err, "%s: warning: %s: empty selection, no speech indices\n", kTool,
+                     label);
+    }
+}
+
+void AnalysePair(const rq::PlugInState& st, Results& res) {
+    const std::span<const double> left = Selection(st.channels[0]);
+    const std::span<const double> right = Selection(st.channels[1]);
+    const int fs = st.sampleRate;
+    // The plug-in's lag range without an options panel: 1 ms.
+    const int lag = rq::MaxLagSamples(1.0, fs);
+    const int count = st.erb.erbChannelCount;
+
+    std::vector<double> iacc, lags, itd, ild;
+    const bool iaccOk = rq::NormalisedCrossCorrelation(lag, left, right, iacc) ==
+                            rq::kStatusDone &&
+                        iacc.size() == static_cast<size_t>(2 * lag + 1);
+    const bool lagsOk = rq::ErbCorrelationLags(st.erb, fs, left, right, count, lag, lags) ==
+                        rq::kStatusDone;
+    const bool tldOk = rq::ErbTimeAndLevelDifferences(st.erb, fs, left, right, itd, ild,
+                                                      count) == rq::kStatusDone;
+    res.binaural = true;
+    for (int c = 0; c < count && c < static_cast<int>(st.erb.erbCentres.size()); ++c) {
+        Json row = Json::object();
+        row["erbChannel"] = c;
+        PutNumber(row, "centre_Hz", st.erb.erbCentres[c]);
+        if (tldOk && c < static_cast<int>(ild.size())) PutNumber(row, "ILD_dB", ild[c]);
+        if (tldOk && c < static_cast<int>(itd.size())) PutNumber(row, "ITD_s", itd[c]);
+        if (lagsOk && c < static_cast<int>(lags.size())) PutNumber(row, "IACC_lag_s", lags[c]);
+        res.gammatone.push_back(row);
+    }
+    if (iaccOk) {
+        const int peakLag = rq::PeakLag(iacc, lag);
+        Json row = Json::object();
+        row["maxLagSamples"] = lag;
+        PutNumber(row, "IACC_peak", iacc[static_cast<size_t>(peakLag + lag)]);
+        row["IACC_peak_lagSamples"] = peakLag;
+        PutNumber(row, "IACC_peak_lag_s", static_cast<double>(peakLag) / fs);
+        res.iacc.push_back(row);
+    }
+}
+
+// ---------------------------------------------------------------- 5. output
+
+void WriteText(FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.size(), out); }
+
+// One TSV cell: numbers with "%.9g", integers as they are, texts with their tabs and line
+// breaks blanked so a path cannot break the table.
+std::string Cell(const Json& v) {
+    if (v.is_number_integer()) return std::to_string(v.get<long long>());
+    if (v.is_number()) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.9g", v.get<double>());
+        return text;
+    }
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        for (char& ch : s)
+            if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+        return s;
+    }
+    return "";
+}
+
+void WriteTable(FILE* out, const char* title, const std::vector<std::string>& columns,
+                const std::vector<Json>& rows, bool& first) {
+    if (rows.empty()) return;
+    std::string s = first ? "" : "\n";
+    first = false;
+    s += "# ";
+    s += title;
+    s += '\n';
+    for (size_t k = 0; k < columns.size(); ++k) s += (k ? "\t" : "") + columns[k];
+    s += '\n';
+    for (const Json& row : rows) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+            if (k) s += '\t';
+            if (row.contains(columns[k])) s += Cell(row[columns[k]]);
+        }
+        s += '\n';
+    }
+    WriteText(out, s);
+}
+
+void WriteTsv(FILE* out, const Results& r) {
+    bool first = true;
+    WriteTable(out, "files", kFileColumns, r.files, first);
+    WriteTable(out, "room", kRoomColumns, r.room, first);
+    WriteTable(out, "speech", kSpeechColumns, r.speech, first);
+    WriteTable(out, "gammatone", kGammatoneColumns, r.gammatone, first);
+    WriteTable(out, "iacc", kIaccColumns, r.iacc, first);
+}
+
+// Rows of `table` whose "channel" is `label`, without that key.
+Json RowsOf(const std::vector<Json>& table, const char* label) {
+    Json out = Json::array();
+    for (const Json& row : table) {
+        if (!row.contains("channel") || row["channel"] != label) continue;
+        Json r = row;
+        r.erase("channel");
+        out.push_back(r);
+    }
+    return out;
+}
+
+void WriteJson(FILE* out, const Results& r) {
+    Json doc = Json::object();
+    doc["sampleRate"] = r.sampleRate;
+    doc["bands"] = r.bandDivision == 7 ? "octave" : "third";
+    Json channels = Json::array();
+    for (const Json& f : r.files) {
+        const std::string label = f["channel"].get<std::string>();
+        Json ch = f;
+        Json room = RowsOf(r.room, label.c_str());
+        Json roomOut = Json::object();
+        for (Json& row : room) {
+            if (row["band"] == "broadband") {
+                row.erase("band");
+                roomOut["broadband"] = row;
+            } else {
+                roomOut["bands"].push_back(row);
+            }
+        }
+        if (!roomOut.empty()) ch["room"] = roomOut;
+        Json speech = RowsOf(r.speech, label.c_str());
+        if (!speech.empty()) ch["speech"] = speech[0];
+        channels.push_back(ch);
+    }
+    doc["channels"] = channels;
+    if (r.binaural) {
+        Json b = Json::object();
+        if (!r.iacc.empty()) {
+            b["maxLagSamples"] = r.iacc[0]["maxLagSamples"];
+            b["IACC_peak"] = r.iacc[0]["IACC_peak"];
+            b["IACC_peak_lagSamples"] = r.iacc[0]["IACC_peak_lagSamples"];
+            b["IACC_peak_lag_s"] = r.iacc[0]["IACC_peak_lag_s"];
+        }
+        b["gammatone"] = r.gammatone;
+        doc["binaural"] = b;
+    }
+    // Paths need not be UTF-8: replace what is not rather than fail.
+    WriteText(out, doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- 6. RunAnalyze
+
+int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
+    AnalyzeOptions o;
+    const int parsed = ParseAnalyze(argc, argv, o, out, err);
+    if (parsed >= 0) return parsed;
+
+    // The host of a batch run answers 48 kHz and 16-bit full scale, the plug-in's defaults.
+    auto st = std::make_unique<rq::PlugInState>(48000, 0);
+    BatchMessages msgs;
+    st->messages = &msgs;
+    if (!LoadFiles(*st, msgs, o, err)) return kExitLoad;
+
+    Results res;
+    res.sampleRate = st->sampleRate;
+    res.bandDivision = st->bands.bandDivision;
+    for (int c = 0; c < 2; ++c)
+        if (!st->channels[c].Empty()) AnalyseChannel(*st, c, res, err);
+    if (st->channels[0].sampleCount > 0 && st->channels[1].sampleCount > 0) AnalysePair(*st, res);
+
+    if (o.json) WriteJson(out, res);
+    else WriteTsv(out, res);
+    std::fflush(out);
+    return kExitOk;
+}
+
+}  // namespace rqcli

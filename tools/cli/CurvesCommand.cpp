@@ -1,0 +1,339 @@
+// `ressoquarian-cli curves`: the curves one view of the plug-in would draw, after the unit
+// conversion, as tab-separated columns. The files load through PlugInState::LoadChannel and
+// the curves come from PlugInState::BuildView on a graph model, so what is printed is what
+// the plug-in plots.
+//
+// Output: one header line with two cells per curve ("NAME x", "NAME y"), then one line per
+// point index; a curve with fewer points leaves its two cells empty. Numbers use "%.9g".
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/Spectrum.h"
+#include "plugin/PlugInState.h"
+#include "tools/cli/Commands.h"
+
+namespace rqcli {
+
+namespace {
+
+constexpr const char* kTool = "ressoquarian-cli";
+constexpr int kExitOk = 0;
+constexpr int kExitLoad = 1;
+constexpr int kExitUsage = 2;
+
+const char kHelp[] =
+    "ressoquarian-cli curves --view NAME|CODE [options] LEFT [RIGHT]\n"
+    "\n"
+    "  Prints the curves the plug-in's graph shows for one view, in the chosen units, as\n"
+    "  tab-separated columns: a header with two cells per curve (\"NAME x\", \"NAME y\"),\n"
+    "  then x and y of every point; shorter curves leave their cells empty.\n"
+    "\n"
+    "  --view NAME|CODE   time (0), spectrum (32), phase-wrap, phase-unwrap, gd-wrap,\n"
+    "                     gd-unwrap (64 with the phase view), etc (96), schroeder (97),\n"
+    "                     reverb (98), definition (99), clarity (100), level (101),\n"
+    "                     centre-time (103), support (104), mti (105), mtf (106),\n"
+    "                     cepstrum (107), iacc-time (352), itf (353), itd-time (354),\n"
+    "                     itd-freq (355), ild (356), iacc-freq (357)\n"
+    "  --x-unit U, --y-unit U  linear, percent, dB, sec, msec, samples, Hz, degree,\n"
+    "                     radians, cm, dBSPL, or the unit code 0..10; default: the units\n"
+    "                     the plug-in first shows for the view\n"
+    "  --fft N            FFT length, 64 .. 65536, a power of two (default 4096)\n"
+    "  --window W         window code 0..8 (0 Rectangle, 1 Hann, 2 Hamming, 3 Blackman,\n"
+    "                     4 Triangle, 5..8 Tukey 25/50/75/90%)\n"
+    "  --smoothing S      0 none, 1 3 6 12 24 48 96 (sliding 1/S octave), 1000 or 3000\n"
+    "                     (octave or third-octave averages)\n"
+    "  --bands octave|third  band division (default third)\n"
+    "  --band LABEL       the time view's band filter (\"1000\", ...) or broadband\n"
+    "  --diff, --sum      left minus right or left plus right, as the buttons do\n"
+    "  --type N           file type instead of the extension's (1 wave 16-bit .. 6 float 64)\n"
+    "  --rate HZ          sample rate of headerless files (default 48000)\n"
+    "  --help, -h         this text\n"
+    "\n"
+    "  Exit status: 0 done, 1 a file did not load or the view cannot be drawn,\n"
+    "  2 bad command line.\n";
+
+struct ViewName {
+    const char* name;
+    int code;
+    int phaseView;
+};
+constexpr ViewName kViews[] = {
+    {"time", 0, 0},         {"spectrum", 32, 0},    {"phase-wrap", 64, 0},
+    {"phase-unwrap", 64, 1}, {"gd-wrap", 64, 2},     {"gd-unwrap", 64, 3},
+    {"etc", 96, 0},         {"schroeder", 97, 0},   {"reverb", 98, 0},
+    {"definition", 99, 0},  {"clarity", 100, 0},    {"level", 101, 0},
+    {"centre-time", 103, 0}, {"support", 104, 0},   {"mti", 105, 0},
+    {"mtf", 106, 0},        {"cepstrum", 107, 0},   {"iacc-time", 352, 0},
+    {"itf", 353, 0},        {"itd-time", 354, 0},   {"itd-freq", 355, 0},
+    {"ild", 356, 0},        {"iacc-freq", 357, 0},
+};
+
+constexpr const char* kUnitNames[11] = {"linear",  "percent", "dB",     "sec",
+                                        "msec",    "samples", "Hz",     "degree",
+                                        "radians", "cm",      "dBSPL"};
+
+struct CurvesOptions {
+    std::vector<std::string> files;
+    int viewCode = -1, phaseView = 0;
+    int xUnit = -1, yUnit = -1;  // -1: the view's initial display unit
+    int fft = 4096, window = 0, smoothing = 0, bandDivision = 21;
+    std::string band;  // "" or "broadband": no band filter
+    bool diff = false, sum = false;
+    int type = 0, rate = 48000;
+};
+
+bool Lower(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool ParseInt(const char* text, long lo, long hi, int& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseUnit(const std::string& v, int& out) {
+    for (int u = 0; u < 11; ++u)
+        if (Lower(v, kUnitNames[u])) return out = u, true;
+    return ParseInt(v.c_str(), 0, 10, out);
+}
+
+bool ParseView(const std::string& v, CurvesOptions& o) {
+    for (const ViewName& k : kViews)
+        if (Lower(v, k.name)) return o.viewCode = k.code, o.phaseView = k.phaseView, true;
+    int code = 0;
+    if (!ParseInt(v.c_str(), 0, 1000, code)) return false;
+    for (const ViewName& k : kViews)
+        if (k.code == code) return o.viewCode = code, o.phaseView = 0, true;
+    return false;
+}
+
+int TypeFromExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+    const std::string e = path.substr(dot + 1);
+    if (Lower(e, "wav")) return rq::kFileWave16;
+    if (Lower(e, "i08")) return rq::kFileInt8;
+    if (Lower(e, "i16")) return rq::kFileInt16;
+    if (Lower(e, "i32")) return rq::kFileInt32;
+    if (Lower(e, "f32")) return rq::kFileFloat32;
+    if (Lower(e, "f64") || Lower(e, "dat")) return rq::kFileFloat64;
+    return 0;
+}
+
+void UsageError(FILE* err, const char* what, const char* arg) {
+    std::fprintf(err, "%s curves: %s", kTool, what);
+    if (arg) std::fprintf(err, " '%s'", arg);
+    std::fprintf(err, "\nTry '%s curves --help'.\n", kTool);
+}
+
+// Returns -1 when parsed, else the exit status.
+int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!a) continue;
+        const std::string opt = a;
+        if (a[0] != '-' || a[1] == '\0') {
+            o.files.push_back(opt);
+            continue;
+        }
+        if (opt == "--help" || opt == "-h") {
+            std::fputs(kHelp, out);
+            return kExitOk;
+        }
+        if (opt == "--diff" || opt == "--sum") {
+            (opt == "--diff" ? o.diff : o.sum) = true;
+            continue;
+        }
+        static const char* const kValued[] = {"--view",      "--x-unit", "--y-unit", "--fft",
+                                              "--window",    "--smoothing", "--bands", "--band",
+                                              "--type",      "--rate"};
+        bool valued = false;
+        for (const char* k : kValued) valued = valued || opt == k;
+        if (!valued) {
+            UsageError(err, "unknown option", a);
+            return kExitUsage;
+        }
+        if (i + 1 >= argc || !argv[i + 1]) {
+            UsageError(err, "missing value after", a);
+            return kExitUsage;
+        }
+        const std::string v = argv[++i];
+        bool ok = true;
+        if (opt == "--view") ok = ParseView(v, o);
+        else if (opt == "--x-unit") ok = ParseUnit(v, o.xUnit);
+        else if (opt == "--y-unit") ok = ParseUnit(v, o.yUnit);
+        else if (opt == "--fft") {
+            ok = ParseInt(v.c_str(), 64, 65536, o.fft) && (o.fft & (o.fft - 1)) == 0;
+        } else if (opt == "--window") ok = ParseInt(v.c_str(), 0, 8, o.window);
+        else if (opt == "--smoothing") {
+            ok = ParseInt(v.c_str(), 0, 3000, o.smoothing);
+            bool listed = o.smoothing == 0;
+            for (int c : rq::smoothingChoices) listed = listed || c == o.smoothing;
+            ok = ok && listed;
+        } else if (opt == "--bands") {
+            if (v == "octave") o.bandDivision = 7;
+            else if (v == "third") o.bandDivision = 21;
+            else ok = false;
+        } else if (opt == "--band") o.band = v;
+        else if (opt == "--type") ok = ParseInt(v.c_str(), rq::kFileWave16, rq::kFileFloat64, o.type);
+        else ok = ParseInt(v.c_str(), 1, 10000000, o.rate);  // --rate
+        if (!ok) {
+            const std::string what = "invalid value for " + opt + ":";
+            UsageError(err, what.c_str(), v.c_str());
+            return kExitUsage;
+        }
+    }
+    if (o.viewCode < 0) {
+        UsageError(err, "no view given (--view)", nullptr);
+        return kExitUsage;
+    }
+    if (o.files.empty() || o.files.size() > 2) {
+        UsageError(err, o.files.empty() ? "no input file" : "at most two files (LEFT and RIGHT)",
+                   nullptr);
+        return kExitUsage;
+    }
+    if (o.diff && o.sum) {
+        UsageError(err, "--diff and --sum exclude each other", nullptr);
+        return kExitUsage;
+    }
+    return -1;
+}
+
+// The plug-in's message boxes become lines on the error stream; questions get "No".
+class LineMessages final : public rq::Messages {
+public:
+    int Show(const char* text, const char*, rq::MsgButtons buttons, bool) override {
+        texts.emplace_back(text ? text : "");
+        return buttons == rq::MsgButtons::YesNo ? rq::kAnswerNo : rq::kAnswerOk;
+    }
+    std::vector<std::string> texts;
+};
+
+void PrintCurves(const rq::GraphModel& graph, FILE* out) {
+    const auto sets = graph.GetSets();
+    int rows = 0;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        std::fprintf(out, "%s%s x\t%s y", i ? "\t" : "", sets[i]->name.c_str(),
+                     sets[i]->name.c_str());
+        rows = std::max(rows, sets[i]->pointCount);
+    }
+    std::fputc('\n', out);
+    for (int p = 0; p < rows; ++p) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            const rq::GraphSet& s = *sets[i];
+            if (i) std::fputc('\t', out);
+            if (p < s.pointCount) std::fprintf(out, "%.9g\t%.9g", s.x[p], s.y[p]);
+            else std::fputc('\t', out);
+        }
+        std::fputc('\n', out);
+    }
+}
+
+}  // namespace
+
+int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
+    CurvesOptions o;
+    const int parsed = Parse(argc, argv, o, out, err);
+    if (parsed >= 0) return parsed;
+
+    rq::PlugInState st(o.rate, 1);
+    LineMessages msgs;
+    st.messages = &msgs;
+    st.options.fftLength = o.fft;
+    st.options.windowType = o.window;
+    st.options.smoothing = o.smoothing;
+    st.options.bandDivision = o.bandDivision;
+    st.options.phaseView = o.phaseView;
+    st.optionsCopy = st.options;
+
+    for (size_t i = 0; i < o.files.size(); ++i) {
+        const std::string& path = o.files[i];
+        const int type = o.type ? o.type : TypeFromExtension(path);
+        if (type == 0) {
+            std::fprintf(err, "%s: error: %s: unknown file type; give --type 1..6\n", kTool,
+                         path.c_str());
+            return kExitLoad;
+        }
+        if (path.size() >= static_cast<size_t>(rq::kPathBytes)) {
+            std::fprintf(err, "%s: error: %s: path too long\n", kTool, path.c_str());
+            return kExitLoad;
+        }
+        msgs.texts.clear();
+        const int c = static_cast<int>(i);
+        const int r = st.LoadChannel(c, path.c_str(), type, false, o.rate, 1, 0, type);
+        const bool failed = r != 0 || st.channels[c].Empty();
+        for (const std::string& t : msgs.texts)
+            std::fprintf(err, "%s: %s: %s: %s\n", kTool, failed ? "error" : "warning",
+                         path.c_str(), t.c_str());
+        if (failed) {
+            if (msgs.texts.empty())
+                std::fprintf(err, "%s: error: %s: cannot read the file\n", kTool, path.c_str());
+            return kExitLoad;
+        }
+    }
+    if (st.bands.bandDivision != o.bandDivision) {
+        rq::FreeBandFilters(st.bands);
+        rq::BuildBandFilters(st.bands, o.bandDivision, st.sampleRate);
+    }
+    if (!o.band.empty() && !Lower(o.band, "broadband")) {
+        int found = -99;
+        for (int b = 0; b < st.bands.bandCount; ++b)
+            if (st.bands.bandLabels[b] == o.band) found = b;
+        if (found == -99) {
+            UsageError(err, "no such band at this sample rate:", o.band.c_str());
+            return kExitUsage;
+        }
+        st.options.selectedBand = st.optionsCopy.selectedBand = found;
+    }
+    if ((o.viewCode & 256) && o.files.size() < 2) {
+        std::fprintf(err, "%s: error: This information is not available on a single impulse "
+                          "response.\n", kTool);
+        return kExitLoad;
+    }
+    if ((o.diff || o.sum) && o.files.size() < 2) {
+        UsageError(err, "--diff and --sum need LEFT and RIGHT", nullptr);
+        return kExitUsage;
+    }
+
+    st.viewCode = o.viewCode;
+    const rq::ViewSlot& slot = st.viewSlots[st.FindViewSlot(o.viewCode)];
+    st.selectedXUnit = o.xUnit >= 0 ? o.xUnit : slot.xUnit;
+    st.selectedYUnit = o.yUnit >= 0 ? o.yUnit : slot.yUnit;
+    st.diffActive = o.diff ? 1 : 0;
+    st.addActive = o.sum ? 1 : 0;
+
+    rq::GraphModel graph;
+    rq::NullProgress progress;
+    const int status = st.BuildView(graph, progress);
+    if (status < 0)
+        std::fprintf(err, "%s: warning: part of the analysis had nothing to work on (status %d)\n",
+                     kTool, status);
+    const rq::ViewSlot& after = st.viewSlots[st.FindViewSlot(o.viewCode)];
+    if (o.xUnit >= 0 && after.xUnit != o.xUnit)
+        std::fprintf(err, "%s: warning: this view's x axis is not shown in %s\n", kTool,
+                     kUnitNames[o.xUnit]);
+    if (o.yUnit >= 0 && after.yUnit != o.yUnit)
+        std::fprintf(err, "%s: warning: this view's y axis is not shown in %s\n", kTool,
+                     kUnitNames[o.yUnit]);
+    PrintCurves(graph, out);
+    return kExitOk;
+}
+
+}  // namespace rqcli
