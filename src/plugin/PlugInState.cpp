@@ -1,5 +1,7 @@
 #include "plugin/PlugInState.h"
 
+#include "analysis/Binaural.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -230,12 +232,35 @@ void PlugInState::ClearChannel(int c) {
 }
 
 void PlugInState::SetSampleRate(int rate) {
-    if (rate <= 0) return;
+    if (rate < 0) rate = 0;
+    if (rate == sampleRate) return;
     sampleRate = rate;
+    double lagMs = 0.0;
+    maxLagSamples = ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate)
+                                      : static_cast<int>(std::floor(rate * 0.001));
     FreeBandFilters(bands);
     BuildBandFilters(bands, options.bandDivision, rate);
     FreeErbFilters(erb);
     BuildErbFilters(erb, rate, erbLowHz, erbHighHz);
+    // Everything measured in bands, in seconds or against the ERB bank is stale now; so are
+    // the band-averaged magnitudes and the transfer function built from them.
+    for (ChannelData& ch : channels) {
+        for (auto* v : {&ch.edtBand, &ch.t20Band, &ch.t30Band, &ch.c50Band, &ch.c80Band,
+                        &ch.d50Band, &ch.d80Band, &ch.l50Band, &ch.l80Band, &ch.tsBand,
+                        &ch.st1Band, &ch.st2Band})
+            FreeVector(*v);
+        ch.energyParamsValid = 0;
+        ch.reverbValid = 0;
+        ch.speechValid = 0;
+        FreeVector(ch.magnitude);
+    }
+    FreeVector(itdGccCurve);
+    FreeVector(iaccCurve);
+    FreeVector(itdErb);
+    FreeVector(ildErb);
+    FreeVector(iaccLagErb);
+    FreeVector(itfCurve);
+    OnSampleRateChanged();
 }
 
 std::vector<unsigned char> PlugInState::SerializeState() const {

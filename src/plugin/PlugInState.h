@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "analysis/BandFilters.h"
+#include "analysis/Progress.h"
+#include "graph2d/GraphModel.h"
 #include "ir/WavClass.h"
 #include "plugin/Messages.h"
 
@@ -294,6 +296,71 @@ private:
                     int& filled);
     void ApplySampleRate(int rate, bool warn);
     SilentMessages silent_;
+
+    // ---- views (runner) begin
+    // The view runner (analysis/ViewRunner.cpp) and the view units (analysis/ViewUnits.cpp).
+    // BuildView fills a GraphModel in base units, then converts into the units the main
+    // window's "X Scale" / "Y Scale" lists select. The shell applies the model to its window
+    // and implements the hooks below; tests and the command-line tool use the model alone.
+public:
+    // Item data of the "X Scale" / "Y Scale" selections; -1: nothing selected, that axis is
+    // left in the slot's unit. The shell writes them whenever a list selection changes.
+    int selectedXUnit = -1, selectedYUnit = -1;
+    int curvesShown[2] = {0, 0};  // curves each channel contributed to the last build
+    int kernelCalls = 0;          // analysis kernel calls made by BuildView, ever (tests, bench)
+    int lastBuildStatus = 0;      // status sum of the last BuildView
+
+    // Builds the current view: computes what is missing, replaces every curve of `graph`,
+    // sets the range, converts into the selected units, applies diff / sum. Returns the
+    // sum of the analysis statuses (0, -1 per nothing-computable call, -10 or lower after a
+    // cancel).
+    int BuildView(GraphModel& graph, Progress& progress);
+    // Slot of a view code (phase views by phaseView); 0 when none matches.
+    int FindViewSlot(int code) const;
+    // Left minus / plus right curves in place of the pairs; 1 done, 0 not both channels.
+    int DiffCurves(GraphModel& graph);
+    int SumCurves(GraphModel& graph);
+    // Puts back the curves DiffCurves / SumCurves replaced and frees the backup.
+    void RestoreCurves(GraphModel& graph);
+    // Title, axis labels and unit texts of the current view; writes the home range into
+    // currentRange and tells the shell whether a log x axis is allowed (graph.logX follows
+    // logScale only when allowed).
+    void SetViewCaptions(GraphModel& graph);
+    // Converts every curve and the range from the slot's units into selectedXUnit /
+    // selectedYUnit. Returns 1 when something was converted, 0 otherwise.
+    int ConvertCurvesToSelectedUnits(GraphModel& graph);
+    // Stores a range given in display units into the current slot (in its base units) and
+    // makes it the current range. The first curve of `graph` gives the dBSPL calibration.
+    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin,
+                       double yMax);
+    // One wheel step about axis position x (or y), factor 1.33.
+    void ZoomXIn(GraphModel& graph, bool redraw, double x);
+    void ZoomXOut(GraphModel& graph, bool redraw, double x);
+    void ZoomYIn(GraphModel& graph, double y);
+    void ZoomYOut(GraphModel& graph, double y);
+    // Applies "Show IR Selectors" to both selections and places the graph's selector markers.
+    void UpdateSelectorMarkers(GraphModel& graph);
+    // Text of the "Show Arrival" check box for the time view's x unit; ShowArrivalLabel gets it.
+    std::string ArrivalLabelText() const;
+    void UpdateArrivalLabel();
+
+protected:
+    // Hooks of the views for the shell; the defaults do nothing.
+    virtual void ShowArrivalLabel(const char* /*text*/) {}
+    virtual void EnableLogScale(bool /*enabled*/) {}  // "Log Scale" check box allowed or not
+    virtual void RedrawGraph() {}                     // the window redraws from its model
+    virtual void OnViewBuilt() {}                     // after every BuildView
+    // Value of the "lag [ms]" box; false when the box does not exist.
+    virtual bool ReadLagBox(double& /*ms*/) { return false; }
+    // After SetSampleRate changed the rate and dropped the rate-dependent results: the shell
+    // rebuilds its rate-dependent lists and the current view.
+    virtual void OnSampleRateChanged() {}
+
+private:
+    int CombineCurves(GraphModel& graph, bool diff);
+    // Per curve of diffSumBackup: its visible flag and channel index.
+    std::vector<int> backupVisible_, backupChannel_;
+    // ---- views (runner) end
 };
 
 }  // namespace rq

@@ -1,0 +1,563 @@
+// The view runner on the portable graph model: curves, names, colours, abscissae and ranges
+// of every view, diff / sum, cancel, caching, and the unit conversion of built views.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "analysis/Binaural.h"
+#include "analysis/RoomAcoustics.h"
+#include "analysis/Speech.h"
+#include "analysis/ViewUnits.h"
+#include "plugin/PlugInState.h"
+
+namespace {
+
+using rq::GraphModel;
+using rq::GraphSet;
+
+constexpr int kRate = 48000;
+
+// Exponentially decaying noise behind a direct sound at sample 100 (T60 about `t60` s).
+std::vector<double> Response(int n, double t60, unsigned seed, double direct = 0.8) {
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    unsigned s = seed;
+    for (int i = 100; i < n; ++i) {
+        s = s * 1664525u + 1013904223u;
+        const double u = ((s >> 8) & 0xFFFF) / 32768.0 - 1.0;
+        x[i] = 0.3 * u * std::exp(-6.9 * (i - 100) / (t60 * kRate));
+    }
+    if (n > 100) x[100] = direct;
+    return x;
+}
+
+class State : public rq::PlugInState {
+public:
+    State() : PlugInState(kRate, 1) {
+        selectedXUnit = selectedYUnit = -1;  // curves stay in base units unless a test asks
+    }
+    void Fill(int c, std::vector<double> x) {
+        rq::ChannelData& ch = channels[c];
+        ch.samples = std::move(x);
+        ch.sampleCount = static_cast<int>(ch.samples.size());
+        PrepareChannel(c, rq::kFileFloat64);
+    }
+    int Build(int code, rq::Progress* p = nullptr) {
+        viewCode = code;
+        rq::NullProgress none;
+        return BuildView(graph, p ? *p : none);
+    }
+    std::vector<GraphSet*> Sets() const { return graph.GetSets(); }
+
+    GraphModel graph;
+    std::string arrivalLabel;
+    int redraws = 0;
+    bool logAllowed = false;
+
+protected:
+    void ShowArrivalLabel(const char* text) override { arrivalLabel = text; }
+    void RedrawGraph() override { ++redraws; }
+    void EnableLogScale(bool on) override { logAllowed = on; }
+};
+
+std::string Text(const GraphModel& g, int kind) {
+    const rq::GraphText* t = g.TextOfKind(kind);
+    return t ? t->text : std::string("<none>");
+}
+
+double RangeRule(double v, bool isMin) {
+    if (isMin) return v < 0 ? 1.1 * v : v > 0 ? 0.9 * v : -0.001;
+    return v > 0 ? 1.1 * v : v < 0 ? 0.9 * v : 0.001;
+}
+
+// ---- every view: curves, names, colours, abscissae, range --------------------------------
+
+enum Points { kSamples, kHalfN, kBands, kFullN, kLags, kErb, kSeven, kFourteen };
+enum YRange { kDataY, kPiY, kUnitY, kSymY };
+
+struct ViewCase {
+    int code;
+    int phaseView;
+    std::vector<const char*> names;  // per channel, "%s" = label; binaural: the one curve
+    std::vector<int> colours;        // curveColours index; -1 pure red
+    Points points;
+    YRange yRange;
+};
+
+const std::vector<ViewCase>& Cases() {
+    static const std::vector<ViewCase> cases = {
+        {0, 0, {"IR %s"}, {0}, kSamples, kDataY},
+        {32, 0, {"%s"}, {0}, kHalfN, kDataY},
+        {64, 0, {"%s"}, {0}, kHalfN, kPiY},
+        {64, 1, {"%s"}, {0}, kHalfN, kDataY},
+        {64, 2, {"%s"}, {0}, kHalfN, kDataY},
+        {64, 3, {"%s"}, {0}, kHalfN, kDataY},
+        {96, 0, {"%s"}, {0}, kSamples, kDataY},
+        {97, 0, {"%s"}, {0}, kSamples, kDataY},
+        {98, 0, {"T30 %s", "T20 %s", "EDT %s"}, {2, 1, 0}, kBands, kDataY},
+        {99, 0, {"D50 %s", "D80 %s"}, {1, 0}, kBands, kDataY},
+        {100, 0, {"C50 %s", "C80 %s"}, {1, 0}, kBands, kDataY},
+        {101, 0, {"L50 %s", "L80 %s"}, {1, 0}, kBands, kDataY},
+        {103, 0, {"Ts %s"}, {0}, kBands, kDataY},
+        {104, 0, {"ST1 %s", "ST2 %s"}, {1, 0}, kBands, kDataY},
+        {105, 0, {"MTI STIPa %s", "MTI STI %s"}, {1, 0}, kSeven, kDataY},
+        {106, 0,
+         {"MTF 125Hz %s", "MTF 250Hz %s", "MTF 500Hz %s", "MTF 1000Hz %s", "MTF 2000Hz %s",
+          "MTF 4000Hz %s", "MTF 8000Hz %s"},
+         {0, 1, 2, 3, 4, 5, 6},
+         kFourteen,
+         kDataY},
+        {107, 0, {"%s"}, {0}, kFullN, kDataY},
+        {352, 0, {"IACC"}, {-1}, kLags, kUnitY},
+        {353, 0, {"ITF"}, {-1}, kHalfN, kDataY},
+        {354, 0, {"ITD TIME"}, {-1}, kLags, kUnitY},
+        {355, 0, {"ITD FREQ"}, {-1}, kErb, kSymY},
+        {356, 0, {"ILD"}, {-1}, kErb, kSymY},
+        {357, 0, {"IACC FREQ"}, {-1}, kErb, kSymY},
+    };
+    return cases;
+}
+
+std::string Name(const char* fmt, const char* label) {
+    char b[64];
+    std::snprintf(b, sizeof b, fmt, label);
+    return b;
+}
+
+void CheckView(State& s, const ViewCase& vc, int channelCount) {
+    SCOPED_TRACE("view " + std::to_string(vc.code) + "/" + std::to_string(vc.phaseView) +
+                 " channels " + std::to_string(channelCount));
+    s.options.phaseView = vc.phaseView;
+    ASSERT_EQ(s.Build(vc.code), 0);
+    const bool binaural = vc.code >= 352;
+    const auto sets = s.Sets();
+    const std::size_t perChannel = vc.names.size();
+    if (binaural && channelCount < 2) {
+        EXPECT_TRUE(sets.empty());
+        return;
+    }
+    const std::size_t expected = binaural ? 1 : perChannel * channelCount;
+    ASSERT_EQ(sets.size(), expected);
+    const int n = s.options.fftLength;
+    double lo = 1e300, hi = -1e300, xlo = 1e300, xhi = -1e300;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const GraphSet& g = *sets[i];
+        const int c = binaural ? 0 : static_cast<int>(i / perChannel);
+        const std::size_t k = i % perChannel;
+        const rq::ChannelData& ch = s.channels[c];
+        EXPECT_EQ(g.name, binaural ? std::string(vc.names[0]) : Name(vc.names[k], ch.channelLabel));
+        EXPECT_EQ(g.channel, c);
+        EXPECT_EQ(g.colour, vc.colours[k] < 0 ? 255u : ch.curveColours[vc.colours[k]]);
+        EXPECT_EQ(g.styleCode, vc.code == 0 ? 6 : 0);
+        int points = 0;
+        double x0 = 0, x1 = 0;
+        const double fs = kRate;
+        const int lag = s.maxLagSamples;
+        switch (vc.points) {
+            case kSamples: points = ch.sampleCount, x0 = 0, x1 = (points - 1) / fs; break;
+            case kHalfN: points = n / 2 + 1, x0 = 0, x1 = fs / 2; break;
+            case kFullN: points = n, x0 = 0, x1 = (n - 1) / fs; break;
+            case kBands:
+                points = s.bands.bandCount, x0 = s.bands.bandCentres.front();
+                x1 = s.bands.bandCentres[points - 1];
+                break;
+            case kLags: points = 2 * lag + 1, x0 = -lag * 1000.0 / fs, x1 = lag * 1000.0 / fs; break;
+            case kErb:
+                points = s.erb.erbChannelCount, x0 = s.erb.erbCentres.front();
+                x1 = s.erb.erbCentres[points - 1];
+                break;
+            case kSeven: points = 7, x0 = 125, x1 = 8000; break;
+            case kFourteen: points = 14, x0 = 0.63, x1 = 12.5; break;
+        }
+        ASSERT_EQ(g.pointCount, points);
+        EXPECT_NEAR(g.x[0], x0, 1e-9);
+        EXPECT_NEAR(g.x[points - 1], x1, 1e-9);
+        EXPECT_TRUE(std::is_sorted(g.x.begin(), g.x.begin() + points));
+        for (int p = 0; p < points; ++p) lo = std::min(lo, g.y[p]), hi = std::max(hi, g.y[p]);
+        xlo = std::min(xlo, x0), xhi = std::max(xhi, x1);
+    }
+    EXPECT_NEAR(s.currentRange[0], xlo, 1e-9);
+    EXPECT_NEAR(s.currentRange[1], xhi, 1e-9);
+    double y0 = lo, y1 = hi;
+    if (vc.yRange == kPiY) y0 = -std::numbers::pi, y1 = std::numbers::pi;
+    if (vc.yRange == kUnitY) y0 = -1, y1 = 1;
+    if (vc.yRange == kSymY) {
+        const double m = std::max(std::fabs(lo), std::fabs(hi));
+        y0 = -m, y1 = m;
+    }
+    EXPECT_NEAR(s.currentRange[2], RangeRule(y0, true), 1e-9 * std::fabs(y0) + 1e-12);
+    EXPECT_NEAR(s.currentRange[3], RangeRule(y1, false), 1e-9 * std::fabs(y1) + 1e-12);
+    // The computed range is remembered in base units.
+    const rq::ViewSlot& slot = s.viewSlots[s.FindViewSlot(vc.code)];
+    EXPECT_EQ(slot.rangeSaved, 1);
+    EXPECT_EQ(slot.xUnit, slot.rangeXUnit);
+    EXPECT_EQ(slot.yUnit, slot.rangeYUnit);
+}
+
+TEST(ViewRunner, EveryViewWithOneAndTwoChannels) {
+    for (int channelCount : {1, 2}) {
+        State s;
+        s.options.fftLength = 1024;
+        s.Fill(0, Response(12000, 0.3, 1));
+        if (channelCount == 2) s.Fill(1, Response(12000, 0.25, 7, 0.5));
+        for (const ViewCase& vc : Cases()) CheckView(s, vc, channelCount);
+    }
+}
+
+TEST(ViewRunner, OverlongResponseShowsSpectrumButNoRoomCurves) {
+    State s;
+    std::vector<double> x = Response(70000, 0.3, 3);
+    s.channels[0].samples = x;
+    s.channels[0].sampleCount = 70000;
+    s.channels[0].selEnd = 69999;
+    EXPECT_EQ(s.Build(32), 0);
+    EXPECT_EQ(s.Sets().size(), 1u);
+    for (int code : {96, 97, 98, 100, 105, 106, 107}) {
+        s.Build(code);
+        EXPECT_TRUE(s.Sets().empty()) << code;
+        EXPECT_EQ(s.curvesShown[0], 0);
+    }
+}
+
+TEST(ViewRunner, CaptionsAndLogAxisFollowTheView) {
+    struct Row {
+        int code, phaseView;
+        const char *title, *xLabel, *yLabel;
+        bool log;
+    };
+    const Row rows[] = {
+        {96, 0, "ETC", "Time", "Amplitude", false},
+        {98, 0, "Reverb Time (EDT - T20 - T30)", "Frequency", "Time", true},
+        {99, 0, "Defenition (D50 - D80)", "Frequency", "", true},
+        {64, 3, "Unwraped Group Delay", "Frequency", "GD", true},
+        {106, 0, "Modulation Transfer Function MTF", "Modulation Frequency", "", true},
+        {352, 0, "IACC vs Time", "Time", "", false},
+    };
+    State s;
+    s.Fill(0, Response(6000, 0.2, 1));
+    s.Fill(1, Response(6000, 0.2, 2));
+    for (const Row& r : rows) {
+        s.options.phaseView = r.phaseView;
+        s.Build(r.code);
+        EXPECT_EQ(Text(s.graph, 1), r.title);
+        EXPECT_EQ(Text(s.graph, 4), r.xLabel);
+        EXPECT_EQ(Text(s.graph, 5), r.yLabel);
+        EXPECT_EQ(s.logAllowed, r.log) << r.code;
+    }
+}
+
+// ---- ranges ------------------------------------------------------------------------------
+
+TEST(ViewRunner, RebuildKeepsTheZoomedRange) {
+    State s;
+    s.Fill(0, Response(12000, 0.3, 1));
+    s.Build(100);
+    s.SaveViewRange(s.graph, 200, 2000, 0.5, 3);
+    s.Build(32);
+    s.Build(100);
+    EXPECT_DOUBLE_EQ(s.currentRange[0], 200);
+    EXPECT_DOUBLE_EQ(s.currentRange[1], 2000);
+    EXPECT_DOUBLE_EQ(s.currentRange[2], 0.5);
+    EXPECT_DOUBLE_EQ(s.currentRange[3], 3);
+}
+
+TEST(ViewRunner, SilentSpectrumGetsTheSmallestRange) {
+    State s;
+    s.Fill(0, std::vector<double>(5000, 0.0));
+    EXPECT_EQ(s.Build(32), 0);
+    EXPECT_DOUBLE_EQ(s.currentRange[2], -0.001);
+    EXPECT_DOUBLE_EQ(s.currentRange[3], 0.001);
+}
+
+TEST(ViewRunner, TimeViewBandFilterAdvancesByFourSamples) {
+    State s;
+    const std::vector<double> x = Response(4000, 0.1, 5);
+    s.Fill(0, x);
+    const auto& labels = s.bands.bandLabels;
+    const int band = static_cast<int>(std::find(labels.begin(), labels.end(), "1000") - labels.begin());
+    ASSERT_LT(band, s.bands.bandCount);
+    s.options.selectedBand = band;
+    s.Build(0);
+    ASSERT_EQ(s.Sets().size(), 1u);
+    const GraphSet& g = *s.Sets()[0];
+    ASSERT_EQ(g.pointCount, 4000);
+    std::vector<double> plain;
+    ASSERT_EQ(rq::FilterBand(s.bands, band, x, plain), 0);
+    for (int i = 0; i + 4 < 4000; ++i) ASSERT_NEAR(g.y[i], plain[i + 4], 1e-12) << i;
+    const double peak = *std::max_element(x.begin(), x.end());
+    const double low = *std::min_element(x.begin(), x.end());
+    EXPECT_NEAR(s.currentRange[3], 1.1 * peak, 1e-12);  // the unfiltered samples
+    EXPECT_NEAR(s.currentRange[2], 1.1 * low, 1e-12);
+}
+
+// ---- diff and sum ------------------------------------------------------------------------
+
+TEST(ViewRunner, ClarityDiffGivesLeftMinusRightInDecibels) {
+    State s;
+    s.Fill(0, Response(12000, 0.3, 1));
+    s.Fill(1, Response(12000, 0.6, 9, 0.4));
+    s.selectedXUnit = rq::kUnitHz;
+    s.selectedYUnit = rq::kUnitDb;
+    s.diffActive = 1;
+    EXPECT_EQ(s.Build(100), 0);
+    const auto sets = s.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0]->name, "C50  diff");
+    EXPECT_EQ(sets[1]->name, "C80  diff");
+    EXPECT_EQ(sets[0]->styleCode, 6);
+    const auto& l = s.channels[0];
+    const auto& r = s.channels[1];
+    ASSERT_EQ(sets[0]->pointCount, s.bands.bandCount);
+    for (int b = 0; b < s.bands.bandCount; ++b) {
+        const double want = 20 * std::log10(l.c50Band[b] + 1e-15) - 20 * std::log10(r.c50Band[b] + 1e-15);
+        EXPECT_NEAR(sets[0]->y[b], want, 1e-9);
+        EXPECT_NEAR(sets[1]->y[b],
+                    20 * std::log10(l.c80Band[b] + 1e-15) - 20 * std::log10(r.c80Band[b] + 1e-15),
+                    1e-9);
+    }
+    ASSERT_EQ(s.diffSumBackup.size(), 4u);
+    s.RestoreCurves(s.graph);
+    const auto back = s.Sets();
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_EQ(back[0]->name, "C50 left");
+    EXPECT_EQ(back[3]->name, "C80 right");
+    EXPECT_EQ(back[3]->channel, 1);
+    EXPECT_NEAR(back[0]->y[0], 20 * std::log10(l.c50Band[0] + 1e-15), 1e-9);
+    EXPECT_TRUE(s.diffSumBackup.empty());
+}
+
+TEST(ViewRunner, SumPairsEtcNeighboursAndNeedsBothChannels) {
+    State s;
+    s.Fill(0, Response(3000, 0.1, 1));
+    s.options.showSchroeder = 1;
+    s.addActive = 1;
+    s.Build(96);
+    EXPECT_EQ(s.Sets().size(), 2u);  // one channel: nothing combined
+    EXPECT_EQ(s.SumCurves(s.graph), 0);
+    s.Fill(1, Response(3000, 0.1, 2));
+    s.Build(96);
+    const auto sets = s.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0]->name, " sum");
+    EXPECT_EQ(sets[1]->name, "Schroeder  sum");
+    const auto& l = s.channels[0].schroederCurve;
+    const auto& r = s.channels[1].schroederCurve;
+    EXPECT_NEAR(sets[1]->y[10], l[10] + r[10], 1e-12);
+}
+
+// ---- cancel and caching ------------------------------------------------------------------
+
+TEST(ViewRunner, CancelLeavesTheResultMissingAndTheNextBuildComputesIt) {
+    State s;
+    s.Fill(0, Response(12000, 0.3, 1));
+    s.Fill(1, Response(12000, 0.3, 2));
+    rqtest::ScriptedProgress cancel(s.bands.bandCount + 3);  // inside the right channel
+    const int status = s.Build(100, &cancel);
+    EXPECT_LE(status, -10);
+    EXPECT_EQ(cancel.begins, 1);
+    EXPECT_EQ(cancel.lastSteps, 2 * s.bands.bandCount + 2);
+    EXPECT_EQ(cancel.lastStatus, status);
+    EXPECT_EQ(s.channels[0].energyParamsValid, 1);
+    EXPECT_EQ(s.channels[1].energyParamsValid, 0);
+    EXPECT_TRUE(s.channels[1].c50Band.empty());
+    EXPECT_EQ(s.Sets().size(), 2u);  // the left curves built so far
+    EXPECT_DOUBLE_EQ(s.currentRange[2], -0.1);
+    EXPECT_DOUBLE_EQ(s.currentRange[3], 0.1);
+
+    rqtest::ScriptedProgress fine;
+    EXPECT_EQ(s.Build(100, &fine), 0);
+    EXPECT_EQ(fine.lastSteps, s.bands.bandCount + 1);  // only the right channel is left
+    EXPECT_EQ(s.channels[1].energyParamsValid, 1);
+    EXPECT_EQ(s.Sets().size(), 4u);
+    EXPECT_GT(s.currentRange[3], 0.1);  // the cancelled build did not pin its range
+}
+
+TEST(ViewRunner, CancelInSpectrumAndDecayViews) {
+    for (int code : {32, 96, 107, 357}) {
+        State s;
+        s.options.fftLength = 1024;
+        s.Fill(0, Response(12000, 0.3, 1));
+        s.Fill(1, Response(12000, 0.3, 2));
+        rqtest::ScriptedProgress cancel(1);
+        EXPECT_LE(s.Build(code, &cancel), -10) << code;
+        const int before = s.kernelCalls;
+        EXPECT_EQ(s.Build(code), 0) << code;
+        EXPECT_GT(s.kernelCalls, before) << code;
+        EXPECT_FALSE(s.Sets().empty()) << code;
+    }
+}
+
+TEST(ViewRunner, SwitchingViewsAndUnitsComputesNothingTwice) {
+    State s;
+    s.options.fftLength = 2048;
+    s.Fill(0, Response(12000, 0.3, 1));
+    s.Fill(1, Response(12000, 0.3, 2));
+    for (const ViewCase& vc : Cases()) {
+        s.options.phaseView = vc.phaseView;
+        s.Build(vc.code);
+    }
+    const int cold = s.kernelCalls;
+    const std::vector<double>* spectrum = &s.channels[0].spectrum;
+    const double* data = spectrum->data();
+    for (int round = 0; round < 2; ++round)
+        for (const ViewCase& vc : Cases()) {
+            s.options.phaseView = vc.phaseView;
+            s.selectedYUnit = round == 0 ? rq::kUnitDb : rq::kUnitLinear;
+            s.Build(vc.code);
+            s.ConvertCurvesToSelectedUnits(s.graph);
+        }
+    EXPECT_EQ(s.kernelCalls, cold);
+    EXPECT_EQ(s.channels[0].spectrum.data(), data);
+}
+
+TEST(ViewRunner, HiddenCurvesStayHiddenPerChannel) {
+    State s;
+    s.Fill(0, Response(12000, 0.3, 1));
+    s.Fill(1, Response(12000, 0.3, 2));
+    s.Build(100);
+    for (GraphSet* g : s.Sets())
+        if (g->channel == 1) g->visible = 0;
+    s.Build(101);
+    for (GraphSet* g : s.Sets()) EXPECT_EQ(g->visible, g->channel == 0 ? 1 : 0) << g->name;
+}
+
+TEST(ViewRunner, ClearedSelectorsAnalyseTheWholeSignal) {
+    const std::vector<double> x = Response(12000, 0.3, 1);
+    State whole;
+    whole.Fill(0, x);
+    whole.Build(100);
+
+    State s;
+    s.Fill(0, x);
+    s.channels[0].selectorStart = 3000;
+    s.channels[0].selectorEnd = 9000;
+    s.options.showSelectors = 1;
+    s.UpdateSelectorMarkers(s.graph);
+    EXPECT_EQ(s.channels[0].selStart, 3000);
+    EXPECT_TRUE(s.graph.selectorOn);
+    EXPECT_EQ(s.graph.selectorColour, 0x00B4B4u);
+    EXPECT_NEAR(s.graph.selectorStart, 3000.0 / kRate, 1e-12);  // the time view is in seconds
+    s.Build(100);
+    EXPECT_NE(s.channels[0].c50Band, whole.channels[0].c50Band);
+
+    s.options.showSelectors = 0;
+    s.UpdateSelectorMarkers(s.graph);
+    EXPECT_FALSE(s.graph.selectorOn);
+    EXPECT_EQ(s.channels[0].selStart, 0);
+    EXPECT_EQ(s.channels[0].selEnd, 11999);
+    s.Build(100);
+    EXPECT_EQ(s.channels[0].c50Band, whole.channels[0].c50Band);
+}
+
+// ---- conversions of built views ----------------------------------------------------------
+
+TEST(ViewRunner, SamplesToCentimetres) {
+    State s;
+    s.Fill(0, Response(2000, 0.1, 1));
+    s.selectedXUnit = rq::kUnitSamples;
+    s.Build(0);
+    const GraphSet& g = *s.Sets()[0];
+    EXPECT_DOUBLE_EQ(g.x[7], 7.0);
+    EXPECT_EQ(Text(s.graph, 2), "Samples");
+    s.selectedXUnit = rq::kUnitCm;
+    EXPECT_EQ(s.ConvertCurvesToSelectedUnits(s.graph), 1);
+    EXPECT_NEAR(g.x[1], 0.716, 0.0005);
+    for (int i : {1, 7, 1999}) EXPECT_NEAR(g.x[i], i * 34370.0 / kRate, 1e-9);
+    EXPECT_EQ(Text(s.graph, 4), "Distance");
+    EXPECT_EQ(Text(s.graph, 2), "cm");
+    EXPECT_NEAR(s.currentRange[1], 1999 * 34370.0 / kRate, 1e-9);
+}
+
+TEST(ViewRunner, RatioTenShowsTwentyDecibels) {
+    State s;
+    s.Fill(0, Response(12000, 0.3, 1));
+    rq::ChannelData& ch = s.channels[0];
+    const int n = s.bands.bandCount;
+    for (auto* v : {&ch.c50Band, &ch.c80Band, &ch.d50Band, &ch.d80Band, &ch.l50Band, &ch.l80Band,
+                    &ch.tsBand, &ch.st1Band, &ch.st2Band})
+        v->assign(static_cast<std::size_t>(n), 1.0);
+    ch.c50Band.assign(static_cast<std::size_t>(n), 10.0);
+    ch.c50 = 10.0;
+    ch.c80 = 1.0;
+    ch.energyParamsValid = 1;
+    s.selectedYUnit = rq::kUnitDb;
+    s.Build(100);
+    const auto sets = s.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_NEAR(sets[0]->y[3], 20.0, 1e-12);
+    EXPECT_NEAR(sets[1]->y[3], 0.0, 1e-12);
+    EXPECT_NEAR(sets[0]->referenceLevel, 20.0, 1e-12);
+    EXPECT_EQ(Text(s.graph, 3), "dB");
+}
+
+TEST(ViewRunner, SpectrumDbToDbSplUsesEachCurvesCalibration) {
+    State s;
+    s.Fill(0, Response(8000, 0.2, 1));
+    s.Fill(1, Response(8000, 0.2, 2));
+    s.channels[1].splReference = 2.0;
+    s.channels[1].splOffsetDb = 94.0;
+    s.selectedYUnit = rq::kUnitDb;
+    s.Build(32);
+    const auto sets = s.Sets();
+    const std::vector<double> left = sets[0]->y, right = sets[1]->y;
+    s.selectedYUnit = rq::kUnitDbSpl;
+    s.ConvertCurvesToSelectedUnits(s.graph);
+    EXPECT_EQ(Text(s.graph, 3), "dBSPL");
+    for (std::size_t k = 0; k < left.size(); ++k) {
+        if (left[k] > -250) {
+            ASSERT_NEAR(sets[0]->y[k], left[k], 1e-9) << k;
+        }
+        if (right[k] > -250) {
+            ASSERT_NEAR(sets[1]->y[k], right[k] - 20 * std::log10(2.0) + 94.0, 1e-9) << k;
+        }
+    }
+    // And back to linear: the magnitudes again.
+    s.selectedYUnit = rq::kUnitLinear;
+    s.ConvertCurvesToSelectedUnits(s.graph);
+    for (int k : {5, 100, 1000}) EXPECT_NEAR(sets[1]->y[k], s.channels[1].magnitude[k], 1e-12);
+}
+
+TEST(ViewRunner, GroupDelayAndPhaseUnits) {
+    State s;
+    s.options.fftLength = 1024;
+    s.Fill(0, Response(4000, 0.1, 1));
+    s.options.phaseView = 2;
+    s.selectedYUnit = rq::kUnitMsec;
+    s.Build(64);
+    const GraphSet& g = *s.Sets()[0];
+    EXPECT_NEAR(g.y[10], s.channels[0].groupDelayWrapped[10] * 1000.0 / kRate, 1e-12);
+    EXPECT_EQ(Text(s.graph, 3), "msec");
+    s.options.phaseView = 0;
+    s.selectedYUnit = rq::kUnitDegree;
+    s.Build(64);
+    const GraphSet& p = *s.Sets()[0];
+    EXPECT_NEAR(p.y[10], s.channels[0].phaseWrapped[10] * 180.0 / std::numbers::pi, 1e-9);
+    EXPECT_EQ(Text(s.graph, 3), "degree");
+}
+
+TEST(ViewRunner, SampleRateChangeDropsRateResults) {
+    State s;
+    s.Fill(0, Response(12000, 0.3, 1));
+    s.Fill(1, Response(12000, 0.3, 2));
+    s.Build(100);
+    s.Build(352);
+    ASSERT_FALSE(s.iaccCurve.empty());
+    s.SetSampleRate(kRate);  // same rate: nothing happens
+    EXPECT_EQ(s.channels[0].energyParamsValid, 1);
+    s.SetSampleRate(44100);
+    EXPECT_EQ(s.maxLagSamples, 44);
+    EXPECT_EQ(s.channels[0].energyParamsValid, 0);
+    EXPECT_TRUE(s.channels[1].c50Band.empty());
+    EXPECT_TRUE(s.iaccCurve.empty());
+    EXPECT_FALSE(s.channels[0].samples.empty());
+    s.Build(352);
+    EXPECT_EQ(s.Sets()[0]->pointCount, 2 * 44 + 1);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Unit conversion functions, saved ranges, zoom steps, the arrival label and view slots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/ViewUnits.h"
+#include "plugin/PlugInState.h"
+
+namespace {
+
+using namespace rq;
+
+TEST(ViewUnits, TimeUnitFactors) {
+    struct Row {
+        int target, source;
+        double factor;
+    };
+    const double fs = 48000;
+    const Row rows[] = {
+        {kUnitMsec, kUnitSec, 1000},          {kUnitSamples, kUnitSec, fs},
+        {kUnitCm, kUnitSec, 34370},           {kUnitSec, kUnitMsec, 0.001},
+        {kUnitSamples, kUnitMsec, fs * 0.001}, {kUnitCm, kUnitMsec, 34.37},
+        {kUnitSec, kUnitSamples, 1 / fs},     {kUnitMsec, kUnitSamples, 1000 / fs},
+        {kUnitCm, kUnitSamples, 34370 / fs},  {kUnitSec, kUnitCm, 2.909514111143439e-05},
+        {kUnitMsec, kUnitCm, 0.02909514111143439}, {kUnitSamples, kUnitCm, fs / 34370},
+        {kUnitSec, kUnitSec, 1},              {kUnitDb, kUnitSec, 1},
+        {kUnitHz, kUnitSamples, 1},
+    };
+    for (const Row& r : rows)
+        EXPECT_DOUBLE_EQ(TimeUnitFactor(r.target, r.source, 48000), r.factor)
+            << r.target << " <- " << r.source;
+    // Every pair among the time units is consistent with going through seconds.
+    for (int a : {3, 4, 5, 9})
+        for (int b : {3, 4, 5, 9})
+            EXPECT_NEAR(TimeUnitFactor(b, a, 48000) * TimeUnitFactor(a, b, 48000), 1.0, 1e-12);
+}
+
+TEST(ViewUnits, NormalizeAndAngleFactors) {
+    EXPECT_DOUBLE_EQ(NormalizeFactor(kUnitLinear, true, 32768), 100);
+    EXPECT_DOUBLE_EQ(NormalizeFactor(kUnitLinear, false, 32768), 100 / 32768.0);
+    EXPECT_DOUBLE_EQ(NormalizeFactor(kUnitPercent, true, 32768), 0.01);
+    EXPECT_DOUBLE_EQ(NormalizeFactor(kUnitPercent, false, 2147483392.0), 2147483392.0 * 0.01);
+    EXPECT_DOUBLE_EQ(NormalizeFactor(kUnitDb, false, 32768), 1);
+    EXPECT_DOUBLE_EQ(AngleFactor(kUnitDegree), 0.017453292519943295);
+    EXPECT_DOUBLE_EQ(AngleFactor(kUnitRadians), 57.29577951308232);
+    EXPECT_DOUBLE_EQ(AngleFactor(kUnitSec), 1);
+}
+
+TEST(ViewUnits, DecibelAndSplFormulas) {
+    // Reference 1, offset 0: dBSPL is dB except right at the eps floor.
+    for (double d : {-120.0, -20.0, 0.0, 6.0, 40.0}) EXPECT_NEAR(DbToDbSpl(d, 1, 0), d, 1e-9);
+    // A calibrated channel: reference 2 halves the amplitude, the offset adds.
+    EXPECT_NEAR(DbToDbSpl(20.0, 2.0, 94.0), 20.0 - 20 * std::log10(2.0) + 94.0, 1e-9);
+    EXPECT_NEAR(DbSplToLinear(LinearToDbSpl(0.25, 2.0, 94.0), 2.0, 94.0), 0.25, 1e-12);
+    EXPECT_NEAR(DbSplToDb(DbToDbSpl(-12.0, 0.5, 80.0), 0.5, 80.0), -12.0, 1e-9);
+    // Zero goes to the floor, not to minus infinity.
+    EXPECT_NEAR(ConvertLevel(0.0, kUnitLinear, kUnitDb, 20, 1, 0, false), -300.0, 1e-9);
+    EXPECT_NEAR(ConvertLevel(0.0, kUnitLinear, kUnitDb, 10, 1, 0, false), -150.0, 1e-9);
+    EXPECT_NEAR(ConvertLevel(-5.0, kUnitLinear, kUnitDb, 20, 1, 0, true), -300.0, 1e-9);
+    EXPECT_NEAR(ConvertLevel(10.0, kUnitLinear, kUnitDb, 20, 1, 0, false), 20.0, 1e-12);
+    EXPECT_NEAR(ConvertLevel(10.0, kUnitLinear, kUnitDb, 10, 1, 0, false), 10.0, 1e-12);
+    EXPECT_NEAR(ConvertLevel(20.0, kUnitDb, kUnitLinear, 20, 1, 0, false), 10.0, 1e-12);
+}
+
+TEST(ViewUnits, AxesKnowWhatTheyConvert) {
+    const ViewAxes time = AxesOfView(0, 0), cep = AxesOfView(107, 0), etc = AxesOfView(96, 0);
+    EXPECT_TRUE(XConvertible(time, kUnitSamples, kUnitCm));
+    EXPECT_FALSE(XConvertible(cep, kUnitSec, kUnitSamples));
+    EXPECT_TRUE(XConvertible(cep, kUnitSec, kUnitMsec));
+    EXPECT_TRUE(YConvertible(time, kUnitLinear, kUnitPercent));
+    EXPECT_FALSE(YConvertible(time, kUnitLinear, kUnitDb));
+    EXPECT_EQ(etc.dbLaw, 10);
+    EXPECT_FALSE(YConvertible(etc, kUnitDb, kUnitDbSpl));
+    EXPECT_TRUE(YConvertible(AxesOfView(32, 0), kUnitDb, kUnitDbSpl));
+    EXPECT_TRUE(YConvertible(AxesOfView(64, 2), kUnitSamples, kUnitMsec));
+    EXPECT_TRUE(YConvertible(AxesOfView(64, 0), kUnitRadians, kUnitDegree));
+    EXPECT_FALSE(YConvertible(AxesOfView(356, 0), kUnitDb, kUnitLinear));
+}
+
+class Units : public PlugInState {
+public:
+    Units() : PlugInState(48000, 1) {}
+    std::string label;
+    int redraws = 0;
+
+protected:
+    void ShowArrivalLabel(const char* t) override { label = t; }
+    void RedrawGraph() override { ++redraws; }
+};
+
+TEST(ViewUnits, FindViewSlotByGroup) {
+    Units s;
+    EXPECT_EQ(s.FindViewSlot(0), 0);
+    EXPECT_EQ(s.FindViewSlot(5), 0);
+    EXPECT_EQ(s.FindViewSlot(32), 1);
+    s.options.phaseView = 3;
+    EXPECT_EQ(s.FindViewSlot(64), 5);
+    EXPECT_EQ(s.FindViewSlot(107), 22);
+    EXPECT_EQ(s.FindViewSlot(357), 21);
+    EXPECT_EQ(s.FindViewSlot(102), 0);
+}
+
+TEST(ViewUnits, ArrivalLabelFormats) {
+    Units s;
+    s.channels[0].arrivalIndex = 480;
+    s.channels[1].arrivalIndex = 240;
+    struct Row {
+        int unit;
+        const char* text;
+    };
+    const Row rows[] = {
+        {kUnitSec, "Show Arrival (L: 0.01000   R: 0.00500   L-R: 0.00500)"},
+        {kUnitMsec, "Show Arrival (L: 10.000   R: 5.000   L-R: 5.000)"},
+        {kUnitSamples, "Show Arrival (L: 480   R: 240   L-R: 240)"},
+        {kUnitCm, "Show Arrival (L: 343.700   R: 171.850   L-R: 171.850)"},
+    };
+    s.options.showArrival = 1;
+    for (const Row& r : rows) {
+        s.viewSlots[0].xUnit = r.unit;
+        s.UpdateArrivalLabel();
+        EXPECT_EQ(s.label, r.text);
+    }
+    s.options.showArrival = 0;
+    s.UpdateArrivalLabel();
+    EXPECT_EQ(s.label, "Show Arrival");
+    s.label.clear();
+    s.viewCode = 100;  // not the time view: left alone
+    s.UpdateArrivalLabel();
+    EXPECT_EQ(s.label, "");
+}
+
+TEST(ViewUnits, SaveViewRangeStoresBaseUnits) {
+    Units s;
+    GraphModel g;
+    s.viewCode = 96;  // ETC: base sec / linear, shown msec / dB (10 log10)
+    ViewSlot& slot = s.viewSlots[s.FindViewSlot(96)];
+    slot.xUnit = kUnitMsec;
+    slot.yUnit = kUnitDb;
+    s.SaveViewRange(g, 10, 50, -60, 0);
+    EXPECT_NEAR(slot.xMin, 0.010, 1e-15);
+    EXPECT_NEAR(slot.xMax, 0.050, 1e-15);
+    EXPECT_NEAR(slot.yMin, 1e-6 - 1e-15, 1e-20);
+    EXPECT_NEAR(slot.yMax, 1.0, 1e-12);
+    EXPECT_EQ(slot.rangeSaved, 1);
+    EXPECT_DOUBLE_EQ(s.currentRange[0], 10);  // the current range stays in display units
+
+    s.viewCode = 100;  // clarity: 20 log10
+    ViewSlot& c = s.viewSlots[s.FindViewSlot(100)];
+    c.yUnit = kUnitDb;
+    s.SaveViewRange(g, 100, 1000, 0, 20);
+    EXPECT_NEAR(c.yMax, 10.0, 1e-12);
+}
+
+TEST(ViewUnits, ZoomStepsKeepThePointerPosition) {
+    Units s;
+    GraphModel g;
+    s.viewCode = 0;
+    s.viewSlots[0].xUnit = kUnitSamples;
+    // A span of 1.2 samples cannot get closer than one sample.
+    g.SetRange(10, 11.2, -1, 1, false);
+    s.ZoomXIn(g, true, 10.6);
+    EXPECT_DOUBLE_EQ(g.lastXMin, 10);
+    EXPECT_DOUBLE_EQ(g.lastXMax, 11.2);
+    EXPECT_EQ(s.viewSlots[0].rangeSaved, 0);
+    EXPECT_EQ(s.redraws, 0);
+
+    g.SetRange(0, 133, -1, 1, false);
+    s.ZoomXIn(g, true, 33.25);  // a quarter in
+    EXPECT_NEAR(g.lastXMin, 33.25 - 0.25 * 100, 1e-9);
+    EXPECT_NEAR(g.lastXMax, 33.25 + 0.75 * 100, 1e-9);
+    EXPECT_EQ(s.viewSlots[0].rangeSaved, 1);
+    EXPECT_EQ(s.redraws, 1);
+    s.ZoomXOut(g, false, 33.25);
+    EXPECT_NEAR(g.lastXMin, 0, 1e-9);
+    EXPECT_NEAR(g.lastXMax, 133, 1e-9);
+
+    s.ZoomYOut(g, 0.0);
+    EXPECT_NEAR(g.lastYMin, -1.33, 1e-12);
+    EXPECT_NEAR(g.lastYMax, 1.33, 1e-12);
+    s.ZoomYIn(g, 0.0);
+    EXPECT_NEAR(g.lastYMax, 1.0, 1e-12);
+}
+
+TEST(ViewUnits, LogAxisZoomStaysInsideItsLimits) {
+    Units s;
+    GraphModel g;
+    s.viewCode = 32;
+    g.logX = true;
+    g.SetRange(20, 80000, -1, 1, false);
+    s.ZoomXOut(g, false, std::log10(20000.0));
+    EXPECT_LE(g.lastXMax, 100000.0);
+    EXPECT_GE(g.lastXMin, 2e-15);
+    // Zooming in about a decade keeps the ratio of the sides.
+    g.SetRange(10, 10000, -1, 1, false);
+    s.ZoomXIn(g, false, 2.0);
+    EXPECT_NEAR(std::log10(g.lastXMin), 2.0 - (1.0 / 1.33), 1e-9);
+    EXPECT_NEAR(std::log10(g.lastXMax), 2.0 + (2.0 / 1.33), 1e-9);
+}
+
+}  // namespace
