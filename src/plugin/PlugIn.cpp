@@ -1,3 +1,5 @@
+// PlugIn: construction and destruction, the host slots, the state restore and the hooks
+// through which the portable state and the view runner reach the windows.
 #include "plugin/PlugIn.h"
 
 #include <cstring>
@@ -9,7 +11,7 @@ namespace {
 
 constexpr int kMainTemplate = 101;
 constexpr int kStripHeight = 162;
-constexpr int kMinLayoutWidth = 710;
+constexpr int kFirstHeight = 720;
 
 }  // namespace
 
@@ -26,6 +28,9 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
     : QVEffect(callback, context, parent),
       rq::PlugInState(AskHost(this)) {
     messages = &win32Messages_;
+    fileDialogs = &win32Dialogs_;
+    faceColour_ = GetSysColor(COLOR_BTNFACE);
+    faceBrush_.Reset(CreateSolidBrush(faceColour_));
 
     mainWnd = CreateDialogParamA(rq::ModuleInstance(), MAKEINTRESOURCEA(kMainTemplate), parent,
                                  MainDlgProc, reinterpret_cast<LPARAM>(this));
@@ -37,23 +42,46 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
     stripRect = {clientRect.left, clientRect.bottom - kStripHeight, clientRect.right,
                  clientRect.bottom};
 
-    // The channels' file-name labels (the full control strip comes with the main window).
-    for (int c = 0; c < 2; ++c) {
-        fileNameLabels[c] = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT,
-                                            0, 0, 10, 20, mainWnd, nullptr,
-                                            rq::ModuleInstance(), nullptr);
+    // The graph first: the controls of the strip sit below it.
+    graph = std::make_unique<rq::Graph2D>();
+    if (graph->Create(graphRect.left, graphRect.top, graphRect.right - graphRect.left,
+                      graphRect.bottom - graphRect.top, mainWnd, this, nullptr, 1.0f) != 0) {
+        graph.reset();
+    } else {
+        rq::GraphModel& m = graph->Model();
+        m.SetTitle("IR");
+        m.SetXLabel("Time");
+        m.SetXUnit("sec");
+        m.SetYLabel("Amplitude");
+        m.whiteBackground = false;
+        m.showGrid = true;
+        m.showLegend = true;
+        m.SetRange(currentRange[0], currentRange[1], currentRange[2], currentRange[3], false);
+        graph->saveViewRange = [this](double x0, double x1, double y0, double y1) {
+            SaveViewRange(graph->Model(), x0, x1, y0, y1);
+        };
+        graph->Redraw();
     }
 
+    CreateControls();
+
     // The first layout: client width by 720 pixels, without moving the window.
-    SetWindowPos(mainWnd, nullptr, 0, 0, clientRect.right - clientRect.left, 720,
+    SetWindowPos(mainWnd, nullptr, 0, 0, clientRect.right - clientRect.left, kFirstHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (graph) graph->Redraw();
 }
 
 PlugIn::~PlugIn() {
-    for (HWND& h : fileNameLabels) {
-        if (h) DestroyWindow(h);
-        h = nullptr;
+    if (graph) {
+        graph->RemoveAllSets();
+        graph->Destroy();
+        graph.reset();
     }
+    DestroyOptionsPanel();
+    DestroyControls();
+    progressBar.Destroy();
+    InvalidateChannel(0, rq::kInvalidateNewData);
+    InvalidateChannel(1, rq::kInvalidateNewData);
     if (mainWnd) {
         SetWindowLongPtrA(mainWnd, GWLP_USERDATA, 0);
         DestroyWindow(mainWnd);
@@ -97,80 +125,118 @@ void PlugIn::LoadState() {
         Call(kHostReadChunk, size, static_cast<int32_t>(reinterpret_cast<intptr_t>(block.data() + off)));
         off += size;
     }
+    // The restore calls OnFirstLoad / OnSecondLoad / RunCurrentView below.
     RestoreState(block.data(), static_cast<int>(block.size()));
 }
 
 void PlugIn::SetSampleRate(int rate) {
     rq::PlugInState::SetSampleRate(rate);
-    QVEffect::sampleRate = PlugInState::sampleRate;
+    QVEffect::sampleRate = rq::PlugInState::sampleRate;
+    // The box shows the rate in force (also when a value of 0 or below was refused).
+    if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
 }
 
-void PlugIn::EnableControls() {
-    // The main window's analysis controls arrive with the control strip; this is where
-    // they are switched on after the first load.
-    controlsEnabled = 1;
+void PlugIn::OnSampleRateChanged() {
+    QVEffect::sampleRate = rq::PlugInState::sampleRate;
+    if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
+    // The lists that show rate-dependent values.
+    if (panelViewCode == 0 && optionControls[1]) FillBandFilterList(optionControls[1], options.selectedBand);
+    if ((panelViewCode == 32 || panelViewCode == 64 || panelViewCode == 353) && optionControls[0])
+        FillFftList(optionControls[0]);
+    if (lagBox && lagBox->Window() && Rate() > 0)
+        lagBox->SetValue(nullptr, maxLagSamples * 1000.0 / Rate());
+    BuildView();
+    ConvertCurvesToSelectedUnits();
 }
 
 void PlugIn::ShowChannelName(int channel, const char* text) {
-    if (channel >= 0 && channel < 2 && fileNameLabels[channel])
-        SetWindowTextA(fileNameLabels[channel], text);
+    if (channel >= 0 && channel < 2) fileNameLabels[channel].SetText(text);
 }
 
-void PlugIn::OnFirstLoad() { EnableControls(); }
+void PlugIn::OnFirstLoad() {
+    // The restore has set viewCode to 0 already.
+    EnableControls();
+    BuildOptionsPanel();
+    FillUnitLists();
+}
+
+void PlugIn::OnSecondLoad() {
+    if (channels[1].sampleCount > 0) {
+        EnableWindow(invertBox, TRUE);
+        EnableWindow(normalizeBoxes[1], TRUE);
+    }
+}
 
 void PlugIn::RunCurrentView() {
-    // The analysis runner draws the current view here.
+    // A restore that filled only the right channel still gets its Normalize box.
+    for (int c = 0; c < 2; ++c)
+        if (channels[c].sampleCount > 0) EnableWindow(normalizeBoxes[c], TRUE);
+    BuildView();
 }
 
-void PlugIn::LayoutMainWindow(int width, int height, int sizeType) {
-    if (sizeType != 0) {
-        clientRect = {0, 0, width > kMinLayoutWidth ? width : kMinLayoutWidth, height};
+int PlugIn::BuildView() {
+    if (!graph) return 0;
+    ReadUnitSelections();
+    // The time view has no logarithmic axis: the "Log Scale" box keeps its tick for the
+    // spectrum views, but the runner must not apply it here.
+    const bool timeView = (viewCode & 0x60) == 0;
+    const int keepLog = logScale;
+    if (timeView) logScale = 0;
+    int status = BuildView(graph->Model(), progressBar);
+    logScale = keepLog;
+    graph->Redraw();
+    return status;
+}
+
+void PlugIn::ReadUnitSelections() {
+    auto selected = [](HWND list) -> int {
+        if (!list) return -1;
+        LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
+        if (i == CB_ERR) return -1;
+        return static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    };
+    selectedXUnit = selected(xUnitList);
+    selectedYUnit = selected(yUnitList);
+}
+
+int PlugIn::ConvertCurvesToSelectedUnits() {
+    if (!graph) return 0;
+    ReadUnitSelections();
+    int r = ConvertCurvesToSelectedUnits(graph->Model());
+    graph->Redraw();
+    return r;
+}
+
+void PlugIn::ShowArrivalLabel(const char* text) {
+    // The "Show Arrival" box is the third control of the time view's panel.
+    if (panelViewCode == 0 && optionControls[2]) SetWindowTextA(optionControls[2], text);
+}
+
+void PlugIn::EnableLogScale(bool enabled) {
+    // The Time button disables the box for the whole time view.
+    if ((viewCode & 0x60) == 0) enabled = false;
+    if (logBox) EnableWindow(logBox, enabled ? TRUE : FALSE);
+}
+
+void PlugIn::RedrawGraph() {
+    if (graph) graph->Redraw();
+}
+
+bool PlugIn::ReadLagBox(double& ms) {
+    if (!lagBox || !lagBox->Window()) return false;
+    ms = lagBox->GetValue();
+    return true;
+}
+
+void PlugIn::BracketModal(bool begin) {
+    // Every modal file dialog: the host's window is disabled and told (code 128) around it.
+    HWND host = mainWnd ? GetParent(mainWnd) : nullptr;
+    if (!host) host = parentWindow;
+    if (begin) {
+        if (host) EnableWindow(host, FALSE);
+        Call(kHostModalState, 0, 0);
     } else {
-        RECT rc;
-        GetClientRect(mainWnd, &rc);
-        clientRect.top = rc.top;
-        clientRect.bottom = rc.bottom;
-        if (width > kMinLayoutWidth) {
-            clientRect.left = rc.left;
-            clientRect.right = rc.right;
-        }
-    }
-    const RECT& c = clientRect;
-    graphRect = {c.left, c.top, c.right, c.bottom - kStripHeight - 1};
-    stripRect = {c.left, c.bottom - kStripHeight, c.right, c.bottom};
-    const int s = stripRect.top;
-    const int nameWidth = c.right - c.left - 365;
-    if (fileNameLabels[0]) MoveWindow(fileNameLabels[0], c.left + 230, s + 93, nameWidth, 20, TRUE);
-    if (fileNameLabels[1]) MoveWindow(fileNameLabels[1], c.left + 230, s + 114, nameWidth, 20, TRUE);
-}
-
-INT_PTR CALLBACK PlugIn::MainDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_INITDIALOG) {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, lp);
-        if (HICON icon = LoadIconA(rq::ModuleInstance(), MAKEINTRESOURCEA(129)))
-            SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        return TRUE;
-    }
-    auto* self = reinterpret_cast<PlugIn*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self) return FALSE;  // messages before the object is attached are ignored
-    switch (msg) {
-        case WM_SIZE:
-            if (!self->mainWnd) self->mainWnd = hwnd;
-            self->LayoutMainWindow(LOWORD(lp), HIWORD(lp), static_cast<int>(wp));
-            return TRUE;
-        case WM_COMMAND:
-            // The system menu's close arrives as IDCANCEL: the window's life is the
-            // plug-in's, so it stays open.
-            return TRUE;
-        case WM_CLOSE:
-            return TRUE;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(hwnd, &ps);
-            EndPaint(hwnd, &ps);
-            return TRUE;
-        }
-        default:
-            return FALSE;
+        Call(kHostModalState, 1, 0);
+        if (host) EnableWindow(host, TRUE);
     }
 }

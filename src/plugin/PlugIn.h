@@ -1,12 +1,34 @@
 // PlugIn: the one object of the plug-in. The effect base (what the host sees) comes first,
 // then the portable state; this class adds the windows and the host crossings.
+//
+// Where things are:
+//   PlugIn.cpp        construction and destruction, host slots, state restore, view hooks
+//   MainWindow.cpp    the control strip: creation, LayoutMainWindow, unit and measurement
+//                     lists, EnableControls
+//   Dispatch.cpp      the main window procedure, HandleCommand, HandleAppMessage
+//   OptionsPanel.cpp  BuildOptionsPanel and the commands of its controls
+//   FileCommands.cpp  LoadFile, SaveChannel, the common dialogs and the open dialog's hook
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
+
+#include "graph2d/Graph2D.h"
 #include "host/QVEffect.h"
+#include "plugin/FileDialogs.h"
 #include "plugin/PlugInState.h"
 #include "plugin/Win32Messages.h"
+#include "ui/GdiOwners.h"
+#include "ui/NumberBox.h"
+#include "ui/PrgBar.h"
+#include "ui/TextLineWnd.h"
+
+// Private messages of the main window.
+inline constexpr UINT kMsgBackgroundChanged = 0x8002;  // wParam 1: white background
+inline constexpr UINT kMsgArrivalMoved = 0x8003;       // wParam: the graph window
+inline constexpr UINT kMsgSelectorMoved = 0x8004;      // wParam: the graph window
+inline constexpr UINT kMsgRefresh3D = 0x8005;
 
 class PlugIn final : public QVEffect, public rq::PlugInState {
 public:
@@ -25,24 +47,115 @@ public:
     void RQ_THISCALL LoadState() override;
     void RQ_THISCALL SetHostValue(int32_t value, int32_t kind) override;
 
+    // The rate lives twice (the host's copy on the effect base); both stay equal.
     void SetSampleRate(int rate) override;
-    void EnableControls();
+    int Rate() const { return rq::PlugInState::sampleRate; }
 
-    HWND mainWnd = nullptr;        // the main dialog (template 101); owns the child controls
-    HWND fileNameLabels[2] = {};   // the channels' file-name labels
-    RECT clientRect = {};          // main window client rectangle
-    RECT graphRect = {};           // client left, top, right, bottom - 163
-    RECT stripRect = {};           // client left, bottom - 162, right, bottom
+    // ---- main window (MainWindow.cpp)
+    void EnableControls();
+    void FillUnitLists();
+    void FillMonoMeasurements();
+    void FillBinauralMeasurements();
+    void LayoutMainWindow(int width, int height, int sizeType);
+
+    // ---- dispatch (Dispatch.cpp)
+    void HandleCommand(HWND control, WPARAM wParam);
+    int HandleAppMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // ---- options panel (OptionsPanel.cpp)
+    void BuildOptionsPanel();
+
+    // ---- files (FileCommands.cpp)
+    int LoadFile(int channel);     // 1 loaded, 0 not
+    int SaveChannel(int channel);  // 1 written, 0 not, -1 cancelled at the warning
+
+    // ---- views
+    using rq::PlugInState::BuildView;
+    using rq::PlugInState::ConvertCurvesToSelectedUnits;
+    // Runs the view runner on the graph's model with the progress bar, then redraws.
+    int BuildView();
+    // Reads the unit lists' selections into selectedXUnit / selectedYUnit.
+    void ReadUnitSelections();
+    int ConvertCurvesToSelectedUnits();
+
+    rq::FileDialogs* fileDialogs = nullptr;  // never null; tests replace it
+
+    // ---- windows (all owned; the controls are children of mainWnd)
+    HWND mainWnd = nullptr;        // the main dialog (template 101)
+    std::unique_ptr<rq::Graph2D> graph;
+    rq::PrgBar progressBar;
+    rq::NumberBox sampleRateBox;
+
+    HWND timeButton = nullptr, fftButton = nullptr, phaseButton = nullptr,
+         otherButton = nullptr;
+    HWND monoBinauralList = nullptr, measurementList = nullptr;
+    HWND loadButtons[2] = {}, saveButtons[2] = {}, clearButtons[2] = {};
+    HWND normalizeBoxes[2] = {};
+    HWND refreshButton = nullptr, diffButton = nullptr, addButton = nullptr,
+         invertBox = nullptr;
+    HWND xUnitList = nullptr, yUnitList = nullptr;
+    HWND gridBox = nullptr, logBox = nullptr;
+    HWND filterButton = nullptr, view3DButton = nullptr, tableButton = nullptr;
+    rq::TextLineWnd channelCaptions[2];
+    rq::TextLineWnd fileNameLabels[2];
+    rq::TextLineWnd xCaption, yCaption, rateCaption;
+
+    // The options panel: four captions and up to four controls (the lag box apart).
+    rq::TextLineWnd optionLabels[4];
+    HWND optionControls[4] = {};
+    std::unique_ptr<rq::NumberBox> lagBox;  // views 352, 354, 357
+    int panelViewCode = -1;                 // view the panel was built for; -1 none
+
+    RECT clientRect = {};  // main window client rectangle
+    RECT graphRect = {};   // client left, top, right, bottom - 163
+    RECT stripRect = {};   // client left, bottom - 162, right, bottom
 
 protected:
     void ShowChannelName(int channel, const char* text) override;
     void OnFirstLoad() override;
+    void OnSecondLoad() override;
     void RunCurrentView() override;
+    void ShowArrivalLabel(const char* text) override;
+    void EnableLogScale(bool enabled) override;
+    void RedrawGraph() override;
+    bool ReadLagBox(double& ms) override;
+    void OnSampleRateChanged() override;
 
 private:
     static rq::HostAnswers AskHost(QVEffect* self);
     static INT_PTR CALLBACK MainDlgProc(HWND, UINT, WPARAM, LPARAM);
-    void LayoutMainWindow(int width, int height, int sizeType);
+    INT_PTR HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // MainWindow.cpp
+    void CreateControls();
+    void DestroyControls();
+    HWND MakeControl(const char* cls, const char* text, DWORD style, int id, int width,
+                     int height);
+    void PlaceControls();
+    void SelectView(HWND button);  // Time / FFT / Phase
+    void SelectOther();
+    void ChooseFamily(int binaural);
+
+    // OptionsPanel.cpp
+    void DestroyOptionsPanel();
+    void PlaceOptionsPanel();
+    void FillBandFilterList(HWND list, int keepBand);
+    void FillFftList(HWND list);
+    bool HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, bool& refreshTable);
+    void StoreOptions();  // second copy of the option block follows the first
+
+    // Dispatch.cpp
+    void SwapBackground(int white);
+    void ArrivalMoved();
+    void SelectorMoved();
+    double SamplesPerTimeUnit() const;  // time view's x unit -> samples
+
+    void BracketModal(bool begin);  // host callback 128 and the parent's enabled state
 
     rq::Win32Messages win32Messages_;
+    rq::Win32FileDialogs win32Dialogs_;
+    rq::FontOwner mainFont_;     // "Palatino" 14 for every native control
+    rq::BrushOwner faceBrush_;   // button face
+    COLORREF faceColour_ = 0;    // button face colour, the background of the labels
+    rq::BitmapOwner bitmaps_[6]; // 119, 120, 121, 125, 126, 128
 };

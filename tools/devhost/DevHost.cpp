@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/QVEffect.h"
@@ -36,7 +37,8 @@ struct Options {
     std::string screenshot;
     int exitAfterMs = -1;
     std::string logPath;
-    std::vector<std::string> clicks, picks;
+    // --click and --pick in the order given: each entry is (true for a click, text).
+    std::vector<std::pair<bool, std::string>> actions;
 };
 
 Options g_opt;
@@ -210,6 +212,7 @@ void Usage() {
         "  --raw-rate HZ --raw-channels 1|2 --raw-open-all   options of raw files\n"
         "  --click CAPTION       click the main window's first control with that caption\n"
         "  --pick TEXT           select that entry in the drop-down list that holds it\n"
+        "                        (clicks and picks run in the order given)\n"
         "  --screenshot FILE.bmp picture of the main window once painted, then exit\n"
         "  --exit-after MS       exit after MS milliseconds\n"
         "  --log FILE            log every callback\n");
@@ -264,8 +267,8 @@ int main(int argc, char** argv) {
         else if (a == "--raw-rate") g_opt.rawRate = std::atoi(next().c_str());
         else if (a == "--raw-channels") g_opt.rawChannels = std::atoi(next().c_str()) == 2 ? 2 : 1;
         else if (a == "--raw-open-all") g_opt.rawOpenAll = 1;
-        else if (a == "--click") g_opt.clicks.push_back(next());
-        else if (a == "--pick") g_opt.picks.push_back(next());
+        else if (a == "--click") g_opt.actions.emplace_back(true, next());
+        else if (a == "--pick") g_opt.actions.emplace_back(false, next());
         else if (a == "--screenshot") g_opt.screenshot = next();
         else if (a == "--exit-after") g_opt.exitAfterMs = std::atoi(next().c_str());
         else if (a == "--log") g_opt.logPath = next();
@@ -333,17 +336,13 @@ int main(int argc, char** argv) {
         UpdateWindow(main);
     }
     Pump(300);
-    for (const auto& c : g_opt.clicks) {
-        FindCtx ctx{c.c_str(), nullptr};
-        if (main) EnumChildWindows(main, FindByCaption, reinterpret_cast<LPARAM>(&ctx));
-        if (ctx.found) SendMessageA(ctx.found, BM_CLICK, 0, 0);
-        else std::fprintf(stderr, "devhost: no control \"%s\"\n", c.c_str());
-        Pump(200);
-    }
-    for (const auto& p : g_opt.picks) {
-        FindCtx ctx{p.c_str(), nullptr};
-        if (main) EnumChildWindows(main, FindComboEntry, reinterpret_cast<LPARAM>(&ctx));
-        if (!ctx.found) std::fprintf(stderr, "devhost: no list entry \"%s\"\n", p.c_str());
+    for (const auto& [isClick, text] : g_opt.actions) {
+        FindCtx ctx{text.c_str(), nullptr};
+        if (main) EnumChildWindows(main, isClick ? FindByCaption : FindComboEntry, reinterpret_cast<LPARAM>(&ctx));
+        if (isClick && ctx.found) SendMessageA(ctx.found, BM_CLICK, 0, 0);
+        if (!ctx.found)
+            std::fprintf(stderr, isClick ? "devhost: no control \"%s\"\n" : "devhost: no list entry \"%s\"\n",
+                         text.c_str());
         Pump(200);
     }
 

@@ -1,0 +1,245 @@
+// The load and save commands of the two channels, the common file dialogs behind the
+// FileDialogs seam, and the hook of the open dialog's extension (raw-file options).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "plugin/PlugIn.h"
+#include "ui/Module.h"
+
+#include <commdlg.h>
+
+namespace rq {
+
+namespace {
+
+constexpr int kDefaultRawRate = 44100;
+constexpr int kMaxRateText = 60;  // longer texts in the rate box are not read
+
+bool RawType(int type) { return type >= kFileInt8 && type <= kFileFloat64; }
+
+OpenDialogOptions* OptionsOf(HWND hook) {
+    return reinterpret_cast<OpenDialogOptions*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
+}
+
+int SelectedCount(HWND hook) {
+    HWND list = GetDlgItem(hook, kIdChannelList);
+    LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    if (i == CB_ERR) return 0;
+    return static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+}
+
+// Shows the raw-file controls for types 2 .. 6 and hides them for the others.
+void ShowRawControls(HWND hook, int type) {
+    const bool raw = RawType(type);
+    for (int id : {kIdChannelCaption, kIdChannelList, kIdRateCaption, kIdRateEdit, kIdOpenAll}) {
+        HWND h = GetDlgItem(hook, id);
+        ShowWindow(h, raw ? SW_SHOW : SW_HIDE);
+        EnableWindow(h, raw ? TRUE : FALSE);
+    }
+    // "Open all channel" only means something for two channels.
+    if (raw) EnableWindow(GetDlgItem(hook, kIdOpenAll), SelectedCount(hook) == 2 ? TRUE : FALSE);
+}
+
+void ClearFileName(HWND hook) {
+    HWND dialog = GetParent(hook);
+    // The explorer dialog's file-name field is a combo box (cmb13) or, in older layouts,
+    // an edit (edt1).
+    SendMessageA(dialog, CDM_SETCONTROLTEXT, 0x047C, reinterpret_cast<LPARAM>(""));
+    SendMessageA(dialog, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>(""));
+}
+
+// OK pressed: the dialog's choices into the local options. False: refuse (stay open).
+bool TakeOptions(HWND hook) {
+    if (GetFocus() == GetDlgItem(hook, kIdRateEdit)) return false;  // Enter in the rate box
+    OpenDialogOptions* o = OptionsOf(hook);
+    if (!o) return true;
+    o->channelCount = 1;
+    o->sampleRate = kDefaultRawRate;
+    o->openAll = 0;
+    if (int count = SelectedCount(hook); count > 0) o->channelCount = count;
+    char text[kMaxRateText + 8] = {};
+    HWND rate = GetDlgItem(hook, kIdRateEdit);
+    if (GetWindowTextLengthA(rate) < kMaxRateText) {
+        GetWindowTextA(rate, text, sizeof text);
+        o->sampleRate = std::atoi(text);
+    }
+    if (o->sampleRate <= 0) o->sampleRate = kDefaultRawRate;
+    o->openAll = IsDlgButtonChecked(hook, kIdOpenAll) == BST_CHECKED ? 1 : 0;
+    return true;
+}
+
+}  // namespace
+
+UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+            auto* o = ofn ? reinterpret_cast<OpenDialogOptions*>(ofn->lCustData) : nullptr;
+            SetWindowLongPtrA(hook, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(o));
+            HWND list = GetDlgItem(hook, kIdChannelList);
+            for (int n = 1; n <= 2; ++n) {
+                char t[2] = {static_cast<char>('0' + n), 0};
+                LRESULT i = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+                SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(i), n);
+            }
+            const int count = o ? o->channelCount : 1;
+            SendMessageA(list, CB_SETCURSEL, count == 2 ? 1 : 0, 0);
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%d", o ? o->sampleRate : kDefaultRawRate);
+            SetDlgItemTextA(hook, kIdRateEdit, rate);
+            CheckDlgButton(hook, kIdOpenAll, o && o->openAll ? BST_CHECKED : BST_UNCHECKED);
+            if (ofn && RawType(static_cast<int>(ofn->nFilterIndex)))
+                ShowRawControls(hook, static_cast<int>(ofn->nFilterIndex));
+            return TRUE;
+        }
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kIdChannelList && HIWORD(wParam) == CBN_SELCHANGE)
+                EnableWindow(GetDlgItem(hook, kIdOpenAll), SelectedCount(hook) == 2 ? TRUE : FALSE);
+            return 0;
+        case WM_NOTIFY: {
+            auto* n = reinterpret_cast<const OFNOTIFYA*>(lParam);
+            if (!n) return 0;
+            if (n->hdr.code == CDN_TYPECHANGE) {
+                ShowRawControls(hook, n->lpOFN ? static_cast<int>(n->lpOFN->nFilterIndex) : 0);
+                ClearFileName(hook);
+                return 0;
+            }
+            if (n->hdr.code == CDN_FILEOK) {
+                const bool accept = TakeOptions(hook);
+                SetWindowLongPtrA(hook, DWLP_MSGRESULT, accept ? 0 : 1);
+                return accept ? 0 : 1;
+            }
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+bool Win32FileDialogs::Open(const FileDialogRequest& request, FileChoice& choice) {
+    char file[kMaxDialogPath + 1] = {};
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = request.owner;
+    ofn.hInstance = ModuleInstance();
+    ofn.lpstrFilter = kOpenFilter;
+    ofn.nFilterIndex = static_cast<DWORD>(request.filterIndex);
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = request.title;
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_NOCHANGEDIR |
+                OFN_HIDEREADONLY;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(kOpenTemplate);
+    ofn.lpfnHook = OpenDialogHook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(request.options);
+    if (!GetOpenFileNameA(&ofn)) return false;
+    choice.path = file;
+    choice.type = static_cast<int>(ofn.nFilterIndex);
+    return true;
+}
+
+bool Win32FileDialogs::Save(const FileDialogRequest& request, FileChoice& choice) {
+    char file[kMaxDialogPath + 1] = {};
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = request.owner;
+    ofn.hInstance = ModuleInstance();
+    ofn.lpstrFilter = kSaveFilter;
+    ofn.nFilterIndex = static_cast<DWORD>(request.filterIndex);
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = request.title;
+    // No overwrite prompt: saving onto an existing file replaces it.
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(kSaveTemplate);
+    if (!GetSaveFileNameA(&ofn)) return false;
+    choice.path = file;
+    choice.type = static_cast<int>(ofn.nFilterIndex);
+    return true;
+}
+
+}  // namespace rq
+
+int PlugIn::LoadFile(int c) {
+    if (c < 0 || c > 1) return 0;
+    // The dialog works on a copy; only a successful load writes it back.
+    rq::OpenDialogOptions local{Rate(), openOptions.rawChannelCount, openOptions.rawOpenAll,
+                                openOptions.filterIndex};
+    rq::ChannelData& ch = channels[c];
+    if (ch.sampleCount > 0 && (ch.fileType == rq::kFileCarAmbient || ch.fileType == rq::kFileSession)) {
+        // A channel from an ambient or session file first offers that file's entries again.
+        char path[rq::kPathBytes];
+        std::memcpy(path, ch.filePath, sizeof path);
+        path[sizeof path - 1] = 0;
+        const int r = LoadChannel(c, path, ch.fileType, true, local.sampleRate, local.channelCount,
+                                  local.openAll, local.filterIndex);
+        if (r != -2) return 1;
+    }
+
+    BracketModal(true);
+    rq::FileDialogRequest request;
+    request.owner = mainWnd;
+    request.title = "Load File";
+    request.filterIndex = local.filterIndex;
+    request.options = &local;
+    int result = 0;
+    rq::FileChoice choice;
+    while (fileDialogs->Open(request, choice)) {
+        if (filterApplied[c])
+            messages->Show("The filter dialog is active. The file will be modified", "Warning",
+                           rq::MsgButtons::Ok, true);
+        const int r = LoadChannel(c, choice.path.c_str(), choice.type, true, local.sampleRate,
+                                  local.channelCount, local.openAll, local.filterIndex);
+        if (r == 0) {
+            openOptions.rawSampleRate = local.sampleRate;
+            openOptions.rawChannelCount = local.channelCount;
+            openOptions.rawOpenAll = local.openAll;
+            openOptions.filterIndex = choice.type;
+            result = 1;
+            break;
+        }
+        if (r != -2) break;  // -2: the entry dialog was cancelled, choose another file
+        choice = {};
+    }
+    BracketModal(false);
+    return result;
+}
+
+int PlugIn::SaveChannel(int c) {
+    if (c < 0 || c > 1) return 0;
+    if (filterApplied[c] &&
+        messages->Show("The file has been changed.\nContinue to saved?", "Warning",
+                       rq::MsgButtons::OkCancel, true) == rq::kAnswerCancel)
+        return -1;
+
+    BracketModal(true);
+    rq::FileDialogRequest request;
+    request.owner = mainWnd;
+    request.title = "Save As";
+    // Types 7 and 8 cannot be saved: the dialog starts on its first entry.
+    request.filterIndex = openOptions.filterIndex >= 1 && openOptions.filterIndex <= rq::kSaveTypeCount
+                              ? openOptions.filterIndex
+                              : 1;
+    int result = 0;
+    rq::FileChoice choice;
+    if (fileDialogs->Save(request, choice) && !choice.path.empty()) {
+        static constexpr const char* kExtensions[rq::kSaveTypeCount] = {".wav", ".i08", ".i16",
+                                                                      ".i32", ".f32", ".f64"};
+        const int type = choice.type >= 1 && choice.type <= rq::kSaveTypeCount ? choice.type : 1;
+        std::string path = choice.path;
+        // The extension is what follows the last dot of the file name (not of a folder).
+        const size_t slash = path.find_last_of("\\/:");
+        const size_t dot = path.find_last_of('.');
+        const bool hasExtension =
+            dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+            dot + 1 < path.size();
+        if (!hasExtension) {
+            if (!path.empty() && path.back() == '.') path.pop_back();
+            path += kExtensions[type - 1];
+        }
+        result = WriteChannel(c, path.c_str(), type);
+    }
+    BracketModal(false);
+    return result;
+}

@@ -1,0 +1,379 @@
+// The main window on real windows: layout, the view buttons and lists, the options panel,
+// the graph's marker notifications and the state restore.
+#include <cmath>
+#include <cstring>
+
+#include "MainWndFixture.h"
+
+namespace mwtest {
+namespace {
+
+struct Place {
+    const char* name;
+    HWND PlugIn::*handle;
+    bool fromRight;  // x is R - dx instead of L + dx
+    int dx, dy;      // dy from S
+};
+
+const Place kPlaces[] = {
+    {"Time", &PlugIn::timeButton, false, 10, 8},
+    {"FFT", &PlugIn::fftButton, false, 50, 8},
+    {"Phase", &PlugIn::phaseButton, false, 90, 8},
+    {"Other", &PlugIn::otherButton, false, 10, 35},
+    {"mono/binaural", &PlugIn::monoBinauralList, false, 64, 34},
+    {"measurement", &PlugIn::measurementList, false, 10, 62},
+    {"refresh", &PlugIn::refreshButton, false, 10, 136},
+    {"diff", &PlugIn::diffButton, false, 30, 136},
+    {"add", &PlugIn::addButton, false, 50, 136},
+    {"invert", &PlugIn::invertBox, false, 80, 136},
+    {"X units", &PlugIn::xUnitList, true, 210, 7},
+    {"Y units", &PlugIn::yUnitList, true, 210, 34},
+    {"grid", &PlugIn::gridBox, true, 80, 8},
+    {"log", &PlugIn::logBox, true, 80, 29},
+    {"filter", &PlugIn::filterButton, true, 80, 52},
+    {"3D", &PlugIn::view3DButton, true, 80, 80},
+    {"table", &PlugIn::tableButton, true, 80, 108},
+};
+
+TEST_F(MainWnd, LayoutFollowsWideWindowsAndKeepsNarrowOnes) {
+    ResizeClient(1000, 700);
+    RECT c;
+    GetClientRect(plug->mainWnd, &c);
+    ASSERT_EQ(c.right, 1000);
+    const int s = c.bottom - 162;
+    for (const Place& p : kPlaces) {
+        RECT r = ClientPos((*plug).*p.handle);
+        EXPECT_EQ(r.left, p.fromRight ? 1000 - p.dx : p.dx) << p.name;
+        EXPECT_EQ(r.top, s + p.dy) << p.name;
+    }
+    RECT name = ClientPos(plug->fileNameLabels[0].Window());
+    EXPECT_EQ(name.left, 230);
+    EXPECT_EQ(name.top, s + 93);
+    EXPECT_EQ(name.right - name.left, 1000 - 365);
+    RECT bar = ClientPos(plug->progressBar.Window());
+    EXPECT_EQ(bar.left, 135);
+    EXPECT_EQ(bar.right - bar.left, 1000 - 270);
+    EXPECT_EQ(plug->graphRect.bottom, c.bottom - 163);
+    RECT g = ClientPos(plug->graph->Window());
+    EXPECT_EQ(g.left, 0);
+    EXPECT_EQ(g.right, 1000);
+    EXPECT_EQ(g.bottom, c.bottom - 163);
+
+    // Narrower than 710: the horizontal layout stays as it was, the vertical one follows.
+    const RECT tableBefore = ClientPos(plug->tableButton);
+    ResizeClient(600, 650);
+    GetClientRect(plug->mainWnd, &c);
+    RECT tableAfter = ClientPos(plug->tableButton);
+    EXPECT_EQ(tableAfter.left, tableBefore.left);
+    EXPECT_EQ(tableAfter.top, c.bottom - 162 + 108);
+    EXPECT_EQ(ClientPos(plug->fileNameLabels[1].Window()).right - 230, 1000 - 365);
+
+    // No room for the graph at all: the layout still runs.
+    ResizeClient(800, 120);
+    GetClientRect(plug->mainWnd, &c);
+    EXPECT_EQ(ClientPos(plug->timeButton).top, c.bottom - 162 + 8);
+    EXPECT_LE(plug->graphRect.bottom - plug->graphRect.top, 0);
+    ResizeClient(900, 600);
+    EXPECT_EQ(ClientPos(plug->tableButton).left, 900 - 80);
+}
+
+TEST_F(MainWnd, NewObjectShowsTheDisabledStripAndTheTimeUnits) {
+    for (HWND h : {plug->timeButton, plug->fftButton, plug->phaseButton, plug->otherButton,
+                   plug->view3DButton, plug->tableButton, plug->filterButton, plug->logBox,
+                   plug->invertBox, plug->normalizeBoxes[0], plug->xUnitList})
+        EXPECT_FALSE(IsWindowEnabled(h));
+    for (HWND h : {plug->loadButtons[0], plug->loadButtons[1], plug->saveButtons[0],
+                   plug->refreshButton, plug->gridBox})
+        EXPECT_TRUE(IsWindowEnabled(h));
+    EXPECT_EQ(ListTexts(plug->xUnitList), (std::vector<std::string>{"sec", "msec", "Samples", "cm"}));
+    EXPECT_EQ(SelectedText(plug->xUnitList), "sec");
+    EXPECT_EQ(SelectedText(plug->yUnitList), "Linear");
+    EXPECT_EQ(ListData(plug->measurementList), (std::vector<int>{0, 1, 11, 2, 7, 4, 3, 5, 8, 9, 10}));
+    EXPECT_EQ(SelectedText(plug->monoBinauralList), "Mono");
+    EXPECT_EQ(SendMessageA(plug->gridBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_STREQ(plug->graph->Model().TextOfKind(1)->text.c_str(), "IR");
+}
+
+TEST_F(MainWnd, FirstLoadEnablesTheControlsAndDrawsTheTimeView) {
+    LoadPair();
+    EXPECT_EQ(plug->controlsEnabled, 1);
+    EXPECT_EQ(plug->viewCode, 0);
+    EXPECT_EQ(plug->panelViewCode, 0);
+    EXPECT_EQ(SendMessageA(plug->timeButton, BM_GETCHECK, 0, 0), BST_CHECKED);
+    for (HWND h : {plug->fftButton, plug->view3DButton, plug->tableButton, plug->filterButton,
+                   plug->invertBox, plug->normalizeBoxes[0], plug->normalizeBoxes[1]})
+        EXPECT_TRUE(IsWindowEnabled(h));
+    EXPECT_EQ(plug->pairLoaded, 1);
+    EXPECT_GE(plug->graph->Model().SetCount(), 2u);
+    char name[64] = {};
+    GetWindowTextA(plug->loadButtons[0], name, sizeof name);
+    EXPECT_STREQ(name, "Load IR");
+    EXPECT_NE(std::string(plug->fileNameLabels[1].Text()).find("right.wav"), std::string::npos);
+}
+
+TEST_F(MainWnd, TickedTimeButtonStaysAndChangesNothing) {
+    LoadPair();
+    Click(plug->fftButton);
+    ASSERT_EQ(plug->viewCode, 32);
+    Click(plug->timeButton);
+    ASSERT_EQ(plug->viewCode, 0);
+    const int previous = plug->previousViewCode;
+    const size_t sets = plug->graph->Model().SetCount();
+    Click(plug->timeButton);  // the click unticks it: ticked again, nothing else
+    EXPECT_EQ(SendMessageA(plug->timeButton, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(plug->viewCode, 0);
+    EXPECT_EQ(plug->previousViewCode, previous);
+    EXPECT_EQ(plug->graph->Model().SetCount(), sets);
+}
+
+TEST_F(MainWnd, ViewButtonsActAsOneRadioGroup) {
+    LoadPair();
+    struct Case {
+        HWND PlugIn::*button;
+        int code;
+        bool logEnabled;
+        bool listEnabled;
+    } cases[] = {
+        {&PlugIn::fftButton, 32, true, false},
+        {&PlugIn::phaseButton, 64, true, false},
+        {&PlugIn::otherButton, 96, false, true},
+        {&PlugIn::timeButton, 0, false, false},
+    };
+    for (const Case& k : cases) {
+        Click((*plug).*k.button);
+        EXPECT_EQ(plug->viewCode, k.code);
+        int ticked = 0;
+        for (HWND h : {plug->timeButton, plug->fftButton, plug->phaseButton, plug->otherButton})
+            ticked += SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        EXPECT_EQ(ticked, 1) << k.code;
+        EXPECT_EQ(SendMessageA((*plug).*k.button, BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(IsWindowEnabled(plug->measurementList) != 0, k.listEnabled) << k.code;
+        if (k.code != 96) {
+            EXPECT_EQ(IsWindowEnabled(plug->logBox) != 0, k.logEnabled) << k.code;
+        }
+    }
+}
+
+TEST_F(MainWnd, BinauralAndMonoSwitchTheMeasurementFamily) {
+    LoadPair();
+    Click(plug->otherButton);
+    ASSERT_EQ(plug->viewCode, 96);
+    Pick(plug->measurementList, "Clarity");
+    ASSERT_EQ(plug->viewCode, 100);
+    Pick(plug->measurementList, "ETC curve");
+    Pick(plug->monoBinauralList, "Binaural");
+    EXPECT_EQ(plug->viewCode, 352);
+    EXPECT_EQ(ListData(plug->measurementList), (std::vector<int>{0, 5, 1, 2, 3, 4}));
+    EXPECT_EQ(SelectedText(plug->measurementList), "IACC vs Time");
+    Pick(plug->measurementList, "ILD");
+    EXPECT_EQ(plug->viewCode, 356);
+    Pick(plug->monoBinauralList, "Mono");
+    EXPECT_EQ(plug->viewCode, 96);
+    EXPECT_EQ(SelectedText(plug->measurementList), "ETC curve");
+    EXPECT_EQ(plug->monoMode, 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainWnd, BinauralWithOneChannelWarnsAndStays) {
+    std::vector<short> s(2000, 0);
+    s[50] = 10000;
+    LoadThroughButton(0, WriteWave16(dir + "\\mono.wav", s, 48000), rq::kFileWave16);
+    Click(plug->otherButton);
+    ASSERT_EQ(plug->viewCode, 96);
+    Pick(plug->monoBinauralList, "Binaural");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "This information is not available on a single impulse response.");
+    EXPECT_EQ(messages.shown[0].caption, "Warning");
+    EXPECT_EQ(plug->viewCode, 96);
+    EXPECT_EQ(SelectedText(plug->monoBinauralList), "Mono");
+    EXPECT_EQ(ListData(plug->measurementList).size(), 11u);
+}
+
+TEST_F(MainWnd, LagBoxIsLimitedToOneSecond) {
+    LoadPair();
+    Click(plug->otherButton);
+    Pick(plug->monoBinauralList, "Binaural");
+    ASSERT_TRUE(plug->lagBox && plug->lagBox->Window());
+    HWND box = plug->lagBox->Window();
+    EXPECT_NE(GetPropA(box, rq::kNumberBoxProcProperty), nullptr);
+    RECT r = ClientPos(box);
+    EXPECT_EQ(r.left, 300);
+    struct Case {
+        const char* typed;
+        int lags;
+        const char* shown;
+    } cases[] = {{"0", 0, "0.0"}, {"-3", 0, "0.0"}, {"5000", 48000, "1000.0"}, {"2", 96, "2.0"}};
+    for (const Case& k : cases) {
+        Commit(box, k.typed);
+        EXPECT_EQ(plug->maxLagSamples, k.lags) << k.typed;
+        char text[32] = {};
+        GetWindowTextA(box, text, sizeof text);
+        EXPECT_STREQ(text, k.shown);
+    }
+    // Leaving the lag views destroys the box; another lag view makes a new one.
+    Pick(plug->measurementList, "ILD");
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_FALSE(plug->lagBox);
+}
+
+TEST_F(MainWnd, OptionsPanelIsRebuiltOnlyWhenTheViewChanges) {
+    LoadPair();
+    Click(plug->fftButton);
+    HWND fftList = plug->optionControls[0];
+    ASSERT_NE(fftList, nullptr);
+    EXPECT_EQ(ListData(fftList).size(), 11u);
+    EXPECT_EQ(SelectedText(fftList).rfind("4096", 0), 0u);
+    EXPECT_EQ(ListTexts(plug->optionControls[2]).front(), "None");
+    EXPECT_EQ(ListTexts(plug->optionControls[2]).size(), 10u);
+    EXPECT_STREQ(plug->optionLabels[0].Text(), "FFT Size");
+    Pick(fftList, ListTexts(fftList)[7].c_str());  // 8192
+    EXPECT_EQ(plug->options.fftLength, 8192);
+    EXPECT_EQ(plug->optionsCopy.fftLength, 8192);
+    EXPECT_EQ(plug->optionControls[0], fftList);  // same view: same panel
+
+    Click(plug->timeButton);
+    EXPECT_FALSE(IsWindow(fftList));
+    EXPECT_EQ(ListData(plug->optionControls[0]), (std::vector<int>{7, 21}));
+    std::vector<int> bands = ListData(plug->optionControls[1]);
+    ASSERT_GT(bands.size(), 2u);
+    EXPECT_EQ(bands.front(), -99);
+    EXPECT_EQ(ListTexts(plug->optionControls[1])[1].substr(ListTexts(plug->optionControls[1])[1].size() - 3), " Hz");
+    Pick(plug->optionControls[0], "Octave");
+    EXPECT_EQ(plug->options.bandDivision, 7);
+    EXPECT_EQ(ListData(plug->optionControls[1]).size(), 8u);  // broadband and 7 octaves at 48 kHz
+}
+
+TEST_F(MainWnd, ArrivalMarkerPastTheEndStopsAtTheLastSample) {
+    LoadPair(4800);
+    rq::GraphModel& m = plug->graph->Model();
+    m.arrivalPos[0] = 10.0;     // seconds: far beyond 0.1 s of samples
+    m.arrivalPos[1] = 0.001;    // sample 48
+    SendMessageA(plug->mainWnd, kMsgArrivalMoved, reinterpret_cast<WPARAM>(plug->graph->Window()), 0);
+    EXPECT_EQ(plug->channels[0].arrivalIndex, 4799);
+    EXPECT_EQ(plug->channels[1].arrivalIndex, 48);
+    EXPECT_DOUBLE_EQ(m.arrivalPos[0], 4799 / 48000.0);
+    // From anything but the graph the message changes nothing.
+    m.arrivalPos[0] = 0.0;
+    SendMessageA(plug->mainWnd, kMsgArrivalMoved, 0, 0);
+    EXPECT_EQ(plug->channels[0].arrivalIndex, 4799);
+}
+
+TEST_F(MainWnd, SelectorEndBeforeStartSwaps) {
+    LoadPair(4800);
+    rq::GraphModel& m = plug->graph->Model();
+    struct Case {
+        double start, end;  // seconds
+        int selStart, selEnd;
+    } cases[] = {
+        {0.01, 0.005, 240, 480},
+        {-0.5, 0.002, 0, 96},
+        {0.05, 5.0, 2400, 4799},
+    };
+    for (const Case& k : cases) {
+        m.selectorStart = k.start;
+        m.selectorEnd = k.end;
+        SendMessageA(plug->mainWnd, kMsgSelectorMoved, reinterpret_cast<WPARAM>(plug->graph->Window()), 0);
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(plug->channels[c].selStart, k.selStart) << k.start;
+            EXPECT_EQ(plug->channels[c].selectorStart, k.selStart);
+            EXPECT_EQ(plug->channels[c].selEnd, k.selEnd) << k.end;
+        }
+    }
+}
+
+TEST_F(MainWnd, SpectrumUnitsOfferDbSplOnlyWithBothCalibrations) {
+    LoadPair();
+    struct Case {
+        int spl0, spl1;
+        std::vector<std::string> ys;
+    } cases[] = {
+        {1, 1, {"Linear", "dB", "dBSPL"}},
+        {1, 0, {"Linear", "dB"}},
+        {0, 1, {"Linear", "dB"}},
+    };
+    for (const Case& k : cases) {
+        Click(plug->timeButton);
+        plug->channels[0].splAvailable = k.spl0;
+        plug->channels[1].splAvailable = k.spl1;
+        Click(plug->fftButton);
+        EXPECT_EQ(ListTexts(plug->yUnitList), k.ys);
+        EXPECT_EQ(ListTexts(plug->xUnitList), (std::vector<std::string>{"Hz"}));
+    }
+    // A spectrum shown in dBSPL falls back to dB when dBSPL goes away.
+    plug->channels[0].splAvailable = 1;
+    plug->channels[1].splAvailable = 1;
+    Click(plug->timeButton);
+    Click(plug->fftButton);
+    Pick(plug->yUnitList, "dBSPL");
+    plug->channels[1].splAvailable = 0;
+    plug->FillUnitLists();
+    EXPECT_EQ(SelectedText(plug->yUnitList), "dB");
+}
+
+TEST_F(MainWnd, BackgroundChangeSwapsTheCurveColours) {
+    LoadPair();
+    ASSERT_GE(plug->graph->Model().SetCount(), 2u);
+    const rq::Colour dark0 = plug->colourSets[0][0];
+    ASSERT_EQ(plug->graph->Model().Set(0)->colour, dark0);
+    SendMessageA(plug->mainWnd, kMsgBackgroundChanged, 1, 0);
+    EXPECT_EQ(plug->graph->Model().Set(0)->colour, plug->colourSets[2][0]);
+    EXPECT_EQ(plug->channels[1].curveColours[0], plug->colourSets[3][0]);
+    EXPECT_EQ(plug->graph->Model().arrivalColour[1], plug->colourSets[3][7]);
+    SendMessageA(plug->mainWnd, kMsgBackgroundChanged, 0, 0);
+    EXPECT_EQ(plug->graph->Model().Set(0)->colour, dark0);
+}
+
+TEST_F(MainWnd, ClearAndDiffFollowTheChannels) {
+    LoadPair();
+    Click(plug->diffButton);
+    EXPECT_EQ(plug->diffActive, 1);
+    Click(plug->addButton);
+    EXPECT_EQ(SendMessageA(plug->diffButton, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(plug->addActive, 1);
+    Click(plug->clearButtons[1]);
+    EXPECT_EQ(plug->channels[1].sampleCount, 0);
+    EXPECT_EQ(SendMessageA(plug->addButton, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    // With one channel the buttons untick themselves.
+    Click(plug->diffButton);
+    EXPECT_EQ(SendMessageA(plug->diffButton, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(plug->diffActive, 0);
+}
+
+TEST_F(MainWnd, RateBoxCommitChangesTheSampleRate) {
+    LoadPair();
+    Commit(plug->sampleRateBox.Window(), "44100.7");
+    EXPECT_EQ(plug->Rate(), 44100);
+    EXPECT_EQ(plug->QVEffect::sampleRate, 44100);
+    char text[32] = {};
+    GetWindowTextA(plug->sampleRateBox.Window(), text, sizeof text);
+    EXPECT_STREQ(text, "44100");
+}
+
+TEST_F(MainWnd, RestoredStateEnablesAndBuildsTheTimeView) {
+    std::vector<short> s(3000, 0);
+    s[10] = 12000;
+    const std::string path = WriteWave16(dir + "\\restored.wav", s, 48000);
+    std::vector<unsigned char> block(rq::kStateBytes, 0);
+    for (int i = 0; i < 16; ++i) block[i] = 0xFF;  // session and ambient items -1
+    const int32_t opts[4] = {48000, 1, 0, 1};
+    std::memcpy(&block[16], opts, sizeof opts);
+    // Only the right channel: the controls still come on with that first success.
+    std::snprintf(reinterpret_cast<char*>(&block[32 + 261 + 4]), 261, "%s", path.c_str());
+    block[32 + 261 + 4 + 261] = 1;
+    ASSERT_EQ(plug->RestoreState(block.data(), static_cast<int>(block.size())), 1);
+    EXPECT_EQ(plug->controlsEnabled, 1);
+    EXPECT_EQ(plug->viewCode, 0);
+    EXPECT_EQ(plug->panelViewCode, 0);
+    EXPECT_TRUE(IsWindowEnabled(plug->normalizeBoxes[1]));
+    EXPECT_GE(plug->graph->Model().SetCount(), 1u);
+}
+
+TEST_F(MainWnd, CloseRequestKeepsTheWindow) {
+    SendMessageA(plug->mainWnd, WM_COMMAND, IDCANCEL, 0);
+    SendMessageA(plug->mainWnd, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_TRUE(IsWindow(plug->mainWnd));
+}
+
+}  // namespace
+}  // namespace mwtest

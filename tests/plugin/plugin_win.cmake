@@ -1,0 +1,12 @@
+# The main window under Wine: the plug-in object built directly (linked statically, with a
+# fake host callback) on real windows, with the message and file-dialog seams replaced.
+rq_shell_test(mainwnd_win_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWndFixture.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/MainWnd_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FileCommands_test.cpp
+          ${CMAKE_SOURCE_DIR}/resources/Ressoquarian.rc
+  LIBS rq_plugin_win)
+if(TARGET mainwnd_win_tests)
+  # The resource compiler finds the icon and the button pictures beside the script.
+  target_include_directories(mainwnd_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+endif()
