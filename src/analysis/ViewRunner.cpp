@@ -135,13 +135,7 @@ std::vector<double> Ramp(int n, double step, double origin = 0.0) {
 // derived from it.
 void DropStaleSpectrum(PlugInState& s, ChannelData& ch, int n) {
     if (ch.spectrum.empty() || static_cast<int>(ch.spectrum.size()) == n) return;
-    FreeVector(ch.spectrum);
-    FreeVector(ch.magnitude);
-    FreeVector(ch.phaseWrapped);
-    FreeVector(ch.phaseUnwrapped);
-    FreeVector(ch.groupDelayWrapped);
-    FreeVector(ch.groupDelayUnwrapped);
-    FreeVector(ch.cepstrumCurve);
+    ch.FreeSpectrumResults();
     FreeVector(s.itfCurve);
 }
 

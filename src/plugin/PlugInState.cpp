@@ -136,26 +136,37 @@ void PlugInState::InvalidateChannel(int c, int mode) {
         ambientItem[c] = -1;
     }
     // Spectrum family, band parameters, and the transfer function that uses both spectra.
-    FreeVector(ch.spectrum);
-    FreeVector(ch.magnitude);
-    FreeVector(ch.phaseWrapped);
-    FreeVector(ch.phaseUnwrapped);
-    FreeVector(ch.groupDelayWrapped);
-    FreeVector(ch.groupDelayUnwrapped);
-    FreeVector(ch.cepstrumCurve);
+    ch.FreeSpectrumResults();
     ch.fftSizeUsed = 0;
-    for (auto* v : {&ch.edtBand, &ch.t20Band, &ch.t30Band, &ch.c50Band, &ch.c80Band,
-                    &ch.d50Band, &ch.d80Band, &ch.l50Band, &ch.l80Band, &ch.tsBand,
-                    &ch.st1Band, &ch.st2Band})
-        FreeVector(*v);
-    ch.energyParamsValid = 0;
-    ch.reverbValid = 0;
+    ch.FreeBandResults();
     FreeVector(itfCurve);
     if (mode == kInvalidateNewData || mode == kInvalidateSelection) {
         FreeVector(ch.etcCurve);
         FreeVector(ch.schroederCurve);
         ch.speechValid = 0;
     }
+    FreeBinauralResults();
+}
+
+void ChannelData::FreeSpectrumResults() {
+    FreeVector(spectrum);
+    FreeVector(magnitude);
+    FreeVector(phaseWrapped);
+    FreeVector(phaseUnwrapped);
+    FreeVector(groupDelayWrapped);
+    FreeVector(groupDelayUnwrapped);
+    FreeVector(cepstrumCurve);
+}
+
+void ChannelData::FreeBandResults() {
+    for (auto* v : {&edtBand, &t20Band, &t30Band, &c50Band, &c80Band, &d50Band, &d80Band,
+                    &l50Band, &l80Band, &tsBand, &st1Band, &st2Band})
+        FreeVector(*v);
+    energyParamsValid = 0;
+    reverbValid = 0;
+}
+
+void PlugInState::FreeBinauralResults() {
     FreeVector(iaccCurve);
     FreeVector(itdGccCurve);
     FreeVector(iaccLagErb);
@@ -245,20 +256,11 @@ void PlugInState::SetSampleRate(int rate) {
     // Everything measured in bands, in seconds or against the ERB bank is stale now; so are
     // the band-averaged magnitudes and the transfer function built from them.
     for (ChannelData& ch : channels) {
-        for (auto* v : {&ch.edtBand, &ch.t20Band, &ch.t30Band, &ch.c50Band, &ch.c80Band,
-                        &ch.d50Band, &ch.d80Band, &ch.l50Band, &ch.l80Band, &ch.tsBand,
-                        &ch.st1Band, &ch.st2Band})
-            FreeVector(*v);
-        ch.energyParamsValid = 0;
-        ch.reverbValid = 0;
+        ch.FreeBandResults();
         ch.speechValid = 0;
         FreeVector(ch.magnitude);
     }
-    FreeVector(itdGccCurve);
-    FreeVector(iaccCurve);
-    FreeVector(itdErb);
-    FreeVector(ildErb);
-    FreeVector(iaccLagErb);
+    FreeBinauralResults();
     FreeVector(itfCurve);
     OnSampleRateChanged();
 }

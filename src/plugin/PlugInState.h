@@ -133,6 +133,10 @@ struct ChannelData {
     int speechValid = 0;
 
     bool Empty() const { return sampleCount == 0; }
+    // Drops the spectrum family (spectrum, magnitude, phases, group delays, cepstrum).
+    void FreeSpectrumResults();
+    // Drops the twelve per-band parameter arrays and both parameter sets' valid flags.
+    void FreeBandResults();
     // Analysis start: the later of arrival and selection start.
     int AnalysisStart() const { return arrivalIndex > selStart ? arrivalIndex : selStart; }
 };
@@ -247,6 +251,8 @@ public:
 
     // --- operations
     void InvalidateChannel(int channel, int mode);
+    // Drops the plug-in level binaural results (not the transfer function).
+    void FreeBinauralResults();
     // Post-load preparation of one channel that received data.
     void PrepareChannel(int channel, int fileType);
     // Reads `path` of `fileType` into `channel`. interactive: questions may be asked.
