@@ -162,7 +162,11 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
         go = StepOk(progress) && go;
         Correlate(fl, fr, lag, el, er, curve.data());
         go = StepOk(progress) && go;
-        out[static_cast<size_t>(c)] = (FirstMaxIndex(curve.data(), 2 * lag + 1) - lag) / fs;
+        // Without signal in one ear the curve is flat zero; its first value would read as
+        // the left ear leading by the whole lag range.
+        const bool silent = el == 0.0 || er == 0.0;
+        out[static_cast<size_t>(c)] =
+            silent ? 0.0 : (FirstMaxIndex(curve.data(), 2 * lag + 1) - lag) / fs;
         go = StepOk(progress) && go;
         if (!go) {
             Release(out);
@@ -226,10 +230,14 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate,
         itd[static_cast<size_t>(c)] = MeanCrossingDifference(tl, tr);
 
         double ea = Energy(a), eb = Energy(b);
-        if (ea == 0.0) ea = 1e-15;
-        double ratio = eb / ea;
-        if (!(ratio > 0.0)) ratio = 1e-15;
-        ild[static_cast<size_t>(c)] = -10.0 * std::log10(ratio);
+        if (ea == 0.0 && eb == 0.0) {
+            ild[static_cast<size_t>(c)] = 0.0;  // two silent ears do not differ (not +150 dB)
+        } else {
+            if (ea == 0.0) ea = 1e-15;
+            double ratio = eb / ea;
+            if (!(ratio > 0.0)) ratio = 1e-15;
+            ild[static_cast<size_t>(c)] = -10.0 * std::log10(ratio);
+        }
 
         if (!StepOk(progress)) {
             Release(itd);

@@ -56,14 +56,16 @@ int PhaseTransformCorrelation(std::span<const double> left, std::span<const doub
 
 // Per ERB channel 0 .. channelCount-1 (at most the designed count): both ears through the
 // channel's gammatone filter (8 zeros appended, the first 8 outputs dropped), normalised
-// cross-correlation over -L .. L, out[c] = (lag of the first maximum) / fs seconds.
+// cross-correlation over -L .. L, out[c] = (lag of the first maximum) / fs seconds; 0 when
+// either filtered ear carries no energy.
 int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const double> left,
                        std::span<const double> right, int channelCount, int maxLag,
                        std::vector<double>& out, Progress* progress = nullptr);
 
 // Per ERB channel: itd[c] = mean difference of the rising zero crossings of the filtered
 // ears (left minus right, seconds, pairs of kMaxCrossingDifference or more ignored, 0 when
-// none counts); ild[c] = 10 log10(left energy / right energy), dB.
+// none counts); ild[c] = 10 log10(left energy / right energy), dB (energies of 0 taken as
+// 1e-15; 0 dB when both ears are silent).
 int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate,
                                std::span<const double> left, std::span<const double> right,
                                std::vector<double>& itd, std::vector<double>& ild,

@@ -80,6 +80,13 @@ TEST(BinauralCorrelation, IdenticalAndDelayedPairs) {
     EXPECT_EQ(ArgMax(gcc), lag - 10);
     EXPECT_NEAR(gcc[lag - 10], 1.0, 1e-9);
     EXPECT_EQ(rq::PeakLag(gcc, lag), -10);
+    // The whitened spectrum of a pure delay is a pure phase ramp: its transform is a single
+    // line, so every other lag is zero.
+    for (int i = 0; i < 2 * lag + 1; ++i) {
+        if (i != lag - 10) {
+            EXPECT_LT(gcc[i], 1e-9) << i - lag;
+        }
+    }
     // ... and the other way round: the left ear later gives +10.
     rq::PhaseTransformCorrelation(right, x, gcc, lag);
     EXPECT_EQ(rq::PeakLag(gcc, lag), 10);
@@ -141,7 +148,12 @@ TEST(BinauralErb, IdenticalDelayedAndLouderPairs) {
     const Case cases[] = {
         {"identical", x, x, 0.0, 0.0, 0.0},
         {"right 10 later", x, Delayed(x, 10), -10.0 / kFs, 0.0, -10.0 / kFs},
+        {"left 7 later", Delayed(x, 7), x, 7.0 / kFs, 0.0, 7.0 / kFs},
         {"left 6 dB louder", louder, x, 0.0, 20.0 * std::log10(2.0), 0.0},
+        // Nothing on either side: no level difference and no lag, rather than the +150 dB
+        // of the energy guard and the -1 ms of a flat correlation's first value.
+        {"both silent", std::vector<double>(4800, 0.0), std::vector<double>(4800, 0.0), 0.0,
+         0.0, 0.0},
     };
     for (const Case& c : cases) {
         std::vector<double> lags, itd, ild;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -97,6 +98,140 @@ TEST(FitDecayLine, ExactLineAndRefusedRanges) {
     }
 }
 
+// Least-squares slope (dB per second) of d[start .. end-1] against i / fs, from the
+// textbook normal equations.
+double LsSlope(const std::vector<double>& d, int start, int end, int fs) {
+    double n = 0, st = 0, sy = 0, stt = 0, sty = 0;
+    for (int i = start; i < end; ++i) {
+        const double t = static_cast<double>(i) / fs;
+        n += 1;
+        st += t;
+        sy += d[i];
+        stt += t * t;
+        sty += t * d[i];
+    }
+    return (n * sty - st * sy) / (n * stt - st * st);
+}
+
+TEST(DecayTimes, FitRangesOfPiecewiseLinearDecays) {
+    // Slopes are binary fractions of a dB per sample, so every level is exact and the first
+    // index below each threshold is known by hand. EDT fits [0, i10), T20 [i5, i25), T30
+    // [i5, i35); each time is -60 / slope of its own fit.
+    const int fs = 1000;
+    struct Row {
+        const char* name;
+        int knee;               // last sample of the first slope
+        double s1, s2;          // dB per sample before and after the knee
+        int m;                  // curve length
+        int i5, i10, i25, i35;  // written out by hand; -1 = never reached
+    };
+    const Row rows[] = {
+        // -0.125 dB/sample to -20 dB at 160, then -0.25: -25 at 180, -35 at 220.
+        {"late knee", 160, 0.125, 0.25, 400, 41, 81, 181, 221},
+        // -0.25 dB/sample to -5 dB at 20, then -0.0625: -10 at 100, -25 at 340, -35 at 500.
+        {"early knee", 20, 0.25, 0.0625, 600, 21, 101, 341, 501},
+        // As the first, but it ends at -29.75 dB: no T30.
+        {"stops above -35", 160, 0.125, 0.25, 200, 41, 81, 181, -1},
+        // Ends at -9.875 dB: nothing but zeros.
+        {"stops above -10", 1000, 0.125, 0.125, 80, 41, -1, -1, -1},
+    };
+    for (const Row& r : rows) {
+        std::vector<double> d(static_cast<size_t>(r.m));
+        for (int i = 0; i < r.m; ++i)
+            d[i] = i <= r.knee ? -r.s1 * i : -r.s1 * r.knee - r.s2 * (i - r.knee);
+        const rq::DecayTimes t = rq::DecayTimesFromCurve(d, fs);
+        const double edt = r.i10 > 0 ? -60.0 / LsSlope(d, 0, r.i10, fs) : 0.0;
+        const double t20 = r.i25 > 0 ? -60.0 / LsSlope(d, r.i5, r.i25, fs) : 0.0;
+        const double t30 = r.i35 > 0 ? -60.0 / LsSlope(d, r.i5, r.i35, fs) : 0.0;
+        EXPECT_NEAR(t.edt, edt, 1e-9) << r.name;
+        EXPECT_NEAR(t.t20, t20, 1e-9) << r.name;
+        EXPECT_NEAR(t.t30, t30, 1e-9) << r.name;
+    }
+    // Straight stretches give the slope's own time: 60 / 125 dB/s and 60 / 62.5 dB/s.
+    std::vector<double> late(400), early(600);
+    for (int i = 0; i < 400; ++i) late[i] = i <= 160 ? -0.125 * i : -20.0 - 0.25 * (i - 160);
+    for (int i = 0; i < 600; ++i) early[i] = i <= 20 ? -0.25 * i : -5.0 - 0.0625 * (i - 20);
+    EXPECT_NEAR(rq::DecayTimesFromCurve(late, fs).edt, 0.48, 1e-12);
+    EXPECT_NEAR(rq::DecayTimesFromCurve(early, fs).t20, 0.96, 1e-12);
+    EXPECT_NEAR(rq::DecayTimesFromCurve(early, fs).t30, 0.96, 1e-12);
+}
+
+TEST(Reverberation, TruncatedExponentialMatchesItsClosedFormDecay) {
+    // Energy a^i over n samples: the backward integral is (a^i - a^n) / (1 - a^n), which
+    // bends down near the end of the range. Samples before the start and the sample at
+    // selEnd carry junk that the analysis must not see.
+    struct Row {
+        int fs;
+        double t60;          // of the energy decay, s
+        double seconds;      // analysed length
+        int selStart, arrival;
+    };
+    const Row rows[] = {{48000, 1.0, 2.5, 0, 0},     {48000, 1.0, 0.6, 0, 200},
+                        {44100, 0.4, 0.5, 100, 50},  {16000, 2.0, 1.5, 30, 30}};
+    for (const Row& r : rows) {
+        const int x0 = std::max(r.selStart, r.arrival);
+        const int n = static_cast<int>(r.seconds * r.fs);
+        const double a = std::pow(10.0, -6.0 / (r.t60 * r.fs));
+        std::vector<double> x(static_cast<size_t>(x0 + n + 1), 0.9);
+        for (int i = 0; i < n; ++i) x[x0 + i] = std::pow(a, 0.5 * i);
+        x[x0 + n] = 50.0;  // the sample at selEnd
+        ChannelRange ch = Whole(x, r.fs, r.arrival);
+        ch.selStart = r.selStart;
+
+        std::vector<double> d(static_cast<size_t>(n));
+        const double an = std::pow(a, n);
+        for (int i = 0; i < n; ++i)
+            d[i] = 10.0 * std::log10((std::pow(a, i) - an) / (1.0 - an) + 1e-15);
+        auto first = [&](double level) {
+            for (int i = 1; i < n; ++i)
+                if (d[i] < level) return i;
+            return -1;
+        };
+        const int i5 = first(-5), i10 = first(-10), i25 = first(-25), i35 = first(-35);
+        ASSERT_GT(i35, 0);
+        const BandBank bank = Bank(7, r.fs);
+        RoomParams p;
+        ASSERT_EQ(rq::ComputeReverberation(ch, bank, p), 0);
+        const double edt = -60.0 / LsSlope(d, 0, i10, r.fs);
+        const double t20 = -60.0 / LsSlope(d, i5, i25, r.fs);
+        const double t30 = -60.0 / LsSlope(d, i5, i35, r.fs);
+        EXPECT_NEAR(p.edt, edt, 1e-7 * edt) << r.fs << " " << r.seconds;
+        EXPECT_NEAR(p.t20, t20, 1e-7 * t20) << r.fs << " " << r.seconds;
+        EXPECT_NEAR(p.t30, t30, 1e-7 * t30) << r.fs << " " << r.seconds;
+    }
+}
+
+TEST(Reverberation, BandsDecayTheFilteredRangeFromFourSamplesAfterTheStart) {
+    // Band b: the whole channel through the band filter from rest, then the decay of the
+    // n - 4 filtered samples from X + 4, summed backwards here by hand.
+    const int arrival = 300;
+    std::vector<double> x = DecayingNoise(arrival + kFs, kFs, 777);
+    for (int i = 0; i < arrival; ++i) x[i] *= 0.01;  // pre-arrival noise still primes the filters
+    const BandBank bank = Bank(21, kFs);
+    RoomParams p;
+    ASSERT_EQ(rq::ComputeReverberation(Whole(x, kFs, arrival), bank, p), 0);
+    const int n = static_cast<int>(x.size()) - 1 - arrival;
+    for (int b : {0, 7, 13, 20}) {
+        std::vector<double> y(x.size());
+        rq::dsp::Iir4 f = bank.bandFilters[b];
+        f.Reset();
+        f.Filter(x.data(), y.data(), static_cast<int>(x.size()));
+        const int m = n - 4;
+        std::vector<double> d(static_cast<size_t>(m));
+        double acc = 0;
+        for (int i = m - 1; i >= 0; --i) {
+            acc += y[arrival + 4 + i] * y[arrival + 4 + i];
+            d[i] = acc;
+        }
+        for (double& v : d) v = 10.0 * std::log10(v / acc + 1e-15);
+        const rq::DecayTimes t = rq::DecayTimesFromCurve(d, kFs);
+        ASSERT_GT(t.t30, 0.0) << b;
+        EXPECT_NEAR(p.edtBand[b], t.edt, 1e-9 * t.edt) << b;
+        EXPECT_NEAR(p.t20Band[b], t.t20, 1e-9 * t.t20) << b;
+        EXPECT_NEAR(p.t30Band[b], t.t30, 1e-9 * t.t30) << b;
+    }
+}
+
 TEST(Reverberation, SixtyDecibelsPerSecondGivesOneSecond) {
     const std::vector<double> x = DecayingExponential(2 * kFs + kFs / 2, kFs);
     const BandBank bank = Bank(21, kFs);
@@ -179,8 +314,10 @@ TEST(EnergyParameters, SampledExponentialMatchesClosedForms) {
                         {44100, 2.0, 65000, 100}, {16000, 0.05, 3000, 7}};
     for (const Row& r : rows) {
         const double a = std::exp(-std::log(1e6) / (r.t60 * r.fs));  // energy ratio per sample
-        std::vector<double> x(static_cast<size_t>(r.arrival + r.m + 1), 0.0);
+        // Junk before the arrival and at selEnd: neither belongs to the range.
+        std::vector<double> x(static_cast<size_t>(r.arrival + r.m + 1), 0.7);
         for (int i = 0; i < r.m; ++i) x[r.arrival + i] = std::pow(a, 0.5 * i);
+        x[r.arrival + r.m] = 50.0;
         ChannelRange ch = Whole(x, r.fs, r.arrival);  // selEnd = arrival + m: m samples
         const BandBank bank = Bank(7, r.fs);
         RoomParams p;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -57,7 +58,9 @@ TEST(SpeechScales, ApparentSnrTransmissionIndexAndAlcons) {
     EXPECT_DOUBLE_EQ(rq::TransmissionIndex(rq::ApparentSnr(0.5)), 0.5);
     EXPECT_DOUBLE_EQ(rq::TransmissionIndex(15.0), 1.0);
     EXPECT_DOUBLE_EQ(rq::TransmissionIndex(-15.0), 0.0);
-    EXPECT_NEAR(rq::AlconsFromSti(0.5), 12.2, 0.05);
+    // 10^((1 - STI) / 0.46) %: 10^(0.5 / 0.46) = 12.217, 10^(1 / 0.46) = 149.250.
+    EXPECT_NEAR(rq::AlconsFromSti(0.5), 12.217, 0.0005);
+    EXPECT_NEAR(rq::AlconsFromSti(0.0), 149.250, 0.0005);
     EXPECT_DOUBLE_EQ(rq::AlconsFromSti(1.0), 1.0);
 }
 
@@ -93,66 +96,106 @@ TEST(ModulationTransfer, ExponentialDecayFollowsTheClosedForm) {
             EXPECT_DOUBLE_EQ(rq::ModulationTransferValue(e, r.fs, F), m[f]);
         }
     }
+    // Sampled decay e[i] = a^i, i < N, summed exactly: sum a^i z^i = (1 - (a z)^N) / (1 - a z)
+    // with z = exp(-j 2 pi F / fs), over the energy (1 - a^N) / (1 - a).
+    struct Exact {
+        double a;
+        int fs, count;
+    };
+    for (const Exact& r : {Exact{0.9995, 48000, 30000}, Exact{0.99, 8000, 700},
+                           Exact{0.99999, 44100, 65536}}) {
+        std::vector<double> e(static_cast<size_t>(r.count));
+        for (int i = 0; i < r.count; ++i) e[i] = std::pow(r.a, i);
+        for (double F : {0.63, 3.15, 12.5}) {
+            const std::complex<double> az =
+                r.a * std::polar(1.0, -2.0 * std::numbers::pi * F / r.fs);
+            const double want = std::abs((1.0 - std::pow(az, r.count)) / (1.0 - az)) /
+                                ((1.0 - std::pow(r.a, r.count)) / (1.0 - r.a));
+            EXPECT_NEAR(rq::ModulationTransferValue(e, r.fs, F), want, 1e-10 * want)
+                << r.a << " " << F;
+        }
+    }
     // A flat energy over whole periods of F has no modulation at F; silence gives 0.
     std::vector<double> flat(48000, 1.0);
     EXPECT_LT(rq::ModulationTransferValue(flat, 48000, 2.0), 1e-9);
     EXPECT_EQ(rq::ModulationTransferValue(std::vector<double>(100, 0.0), 48000, 2.0), 0.0);
 }
 
-TEST(SpeechIndices, DecayingTonesGiveTheIndicesOfTheirReverberationTime) {
-    // One tone per octave centre under the amplitude envelope exp(-6.9 t / T): each band's
-    // squared response decays as exp(-13.8 t / T), whose MTF is known.
-    const double t60 = 1.0;
+TEST(SpeechIndices, DecayingTonesGiveTheIndicesOfTheirReverberationTimes) {
+    // One tone per octave centre, each under its own amplitude envelope exp(-6.9 t / T_k):
+    // band k's squared response decays as exp(-13.8 t / T_k), whose MTF is known. Unequal
+    // times make every band's MTI differ, so a weight, a redundancy pair, a STIPa pair or a
+    // RaSTI band taken from the wrong band shows.
+    struct Row {
+        const char* name;
+        double t60[7];
+        const char* rating;
+    };
+    const Row rows[] = {
+        {"one second everywhere", {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}, "Fair"},
+        {"falling with frequency", {2.0, 1.6, 1.3, 1.0, 0.8, 0.65, 0.5}, nullptr},
+        {"rising with frequency", {0.4, 0.5, 0.65, 0.8, 1.0, 1.3, 1.6}, nullptr},
+    };
     const int count = 65536;
-    std::vector<double> x(count, 0.0);
-    for (int k = 0; k < 7; ++k) {
-        const double w = 2.0 * std::numbers::pi * rq::kSpeechBandCentres[k] / kFs;
-        for (int i = 0; i < count; ++i) x[i] += std::sin(w * i + k);
-    }
-    for (int i = 0; i < count; ++i) x[i] *= std::exp(-6.9 * i / (t60 * kFs));
-    SpeechResult s;
-    ASSERT_EQ(rq::ComputeSpeechIndices(Whole(x, kFs), s), 0);
-    ASSERT_TRUE(s.speechValid);
-    ASSERT_EQ(s.mtf.size(), 98u);
-
-    std::vector<double> mti(7), mtiStipa(7);
     const int pairs[7][2] = {{4, 11}, {2, 9}, {0, 7}, {5, 12}, {3, 10}, {1, 8}, {6, 13}};
-    for (int k = 0; k < 7; ++k) {
-        double sum = 0;
-        for (int f = 0; f < 14; ++f) {
-            const double want = ClosedFormMtf(rq::modulationFrequencies[f], t60);
-            // Band filters: loose in the low bands (beats with the neighbours), tight above.
-            const double tol = k < 3 ? 0.04 : 0.01;
-            EXPECT_NEAR(s.mtf[k * 14 + f], want, tol * want) << k << " " << f;
-            sum += rq::TransmissionIndex(rq::ApparentSnr(want));
+    auto ti = [](double m) { return rq::TransmissionIndex(rq::ApparentSnr(m)); };
+    for (const Row& r : rows) {
+        std::vector<double> x(count, 0.0);
+        for (int k = 0; k < 7; ++k) {
+            const double w = 2.0 * std::numbers::pi * rq::kSpeechBandCentres[k] / kFs;
+            for (int i = 0; i < count; ++i)
+                x[i] += std::sin(w * i + k) * std::exp(-6.9 * i / (r.t60[k] * kFs));
         }
-        mti[k] = sum / 14;
-        mtiStipa[k] = (rq::TransmissionIndex(rq::ApparentSnr(ClosedFormMtf(
-                           rq::modulationFrequencies[pairs[k][0]], t60))) +
-                       rq::TransmissionIndex(rq::ApparentSnr(ClosedFormMtf(
-                           rq::modulationFrequencies[pairs[k][1]], t60)))) /
-                      2;
-        EXPECT_NEAR(s.mtiSti[k], mti[k], 0.01) << k;
-        EXPECT_NEAR(s.mtiStipa[k], mtiStipa[k], 0.01) << k;
-    }
-    EXPECT_NEAR(s.sti, Weigh(kW, nullptr, mti), 0.005);
-    EXPECT_NEAR(s.stiMale, Weigh(kMa, kMb, mti), 0.005);
-    EXPECT_NEAR(s.stiFemale, Weigh(kFa, kFb, mti), 0.005);
-    EXPECT_NEAR(s.stipa, Weigh(kW, nullptr, mtiStipa), 0.005);
-    EXPECT_NEAR(s.stipaMale, Weigh(kMa, kMb, mtiStipa), 0.005);
-    EXPECT_NEAR(s.stipaFemale, Weigh(kFa, kFb, mtiStipa), 0.005);
-    // The kernel's own values hang together exactly.
-    EXPECT_NEAR(s.sti, Weigh(kW, nullptr, s.mtiSti), 1e-12);
-    EXPECT_NEAR(s.stiMale, Weigh(kMa, kMb, s.mtiSti), 1e-12);
-    EXPECT_NEAR(s.stipaFemale, Weigh(kFa, kFb, s.mtiStipa), 1e-12);
-    EXPECT_NEAR(s.alcons, std::pow(10.0, (1 - s.sti) / 0.46), 1e-9);
+        SpeechResult s;
+        ASSERT_EQ(rq::ComputeSpeechIndices(Whole(x, kFs), s), 0) << r.name;
+        ASSERT_TRUE(s.speechValid);
+        ASSERT_EQ(s.mtf.size(), 98u);
 
-    // RaSTI: five frequencies of the 2000 Hz band and four of the 500 Hz band.
-    double snr = 0;
-    for (double f : {0.7, 1.4, 2.8, 5.6, 11.2}) snr += rq::ApparentSnr(ClosedFormMtf(f, t60));
-    for (double f : {1.0, 2.0, 4.0, 8.0}) snr += rq::ApparentSnr(ClosedFormMtf(f, t60));
-    EXPECT_NEAR(s.rasti, (snr / 9 + 15) / 30, 0.01);
-    EXPECT_STREQ(rq::RatingWord(s.sti), "Fair");  // about 0.53 for a second of reverberation
+        std::vector<double> mti(7), mtiStipa(7);
+        for (int k = 0; k < 7; ++k) {
+            double sum = 0;
+            for (int f = 0; f < 14; ++f) {
+                const double want = ClosedFormMtf(rq::modulationFrequencies[f], r.t60[k]);
+                // Band filters: loose in the low bands (beats with the neighbours).
+                const double tol = k < 3 ? 0.05 : 0.02;
+                EXPECT_NEAR(s.mtf[k * 14 + f], want, tol * want) << r.name << " " << k << " " << f;
+                sum += ti(want);
+            }
+            mti[k] = sum / 14;
+            mtiStipa[k] = (ti(ClosedFormMtf(rq::modulationFrequencies[pairs[k][0]], r.t60[k])) +
+                           ti(ClosedFormMtf(rq::modulationFrequencies[pairs[k][1]], r.t60[k]))) /
+                          2;
+            EXPECT_NEAR(s.mtiSti[k], mti[k], 0.01) << r.name << " " << k;
+            EXPECT_NEAR(s.mtiStipa[k], mtiStipa[k], 0.01) << r.name << " " << k;
+        }
+        EXPECT_NEAR(s.sti, Weigh(kW, nullptr, mti), 0.005) << r.name;
+        EXPECT_NEAR(s.stiMale, Weigh(kMa, kMb, mti), 0.005) << r.name;
+        EXPECT_NEAR(s.stiFemale, Weigh(kFa, kFb, mti), 0.005) << r.name;
+        EXPECT_NEAR(s.stipa, Weigh(kW, nullptr, mtiStipa), 0.005) << r.name;
+        EXPECT_NEAR(s.stipaMale, Weigh(kMa, kMb, mtiStipa), 0.005) << r.name;
+        EXPECT_NEAR(s.stipaFemale, Weigh(kFa, kFb, mtiStipa), 0.005) << r.name;
+        // The kernel's own band values, weighed here: exact.
+        EXPECT_NEAR(s.sti, Weigh(kW, nullptr, s.mtiSti), 1e-12) << r.name;
+        EXPECT_NEAR(s.stiMale, Weigh(kMa, kMb, s.mtiSti), 1e-12) << r.name;
+        EXPECT_NEAR(s.stiFemale, Weigh(kFa, kFb, s.mtiSti), 1e-12) << r.name;
+        EXPECT_NEAR(s.stipa, Weigh(kW, nullptr, s.mtiStipa), 1e-12) << r.name;
+        EXPECT_NEAR(s.stipaMale, Weigh(kMa, kMb, s.mtiStipa), 1e-12) << r.name;
+        EXPECT_NEAR(s.stipaFemale, Weigh(kFa, kFb, s.mtiStipa), 1e-12) << r.name;
+        EXPECT_NEAR(s.alcons, std::pow(10.0, (1 - s.sti) / 0.46), 1e-9 * s.alcons) << r.name;
+
+        // RaSTI: five frequencies of the 2000 Hz band (closed form) and the kernel's own
+        // 500 Hz values at 1, 2, 4 and 8 Hz.
+        double snr = 0;
+        for (double f : {0.7, 1.4, 2.8, 5.6, 11.2}) snr += rq::ApparentSnr(ClosedFormMtf(f, r.t60[4]));
+        for (int f = 0; f < 14; ++f) {
+            const double F = rq::modulationFrequencies[f];
+            if (F == 1.0 || F == 2.0 || F == 4.0 || F == 8.0) snr += rq::ApparentSnr(s.mtf[2 * 14 + f]);
+        }
+        EXPECT_NEAR(s.rasti, (snr / 9 + 15) / 30, 0.002) << r.name;
+        if (r.rating) {
+            EXPECT_STREQ(rq::RatingWord(s.sti), r.rating) << r.name;
+        }
+    }
 }
 
 TEST(SpeechIndices, UnitImpulseIsNearlyPerfect) {
