@@ -91,7 +91,10 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
             CheckDlgButton(hook, kIdOpenAll, o && o->openAll ? BST_CHECKED : BST_UNCHECKED);
             if (ofn && RawType(static_cast<int>(ofn->nFilterIndex)))
                 ShowRawControls(hook, static_cast<int>(ofn->nFilterIndex));
-            return TRUE;
+            // FALSE: the focus stays in the dialog's file-name field. TRUE would let the dialog
+            // manager move it to our first tab stop, the channel list, whenever a raw type
+            // opens the dialog, and a typed file name would land in that list.
+            return FALSE;
         }
         case WM_COMMAND:
             if (LOWORD(wParam) == kIdChannelList && HIWORD(wParam) == CBN_SELCHANGE)

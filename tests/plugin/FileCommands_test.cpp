@@ -225,5 +225,32 @@ TEST_F(OpenHook, EnterInTheRateBoxKeepsTheDialogOpen) {
     EXPECT_EQ(options.sampleRate, 96000);
 }
 
+// The common dialog keeps the focus in its file-name field; the extension must not take it
+// when it opens on a raw type with its controls shown.
+TEST_F(OpenHook, OpeningOnARawTypeLeavesTheFocusInTheFileName) {
+    for (DWORD type : {DWORD{rq::kFileInt16}, DWORD{rq::kFileWave16}}) {
+        options = {48000, 2, 0, static_cast<int>(type)};
+        ofn = {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.nFilterIndex = type;
+        ofn.lCustData = reinterpret_cast<LPARAM>(&options);
+        host = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 200,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        HWND fileName = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
+                                        200, 20, host, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(host);
+        SetFocus(fileName);
+        ASSERT_EQ(GetFocus(), fileName);
+        hook = CreateDialogParamA(rq::ModuleInstance(), MAKEINTRESOURCEA(rq::kOpenTemplate), host,
+                                  reinterpret_cast<DLGPROC>(rq::OpenDialogHook),
+                                  reinterpret_cast<LPARAM>(&ofn));
+        ASSERT_NE(hook, nullptr);
+        EXPECT_EQ(Shown(rq::kIdChannelList), type == rq::kFileInt16);
+        EXPECT_EQ(GetFocus(), fileName) << type;
+        DestroyWindow(host);
+        host = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace mwtest
