@@ -475,7 +475,10 @@ void BuildBinauralView(Build& b) {
     // A lag curve of another length was made for another lag box value.
     if (s.iaccCurve.size() != lagPoints) FreeVector(s.iaccCurve);
     if (s.itdGccCurve.size() != lagPoints) FreeVector(s.itdGccCurve);
-    if (s.itfCurve.size() != static_cast<std::size_t>(n / 2 + 1)) FreeVector(s.itfCurve);
+    // The transfer function is made again on every build of its view: it depends on both
+    // spectra, the correlation lag and the smoothing, and a stale one would go unnoticed.
+    if (code == 353 || s.itfCurve.size() != static_cast<std::size_t>(n / 2 + 1))
+        FreeVector(s.itfCurve);
 
     int steps = 0;
     switch (code) {

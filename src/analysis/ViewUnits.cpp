@@ -378,14 +378,15 @@ int PlugInState::ConvertCurvesToSelectedUnits(GraphModel& graph) {
             }
             case YFamily::Level: {
                 // Each curve with its own channel's calibration; the range with the first's.
+                // A negative value (a left-minus-right curve) goes to the floor, not to NaN.
                 for (GraphSet* s : sets) {
                     const ChannelData& ch = channels[s->channel == 1 ? 1 : 0];
                     for (double& v : s->y)
                         v = ConvertLevel(v, from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb,
-                                         false);
+                                         true);
                     if (axes.referenceLevels)
                         s->referenceLevel = ConvertLevel(s->referenceLevel, from, to, axes.dbLaw,
-                                                         ch.splReference, ch.splOffsetDb, false);
+                                                         ch.splReference, ch.splOffsetDb, true);
                 }
                 const ChannelData& ch = channels[!sets.empty() && sets[0]->channel == 1 ? 1 : 0];
                 r[2] = ConvertLevel(r[2], from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb,

@@ -33,8 +33,8 @@ bool IsLevelUnit(int unit);  // 0, 2, 10 (linear, dB, dBSPL)
 
 // One level value from unit `from` to unit `to` among linear, dB and dBSPL. `law` is 10 for
 // energy curves, 20 for amplitudes and ratios; dBSPL is an amplitude level (law 20) with the
-// calibration ref / off. Values leaving linear for a logarithm count as 0 when negative
-// (clampNegative), as the range bounds do.
+// calibration ref / off. With clampNegative, values leaving linear for a logarithm count as
+// 0 when negative (the floor, -300 or -150 dB) instead of giving NaN.
 double ConvertLevel(double v, int from, int to, int law, double ref, double off,
                     bool clampNegative);
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -405,14 +407,18 @@ TEST(ViewRunner, SwitchingViewsAndUnitsComputesNothingTwice) {
     const int cold = s.kernelCalls;
     const std::vector<double>* spectrum = &s.channels[0].spectrum;
     const double* data = spectrum->data();
+    int itfBuilds = 0;
     for (int round = 0; round < 2; ++round)
         for (const ViewCase& vc : Cases()) {
             s.options.phaseView = vc.phaseView;
             s.selectedYUnit = round == 0 ? rq::kUnitDb : rq::kUnitLinear;
             s.Build(vc.code);
             s.ConvertCurvesToSelectedUnits(s.graph);
+            itfBuilds += vc.code == 353;
         }
-    EXPECT_EQ(s.kernelCalls, cold);
+    // Only the transfer function is made again on each build of its view; it reuses the
+    // cached spectra and correlation.
+    EXPECT_EQ(s.kernelCalls, cold + itfBuilds);
     EXPECT_EQ(s.channels[0].spectrum.data(), data);
 }
 
@@ -558,6 +564,272 @@ TEST(ViewRunner, SampleRateChangeDropsRateResults) {
     EXPECT_FALSE(s.channels[0].samples.empty());
     s.Build(352);
     EXPECT_EQ(s.Sets()[0]->pointCount, 2 * 44 + 1);
+}
+
+
+// ---- shown numbers against values worked out by hand ------------------------------------
+//
+// Signals whose results are known in closed form, and results put in directly:
+//   kDelta    left 102.4 at sample 48, right 51.2 at sample 48, 1024 samples, FFT 1024,
+//             rectangle window: flat magnitudes 0.1 and 0.05, a pure delay of 48 samples
+//             (1 ms), cepstra -log10(0.1) = 1 and -log10(0.05) at 0 and nothing
+//             elsewhere, |left / right| = 2 in every bin.
+//   kTwoTaps  one channel, 0.5 at samples 0 and 96: Schroeder 1, then 0.5 up to sample 96,
+//             then nothing.
+//   kPut      two responses with every band, speech and ERB result set to round values.
+
+enum Signal { kDelta, kTwoTaps, kPut };
+
+constexpr double kNo = std::numeric_limits<double>::quiet_NaN();  // not checked
+constexpr double kEps = 1e-15;
+
+void PutResults(State& s) {
+    const auto n = static_cast<std::size_t>(s.bands.bandCount);
+    for (rq::ChannelData& ch : s.channels) {
+        ch.t30Band.assign(n, 0.5), ch.t30 = 0.6;
+        ch.t20Band.assign(n, 0.45), ch.t20 = 0.45;
+        ch.edtBand.assign(n, 0.4), ch.edt = 0.3;
+        ch.reverbValid = 1;
+        ch.c50Band.assign(n, 10.0), ch.c50 = 100.0;
+        ch.c80Band.assign(n, 1.0), ch.c80 = 1.0;
+        ch.d50Band.assign(n, 0.5), ch.d50 = 0.25;
+        ch.d80Band.assign(n, 0.8), ch.d80 = 0.8;
+        ch.l50Band.assign(n, 0.1), ch.l50 = 0.1;
+        ch.l80Band.assign(n, 0.01), ch.l80 = 0.001;
+        ch.tsBand.assign(n, 0.08), ch.ts = 0.1;
+        ch.st1Band.assign(n, 0.1), ch.st1 = 0.01;
+        ch.st2Band.assign(n, 0.2), ch.st2 = 0.2;
+        ch.energyParamsValid = 1;
+        ch.mtf.assign(7 * 14, 0.5);
+        ch.mtiSti.assign(7, 0.7);
+        ch.mtiStipa.assign(7, 0.6);
+        ch.speechValid = 1;
+    }
+    const auto erb = static_cast<std::size_t>(s.erb.erbChannelCount);
+    s.itdErb.assign(erb, 0.0005);
+    s.ildErb.assign(erb, 3.0);
+    s.iaccLagErb.assign(erb, 0.0002);
+}
+
+std::vector<double> Taps(std::initializer_list<std::pair<int, double>> taps) {
+    std::vector<double> x(1024, 0.0);
+    for (const auto& [i, v] : taps) x[static_cast<std::size_t>(i)] = v;
+    return x;
+}
+
+std::unique_ptr<State> MakeState(Signal signal) {
+    auto s = std::make_unique<State>();
+    s->options.fftLength = 1024;
+    s->options.windowType = 0;
+    if (signal == kDelta) {
+        s->Fill(0, Taps({{48, 102.4}}));
+        s->Fill(1, Taps({{48, 51.2}}));
+        s->channels[0].splReference = 0.5;
+        s->channels[0].splOffsetDb = 94.0;
+    } else if (signal == kTwoTaps) {
+        s->Fill(0, Taps({{0, 0.5}, {96, 0.5}}));
+    } else {
+        s->Fill(0, Response(12000, 0.3, 1));
+        s->Fill(1, Response(12000, 0.3, 2));
+        PutResults(*s);
+    }
+    return s;
+}
+
+TEST(ViewRunner, ShownNumbersMatchHandValues) {
+    using namespace rq;
+    const double dB6 = 20 * std::log10(2.0);  // 6.0206
+    struct Row {
+        Signal signal;
+        int code, phaseView, xUnit, yUnit;
+        int set, point;
+        double x, y, ref;
+        const char *xText, *yText;
+    };
+    const Row rows[] = {
+        // Time view: ms, cm and samples on x; % of full scale on y (not normalised).
+        {kDelta, 0, 0, kUnitMsec, kUnitLinear, 0, 48, 1.0, 102.4, kNo, "msec", ""},
+        {kDelta, 0, 0, kUnitCm, kUnitPercent, 0, 48, 34.37, 0.3125, kNo, "cm", "% normalize"},
+        {kDelta, 0, 0, kUnitSamples, kUnitLinear, 1, 48, 48.0, 51.2, kNo, "Samples", ""},
+        {kDelta, 0, 0, kUnitSec, kUnitLinear, 0, 47, 47 / 48000.0, 0.0, kNo, "sec", ""},
+        // Spectrum: bin 10 is 468.75 Hz; dBSPL with each channel's calibration.
+        {kDelta, 32, 0, kUnitHz, kUnitDb, 0, 10, 468.75, -20.0, kNo, "Hz", "dB"},
+        {kDelta, 32, 0, kUnitHz, kUnitLinear, 1, 10, 468.75, 0.05, kNo, "Hz", ""},
+        {kDelta, 32, 0, kUnitHz, kUnitDbSpl, 0, 10, 468.75, 94 - 20 * std::log10(5.0), kNo, "Hz",
+         "dBSPL"},
+        {kDelta, 32, 0, kUnitHz, kUnitDbSpl, 1, 511, 23953.125, -20 - dB6, kNo, "Hz", "dBSPL"},
+        // Phase and group delay of the 48-sample delay: -2 pi k 48 / 1024 and 1 ms.
+        {kDelta, 64, 0, kUnitHz, kUnitDegree, 0, 3, 140.625, -50.625, kNo, "Hz", "degree"},
+        {kDelta, 64, 1, kUnitHz, kUnitDegree, 0, 10, 468.75, -168.75, kNo, "Hz", "degree"},
+        {kDelta, 64, 1, kUnitHz, kUnitRadians, 1, 10, 468.75, -0.9375 * std::numbers::pi, kNo,
+         "Hz", "rad"},
+        {kDelta, 64, 3, kUnitHz, kUnitMsec, 0, 10, 468.75, 1.0, kNo, "Hz", "msec"},
+        {kDelta, 64, 3, kUnitHz, kUnitSec, 1, 100, 4687.5, 0.001, kNo, "Hz", "sec"},
+        {kDelta, 64, 3, kUnitHz, kUnitSamples, 0, 10, 468.75, 48.0, kNo, "Hz", "Samples"},
+        // Cepstrum of a flat spectrum: -log10 of the level at 0 (left 1: 0 dB with 10 log10).
+        {kDelta, 107, 0, kUnitMsec, kUnitDb, 0, 0, 0.0, 0.0, kNo, "msec", "dB"},
+        {kDelta, 107, 0, kUnitMsec, kUnitLinear, 0, 48, 1.0, 0.0, kNo, "msec", ""},
+        {kDelta, 107, 0, kUnitSec, kUnitLinear, 1, 0, 0.0, -std::log10(0.05), kNo, "sec", ""},
+        // Binaural: lags -48 .. 48 samples (1 ms); ITF |left / right| = 2.
+        {kDelta, 352, 0, kUnitSamples, kUnitLinear, 0, 0, -48.0, kNo, kNo, "Samples", ""},
+        {kDelta, 352, 0, kUnitCm, kUnitLinear, 0, 96, 34.37, kNo, kNo, "cm", ""},
+        {kDelta, 354, 0, kUnitSec, kUnitLinear, 0, 0, -0.001, kNo, kNo, "sec", ""},
+        {kDelta, 353, 0, kUnitHz, kUnitDb, 0, 10, 468.75, dB6, kNo, "Hz", "dB"},
+        {kDelta, 353, 0, kUnitHz, kUnitLinear, 0, 10, 468.75, 2.0, kNo, "Hz", ""},
+        // Schroeder decay in 10 log10: -3.01 dB between the taps, the floor after them.
+        {kTwoTaps, 97, 0, kUnitMsec, kUnitDb, 0, 50, 50 / 48.0, -10 * std::log10(2.0), kNo,
+         "msec", "dB"},
+        {kTwoTaps, 97, 0, kUnitCm, kUnitDb, 0, 96, 68.74, -10 * std::log10(2.0), kNo, "cm", "dB"},
+        {kTwoTaps, 97, 0, kUnitSamples, kUnitDb, 0, 97, 97.0, -150.0, kNo, "Samples", "dB"},
+        {kTwoTaps, 97, 0, kUnitSec, kUnitLinear, 0, 0, 0.0, 1.0, kNo, "sec", ""},
+        // Band views: times in ms / samples, ratios with 20 log10, reference levels too.
+        {kPut, 98, 0, kUnitHz, kUnitMsec, 0, 2, kNo, 500.0, 600.0, "Hz", "msec"},
+        {kPut, 98, 0, kUnitHz, kUnitSamples, 2, 0, kNo, 19200.0, 14400.0, "Hz", "Samples"},
+        {kPut, 103, 0, kUnitHz, kUnitSec, 0, 1, kNo, 0.08, 0.1, "Hz", "sec"},
+        {kPut, 103, 0, kUnitHz, kUnitMsec, 1, 1, kNo, 80.0, 100.0, "Hz", "msec"},
+        {kPut, 100, 0, kUnitHz, kUnitDb, 0, 0, kNo, 20.0, 40.0, "Hz", "dB"},
+        {kPut, 100, 0, kUnitHz, kUnitLinear, 1, 0, kNo, 1.0, 1.0, "Hz", ""},
+        {kPut, 99, 0, kUnitHz, kUnitDb, 0, 0, kNo, -dB6, -2 * dB6, "Hz", "dB"},
+        {kPut, 101, 0, kUnitHz, kUnitDb, 1, 3, kNo, -40.0, -60.0, "Hz", "dB"},
+        {kPut, 104, 0, kUnitHz, kUnitDb, 2, 0, kNo, -20.0, -40.0, "Hz", "dB"},
+        // Speech: MTF rows over the modulation frequencies, MTI over the octave bands.
+        {kPut, 106, 0, kUnitHz, kUnitDb, 3, 0, 0.63, -dB6, kNo, "Hz", "dB"},
+        {kPut, 106, 0, kUnitHz, kUnitLinear, 13, 13, 12.5, 0.5, kNo, "Hz", ""},
+        {kPut, 105, 0, kUnitHz, kUnitLinear, 1, 6, 8000.0, 0.7, kNo, "Hz", ""},
+        {kPut, 105, 0, kUnitHz, kUnitDb, 2, 0, 125.0, 20 * std::log10(0.6), kNo, "Hz", "dB"},
+        // ERB views: lags in ms / samples; the ILD stays in dB.
+        {kPut, 355, 0, kUnitHz, kUnitMsec, 0, 0, kNo, 0.5, kNo, "Hz", "msec"},
+        {kPut, 355, 0, kUnitHz, kUnitSamples, 0, 5, kNo, 24.0, kNo, "Hz", "Samples"},
+        {kPut, 357, 0, kUnitHz, kUnitMsec, 0, 2, kNo, 0.2, kNo, "Hz", "msec"},
+        {kPut, 356, 0, kUnitHz, kUnitDb, 0, 2, kNo, 3.0, kNo, "Hz", "dB"},
+    };
+    std::unique_ptr<State> states[3] = {MakeState(kDelta), MakeState(kTwoTaps), MakeState(kPut)};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("view " + std::to_string(r.code) + "/" + std::to_string(r.phaseView) +
+                     " units " + std::to_string(r.xUnit) + "/" + std::to_string(r.yUnit) +
+                     " set " + std::to_string(r.set) + " point " + std::to_string(r.point));
+        State& s = *states[r.signal];
+        s.options.phaseView = r.phaseView;
+        s.selectedXUnit = r.xUnit;
+        s.selectedYUnit = r.yUnit;
+        ASSERT_EQ(s.Build(r.code), 0);
+        const auto sets = s.Sets();
+        ASSERT_LT(static_cast<std::size_t>(r.set), sets.size());
+        const GraphSet& g = *sets[static_cast<std::size_t>(r.set)];
+        ASSERT_LT(r.point, g.pointCount);
+        const auto near = [](double want) { return 1e-9 * std::max(1.0, std::fabs(want)); };
+        if (!std::isnan(r.x)) {
+            EXPECT_NEAR(g.x[r.point], r.x, near(r.x));
+        }
+        if (!std::isnan(r.y)) {
+            EXPECT_NEAR(g.y[r.point], r.y, 1e-6 * std::max(1.0, std::fabs(r.y)));
+        }
+        if (!std::isnan(r.ref)) {
+            EXPECT_NEAR(g.referenceLevel, r.ref, near(r.ref));
+        }
+        EXPECT_EQ(Text(s.graph, 2), r.xText);
+        EXPECT_EQ(Text(s.graph, 3), r.yText);
+        for (int p = 0; p < g.pointCount; ++p) ASSERT_FALSE(std::isnan(g.y[p])) << p;
+    }
+}
+
+TEST(ViewRunner, ConvertedRangesFollowTheFirstCurvesChannel) {
+    using namespace rq;
+    // Spectrum: magnitudes 0.1 (left, reference 0.5, offset 94) and 0.05 (right), so the
+    // base range is 0.045 .. 0.11 and is shown with the left calibration.
+    std::unique_ptr<State> s = MakeState(kDelta);
+    s->selectedYUnit = kUnitDbSpl;
+    s->Build(32);
+    EXPECT_NEAR(s->currentRange[2], 20 * std::log10(0.045 / 0.5) + 94, 1e-9);
+    EXPECT_NEAR(s->currentRange[3], 20 * std::log10(0.11 / 0.5) + 94, 1e-9);
+    // Time view in cm: 0 .. 1023 samples.
+    s->selectedXUnit = kUnitCm;
+    s->selectedYUnit = kUnitPercent;
+    s->Build(0);
+    EXPECT_NEAR(s->currentRange[1], 1023 * 34370.0 / 48000, 1e-9);
+    EXPECT_NEAR(s->currentRange[3], 1.1 * 102.4 * 100 / 32768, 1e-12);
+    // Both channels normalised: the samples are fractions already, percent is times 100.
+    s->channels[0].normalized = s->channels[1].normalized = 1;
+    s->Build(0);
+    EXPECT_NEAR(s->Sets()[1]->y[48], 5120.0, 1e-9);
+}
+
+TEST(ViewRunner, DecibelsOfADifferenceStayFinite) {
+    using namespace rq;
+    std::unique_ptr<State> s = MakeState(kPut);
+    std::fill(s->channels[1].c50Band.begin(), s->channels[1].c50Band.end(), 30.0);
+    s->diffActive = 1;
+    s->Build(100);  // linear: C50 10 - 30 = -20, C80 1 - 1 = 0
+    ASSERT_EQ(s->Sets().size(), 2u);
+    EXPECT_NEAR(s->Sets()[0]->y[0], -20.0, 1e-12);
+    s->selectedYUnit = kUnitDb;
+    EXPECT_EQ(s->ConvertCurvesToSelectedUnits(s->graph), 1);
+    EXPECT_NEAR(s->Sets()[0]->y[0], -300.0, 1e-9);  // the floor, not NaN
+    EXPECT_NEAR(s->Sets()[1]->y[0], -300.0, 1e-9);
+    s->addActive = 1;
+    s->diffActive = 0;
+    s->Build(100);  // in dB: 20 + 29.54
+    EXPECT_NEAR(s->Sets()[0]->y[0], 20.0 + 20 * std::log10(30.0), 1e-9);
+}
+
+TEST(ViewRunner, SavedRangesAreStoredInBaseUnitsAndComeBack) {
+    using namespace rq;
+    struct Row {
+        Signal signal;
+        int code, phaseView, xUnit, yUnit;
+        double shown[4], base[4];
+    };
+    const double pi = std::numbers::pi;
+    const Row rows[] = {
+        {kDelta, 0, 0, kUnitMsec, kUnitPercent, {0, 10, -50, 50}, {0, 0.01, -16384, 16384}},
+        {kDelta, 0, 0, kUnitCm, kUnitLinear, {0, 343.7, -1, 1}, {0, 0.01, -1, 1}},
+        {kDelta, 32, 0, kUnitHz, kUnitDb, {100, 1000, -60, 0}, {100, 1000, 1e-3 - kEps, 1 - kEps}},
+        {kDelta, 32, 0, kUnitHz, kUnitDbSpl, {100, 1000, 94, 100},
+         {100, 1000, 0.5 - 0.5 * kEps, 0.5 * std::pow(10.0, 0.3)}},
+        {kDelta, 64, 0, kUnitHz, kUnitDegree, {0, 2000, -90, 90}, {0, 2000, -pi / 2, pi / 2}},
+        {kDelta, 64, 3, kUnitHz, kUnitMsec, {0, 2000, 1, 2}, {0, 2000, 48, 96}},
+        {kDelta, 107, 0, kUnitMsec, kUnitDb, {0, 5, -30, 0}, {0, 0.005, 1e-3 - kEps, 1 - kEps}},
+        {kDelta, 352, 0, kUnitSamples, kUnitLinear, {-24, 24, -1, 1}, {-0.5, 0.5, -1, 1}},
+        {kDelta, 354, 0, kUnitCm, kUnitLinear, {-34.37, 34.37, -1, 1}, {-1, 1, -1, 1}},
+        {kDelta, 353, 0, kUnitHz, kUnitDb, {0, 8000, -20, 20}, {0, 8000, 0.1 - kEps, 10 - kEps}},
+        {kTwoTaps, 97, 0, kUnitSamples, kUnitDb, {0, 480, -60, 0}, {0, 0.01, 1e-6 - kEps, 1 - kEps}},
+        {kPut, 98, 0, kUnitHz, kUnitMsec, {100, 4000, 0, 2000}, {100, 4000, 0, 2}},
+        {kPut, 103, 0, kUnitHz, kUnitSamples, {100, 4000, 0, 4800}, {100, 4000, 0, 0.1}},
+        {kPut, 101, 0, kUnitHz, kUnitDb, {100, 4000, -40, 0}, {100, 4000, 0.01 - kEps, 1 - kEps}},
+        {kPut, 355, 0, kUnitHz, kUnitMsec, {100, 4000, -1, 1}, {100, 4000, -0.001, 0.001}},
+    };
+    std::unique_ptr<State> states[3] = {MakeState(kDelta), MakeState(kTwoTaps), MakeState(kPut)};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("view " + std::to_string(r.code) + "/" + std::to_string(r.phaseView) +
+                     " units " + std::to_string(r.xUnit) + "/" + std::to_string(r.yUnit));
+        State& s = *states[r.signal];
+        s.options.phaseView = r.phaseView;
+        s.selectedXUnit = r.xUnit;
+        s.selectedYUnit = r.yUnit;
+        s.Build(r.code);
+        s.SaveViewRange(s.graph, r.shown[0], r.shown[1], r.shown[2], r.shown[3]);
+        const ViewSlot& slot = s.viewSlots[s.FindViewSlot(r.code)];
+        const double stored[4] = {slot.xMin, slot.xMax, slot.yMin, slot.yMax};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(stored[i], r.base[i], 1e-12 * std::max(1.0, std::fabs(r.base[i]))) << i;
+            EXPECT_DOUBLE_EQ(s.currentRange[i], r.shown[i]) << i;
+        }
+        // A rebuild starts from the saved range and shows it in the chosen units again.
+        s.Build(r.code);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(s.currentRange[i], r.shown[i], 1e-9 * std::max(1.0, std::fabs(r.shown[i])))
+                << i;
+    }
+}
+
+TEST(ViewRunner, TransferFunctionIsMadeOnEveryBuild) {
+    std::unique_ptr<State> s = MakeState(kDelta);
+    s->Build(353);
+    const int calls = s->kernelCalls;
+    s->Build(353);
+    EXPECT_EQ(s->kernelCalls, calls + 1);  // the spectra and the correlation are reused
+    ASSERT_EQ(s->Sets().size(), 1u);
+    EXPECT_NEAR(s->Sets()[0]->y[10], 2.0, 1e-9);
 }
 
 }  // namespace

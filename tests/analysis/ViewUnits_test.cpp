@@ -156,16 +156,37 @@ TEST(ViewUnits, SaveViewRangeStoresBaseUnits) {
 TEST(ViewUnits, ZoomStepsKeepThePointerPosition) {
     Units s;
     GraphModel g;
+    // Zooming in stops one sample short, in the axis's own unit (one hertz on a Hz axis):
+    // the step is taken only when span / 1.33 still exceeds it.
+    struct Row {
+        int code, unit;
+        double samples;  // span before the step, in samples (hertz for Hz)
+        bool taken;
+    };
+    const Row rows[] = {
+        {0, kUnitSamples, 1.2, false}, {0, kUnitSamples, 1.4, true}, {0, kUnitMsec, 1.2, false},
+        {0, kUnitMsec, 1.4, true},     {0, kUnitCm, 1.3, false},     {0, kUnitSec, 1.4, true},
+        {96, kUnitMsec, 1.3, false},   {352, kUnitSamples, 1.4, true}, {32, kUnitHz, 1.3, false},
+        {32, kUnitHz, 1.4, true},      {100, kUnitHz, 1.3, false},
+    };
+    for (const Row& r : rows) {
+        Units z;
+        GraphModel zg;
+        z.viewCode = r.code;
+        ViewSlot& slot = z.viewSlots[z.FindViewSlot(r.code)];
+        slot.xUnit = r.unit;
+        const double one = r.unit == kUnitHz ? 1.0 : TimeUnitFactor(r.unit, kUnitSamples, 48000);
+        zg.SetRange(10 * one, (10 + r.samples) * one, -1, 1, false);
+        z.ZoomXIn(zg, true, 10.5 * one);
+        const double span = zg.lastXMax - zg.lastXMin;
+        EXPECT_NEAR(span, r.taken ? r.samples * one / 1.33 : r.samples * one, 1e-9 * one)
+            << r.code << " unit " << r.unit << " span " << r.samples;
+        EXPECT_EQ(slot.rangeSaved, r.taken ? 1 : 0) << r.code;
+        EXPECT_EQ(z.redraws, r.taken ? 1 : 0) << r.code;
+    }
+
     s.viewCode = 0;
     s.viewSlots[0].xUnit = kUnitSamples;
-    // A span of 1.2 samples cannot get closer than one sample.
-    g.SetRange(10, 11.2, -1, 1, false);
-    s.ZoomXIn(g, true, 10.6);
-    EXPECT_DOUBLE_EQ(g.lastXMin, 10);
-    EXPECT_DOUBLE_EQ(g.lastXMax, 11.2);
-    EXPECT_EQ(s.viewSlots[0].rangeSaved, 0);
-    EXPECT_EQ(s.redraws, 0);
-
     g.SetRange(0, 133, -1, 1, false);
     s.ZoomXIn(g, true, 33.25);  // a quarter in
     EXPECT_NEAR(g.lastXMin, 33.25 - 0.25 * 100, 1e-9);
