@@ -2,28 +2,19 @@
 // T60 of about 1 s), binaural kernels at lags of 1 ms and 1000 ms.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "analysis/Binaural.h"
 #include "analysis/RoomAcoustics.h"
 #include "analysis/Speech.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
-constexpr int kFs = 48000;
-constexpr int kCount = 65536;
-
-std::vector<double> Burst(uint32_t seed) {
-    std::vector<double> x(kCount);
-    uint32_t s = seed;
-    for (int i = 0; i < kCount; ++i) {
-        s = s * 1664525u + 1013904223u;
-        x[i] = ((s >> 8) / 16777216.0 - 0.5) * std::pow(10.0, -3.0 * i / kFs);
-    }
-    return x;
-}
+using rqbench::Burst;
+using rqbench::kCount;
+using rqbench::kFs;
 
 const std::vector<double>& Left() {
     static const std::vector<double> x = Burst(1);

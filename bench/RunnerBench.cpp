@@ -3,26 +3,18 @@
 // change of a built view.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "plugin/PlugInState.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
-constexpr int kFs = 48000;
-constexpr int kCount = 65536;
-
-std::vector<double> Burst(uint32_t seed) {
-    std::vector<double> x(kCount);
-    uint32_t s = seed;
-    for (int i = 0; i < kCount; ++i) {
-        s = s * 1664525u + 1013904223u;
-        x[i] = ((s >> 8) / 16777216.0 - 0.5) * std::pow(10.0, -3.0 * i / kFs);
-    }
-    return x;
-}
+using rqbench::Burst;
+using rqbench::kCount;
+using rqbench::kFs;
 
 struct View {
     int code, phaseView;

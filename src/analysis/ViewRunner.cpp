@@ -597,7 +597,7 @@ int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
 
     // Captions and the home range, which the range starts from when no curve sets it.
     const int group = viewCode & 96;
-    const bool binaural = (viewCode & 256) != 0;
+    const bool binaural = IsBinauralView(viewCode);
     if (!binaural && group != 96) {
         currentRange[0] = 0.0, currentRange[1] = 0.1, currentRange[2] = -1.0, currentRange[3] = 1.0;
     }

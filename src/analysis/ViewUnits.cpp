@@ -125,16 +125,13 @@ ViewAxes AxesOfView(int code, int phaseView) {
     ViewAxes a;
     switch (code & 96) {
         case 0:
-            if (code & 256) break;
             a.xTime = a.xDistanceLabel = true;
             a.y = YFamily::Normalize;
             return a;
         case 32:
-            if (code & 256) break;
             a.y = YFamily::Level;
             return a;
         case 64:
-            if (code & 256) break;
             a.y = phaseView >= 2 ? YFamily::Time : YFamily::Angle;
             return a;
         default: break;
@@ -160,8 +157,11 @@ ViewAxes AxesOfView(int code, int phaseView) {
         case 100:
         case 101:
         case 104:
-            // Energy ratios too are shown with 20 log10.
+            // D, C, L and ST are energies and energy ratios: their level is 10 log10, as
+            // ISO 3382 defines C50, C80 and the support values. (A 20 log10 law would show
+            // every one of them at twice its level in dB.)
             a.y = YFamily::Level;
+            a.dbLaw = 10;
             a.referenceLevels = true;
             break;
         case 105:
@@ -208,7 +208,7 @@ bool YConvertible(const ViewAxes& a, int from, int to) {
 int PlugInState::FindViewSlot(int code) const {
     int want = code;
     const int group = code & 96;
-    if (!(code & 256)) {
+    if (!IsBinauralView(code)) {
         if (group == 0) want = 0;
         if (group == 32) want = 32;
         if (group == 64) {
@@ -283,7 +283,7 @@ constexpr PhaseCaption kPhaseCaptions[4] = {
 }  // namespace
 
 void PlugInState::SetViewCaptions(GraphModel& graph) {
-    if ((viewCode & 96) == 64 && !(viewCode & 256)) {
+    if ((viewCode & 96) == 64) {
         const PhaseCaption& p = kPhaseCaptions[std::clamp(options.phaseView, 0, 3)];
         graph.SetTitle(p.title);
         graph.SetXLabel("Frequency");
@@ -295,7 +295,9 @@ void PlugInState::SetViewCaptions(GraphModel& graph) {
         return;
     }
     const Caption* c = nullptr;
-    const int code = (viewCode & 256) ? viewCode : ((viewCode & 96) == 0 ? 0 : (viewCode & 96) == 32 ? 32 : viewCode);
+    const int code = (viewCode & 96) == 0    ? 0
+                     : (viewCode & 96) == 32 ? 32
+                                             : viewCode;
     for (const Caption& k : kCaptions)
         if (k.code == code) c = &k;
     if (!c) return;
@@ -350,7 +352,7 @@ int PlugInState::ConvertCurvesToSelectedUnits(GraphModel& graph) {
         if (axes.xDistanceLabel) graph.SetXLabel(selectedXUnit == kUnitCm ? "Distance" : "Time");
         slot.xUnit = selectedXUnit;
         changed = 1;
-        if ((viewCode & 96) == 0 && !(viewCode & 256)) UpdateArrivalLabel();
+        if ((viewCode & 96) == 0) UpdateArrivalLabel();
     }
 
     if (selectedYUnit >= 0 && YConvertible(axes, slot.yUnit, selectedYUnit)) {
@@ -572,7 +574,7 @@ std::string PlugInState::ArrivalLabelText() const {
 }
 
 void PlugInState::UpdateArrivalLabel() {
-    if ((viewCode & 96) != 0 || (viewCode & 256)) return;
+    if ((viewCode & 96) != 0) return;
     const std::string text = ArrivalLabelText();
     ShowArrivalLabel(options.showArrival ? text.c_str() : "Show Arrival");
 }

@@ -28,6 +28,12 @@ double DbSplToLinear(double dbSpl, double ref, double off);
 double DbSplToDb(double dbSpl, double ref, double off);
 double LinearToDbSpl(double v, double ref, double off);
 
+// The binaural bit (256) names a view only in the Other group (96): Time, FFT and Phase
+// are the same views whichever family the Mono/Binaural list selects.
+constexpr bool IsBinauralView(int viewCode) {
+    return (viewCode & 256) != 0 && (viewCode & 96) == 96;
+}
+
 bool IsTimeUnit(int unit);  // 3, 4, 5, 9
 bool IsLevelUnit(int unit);  // 0, 2, 10 (linear, dB, dBSPL)
 
@@ -49,7 +55,7 @@ struct ViewAxes {
     bool xMsecOnly = false;    // x only between sec and msec (cepstrum)
     bool xDistanceLabel = false;  // x label becomes "Distance" for cm
     YFamily y = YFamily::None;
-    int dbLaw = 20;            // 10 for ETC, Schroeder and cepstrum
+    int dbLaw = 20;            // 10 for energy curves and energy ratios
     bool referenceLevels = false;  // curves carry a broadband referenceLevel (band views)
 };
 ViewAxes AxesOfView(int viewCode, int phaseView);

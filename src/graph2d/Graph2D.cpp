@@ -48,28 +48,19 @@ bool BackBuffer::Make(HDC reference, int width, int height) {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(reference);
-    if (!dc_) return false;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap_) {
-        Release();
+    // With DIB_RGB_COLORS the DC only has to exist: no palette is read from it.
+    if (!memory_.Create(reference, CreateDIBSection(reference, &bi, DIB_RGB_COLORS, &bits,
+                                                    nullptr, 0)))
         return false;
-    }
     bits_ = static_cast<std::uint32_t*>(bits);
-    oldBitmap_ = SelectObject(dc_, bitmap_);
     width_ = width;
     height_ = height;
     return true;
 }
 
 void BackBuffer::Release() {
-    if (dc_ && oldBitmap_) SelectObject(dc_, oldBitmap_);
-    if (bitmap_) DeleteObject(bitmap_);
-    if (dc_) DeleteDC(dc_);
-    dc_ = nullptr;
-    bitmap_ = nullptr;
-    oldBitmap_ = nullptr;
+    memory_.Reset();
     bits_ = nullptr;
     width_ = height_ = 0;
 }
@@ -86,7 +77,7 @@ TextSize GdiTextMeasure::Measure(GraphFont font, std::string_view text) const {
     if (!dc) return {};
     // The y title is measured unrotated: the model swaps its sides itself.
     HFONT f = g_.FontFor(font == GraphFont::YTitle ? GraphFont::XTitle : font);
-    SelectGuard sel(dc, f);
+    SelectIn sel(dc, f);
     SIZE sz{};
     if (!text.empty()) {
         GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &sz);
@@ -235,7 +226,7 @@ int Graph2D::Draw(bool full) {
     FillRect(dc, &pr, plotBrush);
 
     if (m.showGrid) {
-        SelectGuard pen(dc, white ? printGridPen_.Get() : gridPen_.Get());
+        SelectIn pen(dc, white ? printGridPen_.Get() : gridPen_.Get());
         for (const GraphLine& l : m.GridLines()) {
             MoveToEx(dc, l.a.x, l.a.y, nullptr);
             LineTo(dc, l.b.x, l.b.y);
@@ -255,13 +246,13 @@ int Graph2D::Draw(bool full) {
 void Graph2D::DrawLines(const std::vector<GraphLine>& lines) {
     HDC dc = back_.Dc();
     for (const GraphLine& l : lines) {
-        GdiOwner<HPEN> own;
+        PenOwner own;
         HPEN pen = FramePen();
         if (!l.framePen) {
             own.Reset(CreatePen(l.penStyle, l.penWidth, l.colour));
             pen = own.Get();
         }
-        SelectGuard sel(dc, pen);
+        SelectIn sel(dc, pen);
         MoveToEx(dc, l.a.x, l.a.y, nullptr);
         LineTo(dc, l.b.x, l.b.y);
     }
@@ -277,14 +268,14 @@ void Graph2D::DrawLinePlot() {
         if (rc < 0) break;  // a logarithm of a negative x: no further sets this time
         if (rc > 0 || out.points.empty()) continue;
         const GraphSet& s = *m.Set(static_cast<std::size_t>(index));
-        GdiOwner<HPEN> pen(CreatePen(s.penStyle, s.penWidth, s.colour));
-        SelectGuard selPen(dc, pen.Get());
+        PenOwner pen(CreatePen(s.penStyle, s.penWidth, s.colour));
+        SelectIn selPen(dc, pen.Get());
         std::vector<POINT> pts(out.points.size());
         for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = POINT{out.points[i].x, out.points[i].y};
         BOOL ok;
         if (out.band) {
-            GdiOwner<HBRUSH> brush(CreateSolidBrush(s.colour));
-            SelectGuard selBrush(dc, brush.Get());
+            BrushOwner brush(CreateSolidBrush(s.colour));
+            SelectIn selBrush(dc, brush.Get());
             ok = Polygon(dc, pts.data(), static_cast<int>(pts.size()));
         } else {
             ok = Polyline(dc, pts.data(), static_cast<int>(pts.size()));
@@ -293,8 +284,8 @@ void Graph2D::DrawLinePlot() {
     }
     DrawLines(m.SelectorLines());
     // Outline only: filling here would paint over the curves.
-    SelectGuard pen(dc, FramePen());
-    SelectGuard brush(dc, GetStockObject(NULL_BRUSH));
+    SelectIn pen(dc, FramePen());
+    SelectIn brush(dc, GetStockObject(NULL_BRUSH));
     const GraphRect& p = m.PlotRect();
     Rectangle(dc, p.left, p.top, p.right + 1, p.bottom + 1);
 }
@@ -312,22 +303,22 @@ void Graph2D::DrawAxes() {
     SetBkColor(dc, c.margin);
     SetTextColor(dc, c.axisText);
     {
-        SelectGuard font(dc, xUnitFont_.Get());
+        SelectIn font(dc, xUnitFont_.Get());
         for (const GraphLabel& l : m.XLabels()) {
             RECT r = ToRect(l.box);
             DrawTextA(dc, l.text.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
         }
     }
     {
-        SelectGuard font(dc, yUnitFont_.Get());
+        SelectIn font(dc, yUnitFont_.Get());
         for (const GraphLabel& l : m.YLabels()) {
             RECT r = ToRect(l.box);
             DrawTextA(dc, l.text.c_str(), -1, &r, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         }
     }
     {
-        SelectGuard pen(dc, FramePen());
-        SelectGuard brush(dc, GetStockObject(NULL_BRUSH));
+        SelectIn pen(dc, FramePen());
+        SelectIn brush(dc, GetStockObject(NULL_BRUSH));
         const GraphRect& p = m.PlotRect();
         Rectangle(dc, p.left, p.top, p.right + 1, p.bottom + 1);
     }
@@ -342,7 +333,7 @@ void Graph2D::DrawTexts() {
     m.PlaceTexts();
     for (const auto& t : m.Texts()) {
         if (t->id < 0 || t->text.empty()) continue;
-        SelectGuard font(dc, FontFor(GraphModel::FontOfKind(t->kind)));
+        SelectIn font(dc, FontFor(GraphModel::FontOfKind(t->kind)));
         SetTextColor(dc, t->kind == 1 ? c.titleText : c.axisText);
         SetBkColor(dc, c.margin);
         const GraphRect b = t->Box();
@@ -369,17 +360,17 @@ void Graph2D::DrawLegend() {
     const GraphColours c = m.Colours();
     legendRect_ = ToRect(g.box);
     {
-        SelectGuard pen(dc, FramePen());
-        SelectGuard brush(dc, m.whiteBackground ? whiteBrush_.Get() : plotBrush_.Get());
+        SelectIn pen(dc, FramePen());
+        SelectIn brush(dc, m.whiteBackground ? whiteBrush_.Get() : plotBrush_.Get());
         Rectangle(dc, g.box.left, g.box.top, g.box.right, g.box.bottom);
     }
-    SelectGuard font(dc, xUnitFont_.Get());
+    SelectIn font(dc, xUnitFont_.Get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, c.axisText);
     if (g.expanded) {
         for (const auto& row : g.rows) {
             RECT sw = ToRect(row.swatch);
-            GdiOwner<HBRUSH> b(CreateSolidBrush(row.colour));
+            BrushOwner b(CreateSolidBrush(row.colour));
             if (row.filled) FillRect(dc, &sw, b.Get());
             else FrameRect(dc, &sw, b.Get());
             TextOutA(dc, row.textAt.x, row.textAt.y, row.name.c_str(), static_cast<int>(row.name.size()));
@@ -416,13 +407,15 @@ LRESULT CALLBACK Graph2D::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return self->HandleMessage(msg, wp, lp);
 }
 
-void Graph2D::OnSize() {
+void Graph2D::MakeBackBuffer() {
     RECT rc{};
     GetClientRect(hwnd_, &rc);
-    HDC wdc = GetDC(hwnd_);
-    back_.Make(wdc, rc.right, rc.bottom);
-    ReleaseDC(hwnd_, wdc);
+    back_.Make(WindowDc(hwnd_).Get(), rc.right, rc.bottom);
     model_.SetClientSize(rc.right, rc.bottom);
+}
+
+void Graph2D::OnSize() {
+    MakeBackBuffer();
     FillClient(model_.whiteBackground ? whiteBrush_.Get() : marginBrush_.Get());
     if (model_.UpdateLayout() == 0 && MakeRegions()) DrawAxes();
     PlaceToolbar();
@@ -435,15 +428,7 @@ void Graph2D::OnSize() {
 
 LRESULT Graph2D::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_CREATE: {
-            RECT rc{};
-            GetClientRect(hwnd_, &rc);
-            HDC wdc = GetDC(hwnd_);
-            back_.Make(wdc, rc.right, rc.bottom);
-            ReleaseDC(hwnd_, wdc);
-            model_.SetClientSize(rc.right, rc.bottom);
-            return 0;
-        }
+        case WM_CREATE: MakeBackBuffer(); return 0;
         case WM_MOVE: UpdateWindow(hwnd_); return 0;
         case WM_SIZE: OnSize(); return 0;
         case WM_ENTERSIZEMOVE: model_.sizing = true; return 0;

@@ -3,7 +3,7 @@
 // the screen. Everything the window draws is laid out by the model; this file only turns that
 // geometry into GDI calls. Shell code (Win32); single-threaded (the UI thread).
 //
-// Sections of Graph2D.cpp: GDI owners | text measure | creation | drawing (Redraw,
+// Sections of Graph2D.cpp: back buffer | text measure | creation | drawing (Redraw,
 // RedrawFrame, DrawAxes, line plot, legend) | window procedure | toolbar.
 #pragma once
 
@@ -13,73 +13,28 @@
 #include <functional>
 
 #include "graph2d/GraphModel.h"
+#include "ui/GdiOwners.h"
 
 namespace rq {
-
-// Owner of one GDI object (pen, brush, font, bitmap, region): deleted with the owner.
-template <class H>
-class GdiOwner {
-public:
-    GdiOwner() = default;
-    explicit GdiOwner(H h) : h_(h) {}
-    ~GdiOwner() { Reset(); }
-    GdiOwner(const GdiOwner&) = delete;
-    GdiOwner& operator=(const GdiOwner&) = delete;
-    GdiOwner(GdiOwner&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
-    GdiOwner& operator=(GdiOwner&& o) noexcept {
-        if (this != &o) {
-            Reset(o.h_);
-            o.h_ = nullptr;
-        }
-        return *this;
-    }
-    void Reset(H h = nullptr) {
-        if (h_) DeleteObject(h_);
-        h_ = h;
-    }
-    H Get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    H h_ = nullptr;
-};
-
-// Selects an object into a DC for one scope and puts the previous one back.
-class SelectGuard {
-public:
-    SelectGuard(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? SelectObject(dc, obj) : nullptr) {}
-    ~SelectGuard() {
-        if (old_) SelectObject(dc_, old_);
-    }
-    SelectGuard(const SelectGuard&) = delete;
-    SelectGuard& operator=(const SelectGuard&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 // The back buffer: a memory DC with a DIB section of the client size selected into it.
 class BackBuffer {
 public:
     BackBuffer() = default;
-    ~BackBuffer() { Release(); }
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
     bool Make(HDC reference, int width, int height);
     void Release();
-    HDC Dc() const { return dc_; }
-    HBITMAP Bitmap() const { return bitmap_; }
+    HDC Dc() const { return memory_.Get(); }
+    HBITMAP Bitmap() const { return memory_.Bitmap(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Pixels as 0x00RRGGBB, top row first, Width() per row (GDI is flushed first).
     const std::uint32_t* Pixels() const;
 
 private:
-    HDC dc_ = nullptr;          // owned memory DC
-    HBITMAP bitmap_ = nullptr;  // owned DIB section, selected into dc_
-    HGDIOBJ oldBitmap_ = nullptr;
-    std::uint32_t* bits_ = nullptr;  // owned by bitmap_
+    MemoryDc memory_;                // owns the DC and the DIB section selected into it
+    std::uint32_t* bits_ = nullptr;  // owned by the DIB section
     int width_ = 0, height_ = 0;
 };
 
@@ -155,6 +110,7 @@ public:
 private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void MakeBackBuffer();  // the client's size
     void OnSize();
     void OnCommand(int id);
     int Draw(bool full);
@@ -177,10 +133,10 @@ private:
     void* owner_ = nullptr;      // borrowed: the plug-in object
     BackBuffer back_;
 
-    GdiOwner<HBRUSH> marginBrush_, plotBrush_, whiteBrush_, labelBrush_;
-    GdiOwner<HPEN> framePen_, blackFramePen_, gridPen_, printGridPen_;
-    GdiOwner<HFONT> titleFont_, xUnitFont_, yUnitFont_, xTitleFont_, yTitleFont_, cursorFont_, glyphFont_;
-    GdiOwner<HRGN> regions_[5];
+    BrushOwner marginBrush_, plotBrush_, whiteBrush_, labelBrush_;
+    PenOwner framePen_, blackFramePen_, gridPen_, printGridPen_;
+    FontOwner titleFont_, xUnitFont_, yUnitFont_, xTitleFont_, yTitleFont_, cursorFont_, glyphFont_;
+    GdiObject<HRGN> regions_[5];
     HCURSOR sizeCursor_ = nullptr, arrowCursor_ = nullptr;  // shared system cursors
 
     HWND legendButton_ = nullptr;  // child of hwnd_

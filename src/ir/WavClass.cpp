@@ -45,14 +45,19 @@ void WavClass::Drop() {
     dataBytesWritten = 0;
 }
 
-int WavClass::OpenAndParse(FILE* stream) {
+bool WavClass::Attach(FILE* stream) {
     Close();
     format = WavFormat{};
     bytesPerSample = 0;
     fileLength = 0;
-    if (!stream) return -1;
+    if (!stream) return false;
     file = stream;
     isOpen = 1;
+    return true;
+}
+
+int WavClass::OpenAndParse(FILE* stream) {
+    if (!Attach(stream)) return -1;
 
     // Every offset below is checked against the real length: sizes in the file are not
     // trusted, and 64-bit sums keep 32-bit sizes near 0xFFFFFFFF from wrapping.
@@ -106,13 +111,7 @@ int WavClass::OpenAndParse(FILE* stream) {
 }
 
 int WavClass::WriteHeader(int bits, FILE* stream, int channels, int rate) {
-    Close();
-    format = WavFormat{};
-    bytesPerSample = 0;
-    fileLength = 0;
-    if (!stream) return -1;
-    file = stream;
-    isOpen = 1;
+    if (!Attach(stream)) return -1;
     if (bits <= 0 || bits > 32 || bits % 8 != 0 || channels < 1 || channels > 65535 || rate < 0)
         return Drop(), -1;
 

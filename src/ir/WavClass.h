@@ -80,6 +80,8 @@ public:
 
 private:
     void Drop();  // closes the stream without patching and forgets it
+    // Closes what is held, forgets the last header and holds `stream`; false when it is null.
+    bool Attach(FILE* stream);
 
     FILE* file = nullptr;          // the open file, null when none
     uint8_t isOpen = 0;            // 1 while a file is open

@@ -6,10 +6,14 @@
 // all from there, so creation and layout cannot disagree.
 #include <cstdio>
 
+#include "plugin/ComboLists.h"
 #include "plugin/PlugIn.h"
 #include "ui/Module.h"
 
 namespace {
+
+using rq::AddEntry;
+using rq::SelectByData;
 
 constexpr int kStripHeight = 162;
 constexpr int kMinLayoutWidth = 710;
@@ -55,23 +59,6 @@ constexpr MeasurementEntry kBinauralMeasurements[] = {
     {"IACC vs Time", 0}, {"IACC vs Freq", 5}, {"ITF", 1},
     {"ITD vs Time", 2},  {"ITD vs Freq", 3},  {"ILD", 4},
 };
-
-void AddEntry(HWND list, const char* text, LPARAM data) {
-    LRESULT i = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    if (i >= 0) SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(i), data);
-}
-
-// Selects the entry whose item data is `code`; false when none has it.
-bool SelectByData(HWND list, int code) {
-    LRESULT n = SendMessageA(list, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        if (static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == code) {
-            SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 

@@ -6,10 +6,14 @@
 #include <cstring>
 
 #include "analysis/Spectrum.h"
+#include "plugin/ComboLists.h"
 #include "plugin/PlugIn.h"
-#include "ui/Module.h"
 
 namespace {
+
+using rq::AddEntry;
+using rq::SelectByData;
+using rq::SelectedData;
 
 constexpr int kRows[4] = {6, 29, 53, 77};
 constexpr int kIdOption = 2101;  // 2101 .. 2104; the lag box 2105
@@ -79,28 +83,6 @@ int PanelCode(int viewCode) {
     return group != 96 ? group : viewCode;
 }
 
-void AddEntry(HWND list, const char* text, LPARAM data) {
-    LRESULT i = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    if (i >= 0) SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(i), data);
-}
-
-bool SelectByData(HWND list, int code) {
-    LRESULT n = SendMessageA(list, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        if (static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == code) {
-            SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return true;
-        }
-    }
-    return false;
-}
-
-int SelectedData(HWND list, int fallback) {
-    LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
-    if (i == CB_ERR) return fallback;
-    return static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-}
-
 bool Checked(HWND h) { return h && SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 }  // namespace
@@ -147,23 +129,17 @@ void PlugIn::BuildOptionsPanel() {
     panelViewCode = code;
 
     const Panel p = PanelOf(code);
-    const DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL |
-                            CBS_DROPDOWNLIST;
-    const DWORD checkStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | BS_AUTOCHECKBOX;
     for (int r = 0; r < 4; ++r) {
         const Row& row = p.rows[r];
         if (r < 3) optionLabels[r].SetText(row.caption);
         HWND h = nullptr;
-        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdOption + r));
         if (row.kind == Kind::List) {
-            h = CreateWindowExA(0, "COMBOBOX", "", listStyle, 0, 0, 110, 200, mainWnd, id,
-                                rq::ModuleInstance(), nullptr);
+            h = MakeControl("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                            kIdOption + r, 110, 200);
         } else if (row.kind == Kind::Check || row.kind == Kind::WideCheck) {
-            h = CreateWindowExA(0, "BUTTON", row.text, checkStyle, 0, 0,
-                                row.kind == Kind::WideCheck ? 300 : 100, 20, mainWnd, id,
-                                rq::ModuleInstance(), nullptr);
+            h = MakeControl("BUTTON", row.text, BS_AUTOCHECKBOX | WS_TABSTOP, kIdOption + r,
+                            row.kind == Kind::WideCheck ? 300 : 100, 20);
         }
-        if (h && mainFont_) SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(mainFont_.Get()), FALSE);
         optionControls[r] = h;
     }
 

@@ -317,10 +317,10 @@ TEST(ViewRunner, ClarityDiffGivesLeftMinusRightInDecibels) {
     const auto& r = s.channels[1];
     ASSERT_EQ(sets[0]->pointCount, s.bands.bandCount);
     for (int b = 0; b < s.bands.bandCount; ++b) {
-        const double want = 20 * std::log10(l.c50Band[b] + 1e-15) - 20 * std::log10(r.c50Band[b] + 1e-15);
+        const double want = 10 * std::log10(l.c50Band[b] + 1e-15) - 10 * std::log10(r.c50Band[b] + 1e-15);
         EXPECT_NEAR(sets[0]->y[b], want, 1e-9);
         EXPECT_NEAR(sets[1]->y[b],
-                    20 * std::log10(l.c80Band[b] + 1e-15) - 20 * std::log10(r.c80Band[b] + 1e-15),
+                    10 * std::log10(l.c80Band[b] + 1e-15) - 10 * std::log10(r.c80Band[b] + 1e-15),
                     1e-9);
     }
     ASSERT_EQ(s.diffSumBackup.size(), 4u);
@@ -330,7 +330,7 @@ TEST(ViewRunner, ClarityDiffGivesLeftMinusRightInDecibels) {
     EXPECT_EQ(back[0]->name, "C50 left");
     EXPECT_EQ(back[3]->name, "C80 right");
     EXPECT_EQ(back[3]->channel, 1);
-    EXPECT_NEAR(back[0]->y[0], 20 * std::log10(l.c50Band[0] + 1e-15), 1e-9);
+    EXPECT_NEAR(back[0]->y[0], 10 * std::log10(l.c50Band[0] + 1e-15), 1e-9);
     EXPECT_TRUE(s.diffSumBackup.empty());
 }
 
@@ -480,7 +480,8 @@ TEST(ViewRunner, SamplesToCentimetres) {
     EXPECT_NEAR(s.currentRange[1], 1999 * 34370.0 / kRate, 1e-9);
 }
 
-TEST(ViewRunner, RatioTenShowsTwentyDecibels) {
+// An energy ratio of 10 is 10 dB (ISO 3382's 10 lg for C, D, L and ST), not 20 dB.
+TEST(ViewRunner, EnergyRatioTenShowsTenDecibels) {
     State s;
     s.Fill(0, Response(12000, 0.3, 1));
     rq::ChannelData& ch = s.channels[0];
@@ -496,9 +497,9 @@ TEST(ViewRunner, RatioTenShowsTwentyDecibels) {
     s.Build(100);
     const auto sets = s.Sets();
     ASSERT_EQ(sets.size(), 2u);
-    EXPECT_NEAR(sets[0]->y[3], 20.0, 1e-12);
+    EXPECT_NEAR(sets[0]->y[3], 10.0, 1e-12);
     EXPECT_NEAR(sets[1]->y[3], 0.0, 1e-12);
-    EXPECT_NEAR(sets[0]->referenceLevel, 20.0, 1e-12);
+    EXPECT_NEAR(sets[0]->referenceLevel, 10.0, 1e-12);
     EXPECT_EQ(Text(s.graph, 3), "dB");
 }
 
@@ -682,16 +683,17 @@ TEST(ViewRunner, ShownNumbersMatchHandValues) {
         {kTwoTaps, 97, 0, kUnitCm, kUnitDb, 0, 96, 68.74, -10 * std::log10(2.0), kNo, "cm", "dB"},
         {kTwoTaps, 97, 0, kUnitSamples, kUnitDb, 0, 97, 97.0, -150.0, kNo, "Samples", "dB"},
         {kTwoTaps, 97, 0, kUnitSec, kUnitLinear, 0, 0, 0.0, 1.0, kNo, "sec", ""},
-        // Band views: times in ms / samples, ratios with 20 log10, reference levels too.
+        // Band views: times in ms / samples, energies and energy ratios with 10 log10,
+        // reference levels too.
         {kPut, 98, 0, kUnitHz, kUnitMsec, 0, 2, kNo, 500.0, 600.0, "Hz", "msec"},
         {kPut, 98, 0, kUnitHz, kUnitSamples, 2, 0, kNo, 19200.0, 14400.0, "Hz", "Samples"},
         {kPut, 103, 0, kUnitHz, kUnitSec, 0, 1, kNo, 0.08, 0.1, "Hz", "sec"},
         {kPut, 103, 0, kUnitHz, kUnitMsec, 1, 1, kNo, 80.0, 100.0, "Hz", "msec"},
-        {kPut, 100, 0, kUnitHz, kUnitDb, 0, 0, kNo, 20.0, 40.0, "Hz", "dB"},
+        {kPut, 100, 0, kUnitHz, kUnitDb, 0, 0, kNo, 10.0, 20.0, "Hz", "dB"},
         {kPut, 100, 0, kUnitHz, kUnitLinear, 1, 0, kNo, 1.0, 1.0, "Hz", ""},
-        {kPut, 99, 0, kUnitHz, kUnitDb, 0, 0, kNo, -dB6, -2 * dB6, "Hz", "dB"},
-        {kPut, 101, 0, kUnitHz, kUnitDb, 1, 3, kNo, -40.0, -60.0, "Hz", "dB"},
-        {kPut, 104, 0, kUnitHz, kUnitDb, 2, 0, kNo, -20.0, -40.0, "Hz", "dB"},
+        {kPut, 99, 0, kUnitHz, kUnitDb, 0, 0, kNo, -dB6 / 2, -dB6, "Hz", "dB"},
+        {kPut, 101, 0, kUnitHz, kUnitDb, 1, 3, kNo, -20.0, -30.0, "Hz", "dB"},
+        {kPut, 104, 0, kUnitHz, kUnitDb, 2, 0, kNo, -10.0, -20.0, "Hz", "dB"},
         // Speech: MTF rows over the modulation frequencies, MTI over the octave bands.
         {kPut, 106, 0, kUnitHz, kUnitDb, 3, 0, 0.63, -dB6, kNo, "Hz", "dB"},
         {kPut, 106, 0, kUnitHz, kUnitLinear, 13, 13, 12.5, 0.5, kNo, "Hz", ""},
@@ -764,12 +766,12 @@ TEST(ViewRunner, DecibelsOfADifferenceStayFinite) {
     EXPECT_NEAR(s->Sets()[0]->y[0], -20.0, 1e-12);
     s->selectedYUnit = kUnitDb;
     EXPECT_EQ(s->ConvertCurvesToSelectedUnits(s->graph), 1);
-    EXPECT_NEAR(s->Sets()[0]->y[0], -300.0, 1e-9);  // the floor, not NaN
-    EXPECT_NEAR(s->Sets()[1]->y[0], -300.0, 1e-9);
+    EXPECT_NEAR(s->Sets()[0]->y[0], -150.0, 1e-9);  // the floor of 10 log10, not NaN
+    EXPECT_NEAR(s->Sets()[1]->y[0], -150.0, 1e-9);
     s->addActive = 1;
     s->diffActive = 0;
-    s->Build(100);  // in dB: 20 + 29.54
-    EXPECT_NEAR(s->Sets()[0]->y[0], 20.0 + 20 * std::log10(30.0), 1e-9);
+    s->Build(100);  // in dB: 10 + 14.77
+    EXPECT_NEAR(s->Sets()[0]->y[0], 10.0 + 10 * std::log10(30.0), 1e-9);
 }
 
 TEST(ViewRunner, SavedRangesAreStoredInBaseUnitsAndComeBack) {
@@ -795,7 +797,7 @@ TEST(ViewRunner, SavedRangesAreStoredInBaseUnitsAndComeBack) {
         {kTwoTaps, 97, 0, kUnitSamples, kUnitDb, {0, 480, -60, 0}, {0, 0.01, 1e-6 - kEps, 1 - kEps}},
         {kPut, 98, 0, kUnitHz, kUnitMsec, {100, 4000, 0, 2000}, {100, 4000, 0, 2}},
         {kPut, 103, 0, kUnitHz, kUnitSamples, {100, 4000, 0, 4800}, {100, 4000, 0, 0.1}},
-        {kPut, 101, 0, kUnitHz, kUnitDb, {100, 4000, -40, 0}, {100, 4000, 0.01 - kEps, 1 - kEps}},
+        {kPut, 101, 0, kUnitHz, kUnitDb, {100, 4000, -20, 0}, {100, 4000, 0.01 - kEps, 1 - kEps}},
         {kPut, 355, 0, kUnitHz, kUnitMsec, {100, 4000, -1, 1}, {100, 4000, -0.001, 0.001}},
     };
     std::unique_ptr<State> states[3] = {MakeState(kDelta), MakeState(kTwoTaps), MakeState(kPut)};
@@ -833,3 +835,27 @@ TEST(ViewRunner, TransferFunctionIsMadeOnEveryBuild) {
 }
 
 }  // namespace
+
+// With "Binaural" selected the Time, FFT and Phase buttons keep bit 256 in the view code;
+// those are still the time, spectrum and phase views, with their curves and units.
+TEST(ViewRunner, TimeSpectrumAndPhaseInBinauralMode) {
+    for (int group : {0, 32, 64}) {
+        SCOPED_TRACE(group);
+        State mono, bin;
+        for (State* s : {&mono, &bin}) {
+            s->Fill(0, Response(6000, 0.3, 1));
+            s->Fill(1, Response(6000, 0.6, 9, 0.4));
+        }
+        ASSERT_EQ(mono.Build(group), 0);
+        ASSERT_EQ(bin.Build(group | 256), 0);
+        const auto a = mono.Sets(), b = bin.Sets();
+        ASSERT_EQ(a.size(), 2u);
+        ASSERT_EQ(b.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(b[i]->name, a[i]->name);
+            EXPECT_EQ(b[i]->y, a[i]->y);
+        }
+        EXPECT_EQ(Text(bin.graph, 0), Text(mono.graph, 0));
+        EXPECT_EQ(bin.FindViewSlot(group | 256), mono.FindViewSlot(group));
+    }
+}

@@ -146,10 +146,10 @@ TEST(ViewUnits, SaveViewRangeStoresBaseUnits) {
     EXPECT_EQ(slot.rangeSaved, 1);
     EXPECT_DOUBLE_EQ(s.currentRange[0], 10);  // the current range stays in display units
 
-    s.viewCode = 100;  // clarity: 20 log10
+    s.viewCode = 100;  // clarity: an energy ratio, 10 log10
     ViewSlot& c = s.viewSlots[s.FindViewSlot(100)];
     c.yUnit = kUnitDb;
-    s.SaveViewRange(g, 100, 1000, 0, 20);
+    s.SaveViewRange(g, 100, 1000, 0, 10);
     EXPECT_NEAR(c.yMax, 10.0, 1e-12);
 }
 

@@ -184,7 +184,7 @@ void ExpectPrinted(double printed, double computed, const std::string& what) {
     EXPECT_NEAR(printed, computed, 1e-8 * std::fabs(computed) + 1e-300) << what;
 }
 
-double Db(double v) { return 20.0 * std::log10(v + 1e-15); }
+double Db(double v) { return 10.0 * std::log10(v + 1e-15); }  // energies and their ratios
 
 class CliTest : public ::testing::Test {
 protected:

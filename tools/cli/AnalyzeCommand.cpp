@@ -4,22 +4,18 @@
 //
 // Index:
 //   1. options and their parsing
-//   2. BatchMessages: the plug-in's message boxes as lines on the error stream
-//   3. loading
-//   4. the result rows (one model for both output formats)
-//   5. output: TSV and JSON
-//   6. RunAnalyze
+//   2. the result rows (one model for both output formats)
+//   3. output: TSV and JSON
+//   4. RunAnalyze
+// The loading (the file options, the batch message seam, the load loop) is CliLoad's.
 //
 // Both formats are made from the same rows of named values, so they cannot disagree: a value
 // that was not computed is not in its row, and prints as nothing (TSV: an empty cell, JSON:
 // no key). Numbers are rounded once to nine significant digits, the "%.9g" of the TSV.
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +27,7 @@
 #include "analysis/RoomAcoustics.h"
 #include "analysis/Speech.h"
 #include "plugin/PlugInState.h"
+#include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
 
 namespace rqcli {
@@ -45,7 +42,8 @@ void PrintAnalyzeHelp(FILE* out) {
         "  (linear and dB); STI (base, male, female), RaSTI, STIPa (base, male, female),\n"
         "  ALcons (%) and the rating word of RaSTI; for a pair, per gammatone channel ILD (dB),\n"
         "  ITD (s) and the IACC lag (s), and the peak of the IACC curve over +-1 ms.\n"
-        "  dB forms are 20 log10(v + 1e-15). Numbers are printed with %.9g.\n"
+        "  dB forms are 10 log10(v + 1e-15): the quantities are energies and energy\n"
+        "  ratios. Numbers are printed with %.9g.\n"
         "\n"
         "  LEFT, RIGHT         sample files: .wav (16-bit PCM), .i08, .i16, .i32, .f32, .f64,\n"
         "                      .dat. A two-channel file given alone fills both channels (a\n"
@@ -73,56 +71,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kTool = "ressoquarian-cli";
-
-// Exit statuses.
-constexpr int kExitOk = 0;
-constexpr int kExitLoad = 1;   // a file did not load (the plug-in's message says why)
-constexpr int kExitUsage = 2;  // the command line is wrong
-
 // ---------------------------------------------------------------- 1. options
 
 struct AnalyzeOptions {
     std::vector<std::string> files;  // left, then right
-    int type = 0;                    // FileType; 0: from each file's extension
-    int rate = 48000;                // Hz, for headerless files
-    int channels = 1;                // channels per frame of headerless files
+    LoadOptions load;
     int bandDivision = 21;           // 7 octave, 21 third octave (the plug-in's default)
     bool normalize = false;
     bool json = false;
 };
-
-bool ParseInt(const char* text, long lo, long hi, int& out) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-// Lower-case extension after the last dot of the file name ("" when none).
-std::string Extension(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string e = path.substr(dot + 1);
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
-
-// The FileType the open dialog would offer for this extension; 0 when none fits.
-int TypeFromExtension(const std::string& path) {
-    const std::string e = Extension(path);
-    if (e == "wav") return rq::kFileWave16;
-    if (e == "i08") return rq::kFileInt8;
-    if (e == "i16") return rq::kFileInt16;
-    if (e == "i32") return rq::kFileInt32;
-    if (e == "f32") return rq::kFileFloat32;
-    if (e == "f64" || e == "dat") return rq::kFileFloat64;
-    return 0;
-}
 
 void UsageError(FILE* err, const char* what, const char* arg) {
     std::fprintf(err, "%s analyze: %s", kTool, what);
@@ -154,8 +111,8 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
             o.normalize = true;
             continue;
         }
-        const bool takesValue = opt == "--type" || opt == "--rate" || opt == "--channels" ||
-                                opt == "--bands" || opt == "--format";
+        const bool takesValue =
+            IsLoadOption(opt, true) || opt == "--bands" || opt == "--format";
         if (!takesValue) {
             UsageError(err, "unknown option", a);
             return kExitUsage;
@@ -167,12 +124,8 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
         const char* v = argv[++i];
         const std::string value = v;
         bool ok = true;
-        if (opt == "--type") {
-            ok = ParseInt(v, rq::kFileWave16, rq::kFileFloat64, o.type);
-        } else if (opt == "--rate") {
-            ok = ParseInt(v, 1, 10000000, o.rate);
-        } else if (opt == "--channels") {
-            ok = ParseInt(v, 1, 2, o.channels);
+        if (IsLoadOption(opt, true)) {
+            ok = ParseLoadOption(opt, v, o.load);
         } else if (opt == "--bands") {
             if (value == "octave") o.bandDivision = 7;
             else if (value == "third") o.bandDivision = 21;
@@ -199,83 +152,7 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
     return -1;
 }
 
-// ---------------------------------------------------------------- 2. BatchMessages
-
-// The plug-in's Messages seam for a batch run. The multichannel question gets the answer
-// set for the current load; every other box is kept and printed once the load's outcome is
-// known: as an error when the load failed, as a warning otherwise.
-class BatchMessages final : public rq::Messages {
-public:
-    int Show(const char* text, const char*, rq::MsgButtons buttons, bool) override {
-        if (buttons == rq::MsgButtons::YesNo) return multichannelAnswer;
-        texts.emplace_back(text ? text : "");
-        return rq::kAnswerOk;
-    }
-
-    int multichannelAnswer = rq::kAnswerYes;
-    std::vector<std::string> texts;
-};
-
-// ---------------------------------------------------------------- 3. loading
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// Loads the files into channels 0 and 1. Prints the plug-in's messages; returns false when
-// a file did not load.
-bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const AnalyzeOptions& o, FILE* err) {
-    const bool single = o.files.size() == 1;
-    for (int c = 0; c < 2; ++c) st.channels[c].normalized = o.normalize ? 1 : 0;
-    st.options.bandDivision = st.optionsCopy.bandDivision = o.bandDivision;
-
-    for (size_t i = 0; i < o.files.size(); ++i) {
-        const std::string& path = o.files[i];
-        const int channel = static_cast<int>(i);
-        const int type = o.type ? o.type : TypeFromExtension(path);
-        if (type == 0) {
-            std::fprintf(err, "%s: error: %s: unknown file type; give --type 1..6\n", kTool,
-                         path.c_str());
-            return false;
-        }
-        if (path.size() >= static_cast<size_t>(rq::kPathBytes)) {
-            std::fprintf(err, "%s: error: %s: path longer than %d bytes\n", kTool, path.c_str(),
-                         rq::kPathBytes - 1);
-            return false;
-        }
-        // A lone two-channel file fills both channels, as answering Yes in the plug-in does;
-        // in a pair each file gives the column of its own channel (the answer No).
-        msgs.multichannelAnswer = single ? rq::kAnswerYes : rq::kAnswerNo;
-        msgs.texts.clear();
-        const int openAll = single && o.channels == 2 ? 1 : 0;
-        // The plug-in's only question during a load is the multichannel one, which msgs
-        // answers, so "interactive" here means no more than that.
-        const int r = st.LoadChannel(channel, path.c_str(), type, true, o.rate, o.channels,
-                                     openAll, type);
-        const bool failed = r != 0 || st.channels[channel].Empty();
-        bool said = false;
-        for (const std::string& t : msgs.texts) {
-            // A batch run has no current rate the user chose, so the first file's rate is
-            // simply taken; a pair whose second file changes the rate is worth the warning.
-            if (i == 0 && StartsWith(t, "File sample rate differs")) continue;
-            std::fprintf(err, "%s: %s: %s: %s\n", kTool, failed ? "error" : "warning",
-                         path.c_str(), t.c_str());
-            said = said || failed;
-        }
-        if (failed) {
-            if (!said)
-                std::fprintf(err, "%s: error: %s: cannot read the file\n", kTool, path.c_str());
-            return false;
-        }
-    }
-    if (st.bands.bandDivision != o.bandDivision) {
-        rq::FreeBandFilters(st.bands);
-        rq::BuildBandFilters(st.bands, o.bandDivision, st.sampleRate);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------- 4. result rows
+// ---------------------------------------------------------------- 2. result rows
 
 // Nine significant digits, the precision every number is printed with.
 double Round9(double v) {
@@ -285,8 +162,9 @@ double Round9(double v) {
     return std::strtod(text, nullptr);
 }
 
-// The dB form the table uses for the ratios and energies: 20 log10(v + 1e-15).
-double Db(double v) { return 20.0 * std::log10(v + 1e-15); }
+// The dB form of the energies and energy ratios (C, D, L, ST): 10 log10(v + 1e-15), the
+// level ISO 3382 gives them and the graph shows.
+double Db(double v) { return 10.0 * std::log10(v + 1e-15); }
 
 void PutNumber(Json& row, const char* key, double v) { row[key] = Round9(v); }
 void PutWithDb(Json& row, const char* key, double v) {
@@ -488,7 +366,7 @@ void AnalysePair(const rq::PlugInState& st, Results& res) {
     }
 }
 
-// ---------------------------------------------------------------- 5. output
+// ---------------------------------------------------------------- 3. output
 
 void WriteText(FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.size(), out); }
 
@@ -577,12 +455,9 @@ void WriteJson(FILE* out, const Results& r) {
     doc["channels"] = channels;
     if (r.binaural) {
         Json b = Json::object();
-        if (!r.iacc.empty()) {
-            b["maxLagSamples"] = r.iacc[0]["maxLagSamples"];
-            b["IACC_peak"] = r.iacc[0]["IACC_peak"];
-            b["IACC_peak_lagSamples"] = r.iacc[0]["IACC_peak_lagSamples"];
-            b["IACC_peak_lag_s"] = r.iacc[0]["IACC_peak_lag_s"];
-        }
+        if (!r.iacc.empty())
+            for (const std::string& k : kIaccColumns)
+                if (r.iacc[0].contains(k)) b[k] = r.iacc[0][k];
         b["gammatone"] = r.gammatone;
         doc["binaural"] = b;
     }
@@ -592,7 +467,7 @@ void WriteJson(FILE* out, const Results& r) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- 6. RunAnalyze
+// ---------------------------------------------------------------- 4. RunAnalyze
 
 int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     AnalyzeOptions o;
@@ -603,7 +478,13 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     BatchMessages msgs;
     st->messages = &msgs;
-    if (!LoadFiles(*st, msgs, o, err)) return kExitLoad;
+    for (int c = 0; c < 2; ++c) st->channels[c].normalized = o.normalize ? 1 : 0;
+    st->options.bandDivision = st->optionsCopy.bandDivision = o.bandDivision;
+    LoadStyle style;
+    style.interactive = true;
+    style.quietFirstRate = true;
+    if (!LoadFiles(*st, msgs, o.files, o.load, style, err)) return kExitLoad;
+    UseBandDivision(*st, o.bandDivision);
 
     Results res;
     res.sampleRate = st->sampleRate;

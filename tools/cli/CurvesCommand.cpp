@@ -7,25 +7,19 @@
 // point index; a curve with fewer points leaves its two cells empty. Numbers use "%.9g".
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "analysis/Spectrum.h"
 #include "plugin/PlugInState.h"
+#include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
 
 namespace rqcli {
 
 namespace {
-
-constexpr const char* kTool = "ressoquarian-cli";
-constexpr int kExitOk = 0;
-constexpr int kExitLoad = 1;
-constexpr int kExitUsage = 2;
 
 const char kHelp[] =
     "ressoquarian-cli curves --view NAME|CODE [options] LEFT [RIGHT]\n"
@@ -85,7 +79,7 @@ struct CurvesOptions {
     int fft = 4096, window = 0, smoothing = 0, bandDivision = 21;
     std::string band;  // "" or "broadband": no band filter
     bool diff = false, sum = false;
-    int type = 0, rate = 48000;
+    LoadOptions load;  // --type, --rate; one channel per frame
 };
 
 bool Lower(const std::string& a, const char* b) {
@@ -94,16 +88,6 @@ bool Lower(const std::string& a, const char* b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
             std::tolower(static_cast<unsigned char>(b[i])))
             return false;
-    return true;
-}
-
-bool ParseInt(const char* text, long lo, long hi, int& out) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
     return true;
 }
 
@@ -121,20 +105,6 @@ bool ParseView(const std::string& v, CurvesOptions& o) {
     for (const ViewName& k : kViews)
         if (k.code == code) return o.viewCode = code, o.phaseView = 0, true;
     return false;
-}
-
-int TypeFromExtension(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
-    const std::string e = path.substr(dot + 1);
-    if (Lower(e, "wav")) return rq::kFileWave16;
-    if (Lower(e, "i08")) return rq::kFileInt8;
-    if (Lower(e, "i16")) return rq::kFileInt16;
-    if (Lower(e, "i32")) return rq::kFileInt32;
-    if (Lower(e, "f32")) return rq::kFileFloat32;
-    if (Lower(e, "f64") || Lower(e, "dat")) return rq::kFileFloat64;
-    return 0;
 }
 
 void UsageError(FILE* err, const char* what, const char* arg) {
@@ -161,10 +131,10 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
             (opt == "--diff" ? o.diff : o.sum) = true;
             continue;
         }
-        static const char* const kValued[] = {"--view",      "--x-unit", "--y-unit", "--fft",
-                                              "--window",    "--smoothing", "--bands", "--band",
-                                              "--type",      "--rate"};
-        bool valued = false;
+        static const char* const kValued[] = {"--view",   "--x-unit",    "--y-unit",
+                                              "--fft",    "--window",    "--smoothing",
+                                              "--bands",  "--band"};
+        bool valued = IsLoadOption(opt, false);
         for (const char* k : kValued) valued = valued || opt == k;
         if (!valued) {
             UsageError(err, "unknown option", a);
@@ -192,8 +162,7 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
             else if (v == "third") o.bandDivision = 21;
             else ok = false;
         } else if (opt == "--band") o.band = v;
-        else if (opt == "--type") ok = ParseInt(v.c_str(), rq::kFileWave16, rq::kFileFloat64, o.type);
-        else ok = ParseInt(v.c_str(), 1, 10000000, o.rate);  // --rate
+        else ok = ParseLoadOption(opt, v.c_str(), o.load);  // --type, --rate
         if (!ok) {
             const std::string what = "invalid value for " + opt + ":";
             UsageError(err, what.c_str(), v.c_str());
@@ -215,16 +184,6 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
     }
     return -1;
 }
-
-// The plug-in's message boxes become lines on the error stream; questions get "No".
-class LineMessages final : public rq::Messages {
-public:
-    int Show(const char* text, const char*, rq::MsgButtons buttons, bool) override {
-        texts.emplace_back(text ? text : "");
-        return buttons == rq::MsgButtons::YesNo ? rq::kAnswerNo : rq::kAnswerOk;
-    }
-    std::vector<std::string> texts;
-};
 
 void PrintCurves(const rq::GraphModel& graph, FILE* out) {
     const auto sets = graph.GetSets();
@@ -253,8 +212,8 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
     const int parsed = Parse(argc, argv, o, out, err);
     if (parsed >= 0) return parsed;
 
-    rq::PlugInState st(o.rate, 1);
-    LineMessages msgs;
+    rq::PlugInState st(o.load.rate, 1);
+    BatchMessages msgs;
     st.messages = &msgs;
     st.options.fftLength = o.fft;
     st.options.windowType = o.window;
@@ -263,35 +222,8 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
     st.options.phaseView = o.phaseView;
     st.optionsCopy = st.options;
 
-    for (size_t i = 0; i < o.files.size(); ++i) {
-        const std::string& path = o.files[i];
-        const int type = o.type ? o.type : TypeFromExtension(path);
-        if (type == 0) {
-            std::fprintf(err, "%s: error: %s: unknown file type; give --type 1..6\n", kTool,
-                         path.c_str());
-            return kExitLoad;
-        }
-        if (path.size() >= static_cast<size_t>(rq::kPathBytes)) {
-            std::fprintf(err, "%s: error: %s: path too long\n", kTool, path.c_str());
-            return kExitLoad;
-        }
-        msgs.texts.clear();
-        const int c = static_cast<int>(i);
-        const int r = st.LoadChannel(c, path.c_str(), type, false, o.rate, 1, 0, type);
-        const bool failed = r != 0 || st.channels[c].Empty();
-        for (const std::string& t : msgs.texts)
-            std::fprintf(err, "%s: %s: %s: %s\n", kTool, failed ? "error" : "warning",
-                         path.c_str(), t.c_str());
-        if (failed) {
-            if (msgs.texts.empty())
-                std::fprintf(err, "%s: error: %s: cannot read the file\n", kTool, path.c_str());
-            return kExitLoad;
-        }
-    }
-    if (st.bands.bandDivision != o.bandDivision) {
-        rq::FreeBandFilters(st.bands);
-        rq::BuildBandFilters(st.bands, o.bandDivision, st.sampleRate);
-    }
+    if (!LoadFiles(st, msgs, o.files, o.load, LoadStyle{}, err)) return kExitLoad;
+    UseBandDivision(st, o.bandDivision);
     if (!o.band.empty() && !Lower(o.band, "broadband")) {
         int found = -99;
         for (int b = 0; b < st.bands.bandCount; ++b)

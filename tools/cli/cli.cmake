@@ -18,7 +18,7 @@ add_library(rq_json INTERFACE)
 target_include_directories(rq_json SYSTEM INTERFACE ${RQ_JSON_INCLUDE})
 
 set(RQ_CLI_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(RQ_CLI_SOURCES ${RQ_CLI_DIR}/Cli.cpp ${RQ_CLI_DIR}/AnalyzeCommand.cpp)
+set(RQ_CLI_SOURCES ${RQ_CLI_DIR}/Cli.cpp ${RQ_CLI_DIR}/CliLoad.cpp ${RQ_CLI_DIR}/AnalyzeCommand.cpp)
 # The curves command, or a stand-in while it is not in the tree (the glob re-checks at
 # every build, so the real one is picked up when it appears).
 file(GLOB RQ_CLI_CURVES CONFIGURE_DEPENDS ${RQ_CLI_DIR}/CurvesCommand.cpp)

@@ -1,0 +1,104 @@
+// Loading for the batch commands: option values, file types and the load loop.
+#include "tools/cli/CliLoad.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace rqcli {
+
+bool ParseInt(const char* text, long lo, long hi, int& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+int TypeFromExtension(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+    std::string e = path.substr(dot + 1);
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (e == "wav") return rq::kFileWave16;
+    if (e == "i08") return rq::kFileInt8;
+    if (e == "i16") return rq::kFileInt16;
+    if (e == "i32") return rq::kFileInt32;
+    if (e == "f32") return rq::kFileFloat32;
+    if (e == "f64" || e == "dat") return rq::kFileFloat64;
+    return 0;
+}
+
+bool IsLoadOption(const std::string& opt, bool withChannels) {
+    return opt == "--type" || opt == "--rate" || (withChannels && opt == "--channels");
+}
+
+bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o) {
+    if (opt == "--type") return ParseInt(value, rq::kFileWave16, rq::kFileFloat64, o.type);
+    if (opt == "--rate") return ParseInt(value, 1, 10000000, o.rate);
+    if (opt == "--channels") return ParseInt(value, 1, 2, o.channels);
+    return false;
+}
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::string>& files,
+               const LoadOptions& o, LoadStyle style, FILE* err) {
+    const bool single = files.size() == 1;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i];
+        const int channel = static_cast<int>(i);
+        const int type = o.type ? o.type : TypeFromExtension(path);
+        if (type == 0) {
+            std::fprintf(err, "%s: error: %s: unknown file type; give --type 1..6\n", kTool,
+                         path.c_str());
+            return false;
+        }
+        if (path.size() >= static_cast<size_t>(rq::kPathBytes)) {
+            std::fprintf(err, "%s: error: %s: path longer than %d bytes\n", kTool, path.c_str(),
+                         rq::kPathBytes - 1);
+            return false;
+        }
+        msgs.multichannelAnswer = single ? rq::kAnswerYes : rq::kAnswerNo;
+        msgs.texts.clear();
+        const int openAll = single && o.channels == 2 ? 1 : 0;
+        // The plug-in's only question during a load is the multichannel one, which msgs
+        // answers, so "interactive" here means no more than that.
+        const int r = st.LoadChannel(channel, path.c_str(), type, style.interactive, o.rate,
+                                     o.channels, openAll, type);
+        const bool failed = r != 0 || st.channels[channel].Empty();
+        bool said = false;
+        for (const std::string& t : msgs.texts) {
+            // A pair whose second file changes the rate is still worth the warning.
+            if (style.quietFirstRate && i == 0 && StartsWith(t, "File sample rate differs"))
+                continue;
+            std::fprintf(err, "%s: %s: %s: %s\n", kTool, failed ? "error" : "warning",
+                         path.c_str(), t.c_str());
+            said = said || failed;
+        }
+        if (failed) {
+            if (!said)
+                std::fprintf(err, "%s: error: %s: cannot read the file\n", kTool, path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void UseBandDivision(rq::PlugInState& st, int bandDivision) {
+    if (st.bands.bandDivision == bandDivision) return;
+    rq::FreeBandFilters(st.bands);
+    rq::BuildBandFilters(st.bands, bandDivision, st.sampleRate);
+}
+
+}  // namespace rqcli
