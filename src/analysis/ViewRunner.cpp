@@ -159,20 +159,23 @@ int SpectrumSteps(const ChannelData& ch, int n) {
                : 0;
 }
 
-bool EnsureEtc(Build& b, ChannelData& ch) {
-    if (!ch.etcCurve.empty()) return true;
+// A decay curve of the whole channel (kernel: EnergyTimeCurve or SchroederCurve), made
+// once and kept in `curve`; one progress step when it has to be made.
+bool EnsureDecayCurve(Build& b, ChannelData& ch, std::vector<double>& curve,
+                      int (*kernel)(std::span<const double>, std::vector<double>&)) {
+    if (!curve.empty()) return true;
     if (b.Cancelled() || !b.Step()) return false;
     ++b.s.kernelCalls;
-    b.Add(EnergyTimeCurve(AllSamples(ch), ch.etcCurve));
-    return !ch.etcCurve.empty();
+    b.Add(kernel(AllSamples(ch), curve));
+    return !curve.empty();
+}
+
+bool EnsureEtc(Build& b, ChannelData& ch) {
+    return EnsureDecayCurve(b, ch, ch.etcCurve, EnergyTimeCurve);
 }
 
 bool EnsureSchroeder(Build& b, ChannelData& ch) {
-    if (!ch.schroederCurve.empty()) return true;
-    if (b.Cancelled() || !b.Step()) return false;
-    ++b.s.kernelCalls;
-    b.Add(SchroederCurve(AllSamples(ch), ch.schroederCurve));
-    return !ch.schroederCurve.empty();
+    return EnsureDecayCurve(b, ch, ch.schroederCurve, SchroederCurve);
 }
 
 void EnsureEnergySet(Build& b, ChannelData& ch) {

@@ -120,46 +120,44 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-bool Win32FileDialogs::Open(const FileDialogRequest& request, FileChoice& choice) {
+namespace {
+
+// Both dialogs: explorer style with our template, the working directory left alone, no
+// read-only box. `run` is GetOpenFileNameA or GetSaveFileNameA.
+bool RunFileDialog(const FileDialogRequest& request, const char* filter, int templateId,
+                   DWORD flags, LPOFNHOOKPROC hook, BOOL(WINAPI* run)(LPOPENFILENAMEA),
+                   FileChoice& choice) {
     char file[kMaxDialogPath + 1] = {};
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = request.owner;
     ofn.hInstance = ModuleInstance();
-    ofn.lpstrFilter = kOpenFilter;
+    ofn.lpstrFilter = filter;
     ofn.nFilterIndex = static_cast<DWORD>(request.filterIndex);
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
     ofn.lpstrTitle = request.title;
-    ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_NOCHANGEDIR |
-                OFN_HIDEREADONLY;
-    ofn.lpTemplateName = MAKEINTRESOURCEA(kOpenTemplate);
-    ofn.lpfnHook = OpenDialogHook;
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | flags;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(templateId);
+    ofn.lpfnHook = hook;
     ofn.lCustData = reinterpret_cast<LPARAM>(request.options);
-    if (!GetOpenFileNameA(&ofn)) return false;
+    if (!run(&ofn)) return false;
     choice.path = file;
     choice.type = static_cast<int>(ofn.nFilterIndex);
     return true;
 }
 
+}  // namespace
+
+bool Win32FileDialogs::Open(const FileDialogRequest& request, FileChoice& choice) {
+    return RunFileDialog(request, kOpenFilter, kOpenTemplate, OFN_ENABLEHOOK, OpenDialogHook,
+                         GetOpenFileNameA, choice);
+}
+
 bool Win32FileDialogs::Save(const FileDialogRequest& request, FileChoice& choice) {
-    char file[kMaxDialogPath + 1] = {};
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = request.owner;
-    ofn.hInstance = ModuleInstance();
-    ofn.lpstrFilter = kSaveFilter;
-    ofn.nFilterIndex = static_cast<DWORD>(request.filterIndex);
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = request.title;
     // No overwrite prompt: saving onto an existing file replaces it.
-    ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    ofn.lpTemplateName = MAKEINTRESOURCEA(kSaveTemplate);
-    if (!GetSaveFileNameA(&ofn)) return false;
-    choice.path = file;
-    choice.type = static_cast<int>(ofn.nFilterIndex);
-    return true;
+    return RunFileDialog(request, kSaveFilter, kSaveTemplate, 0, nullptr, GetSaveFileNameA,
+                         choice);
 }
 
 }  // namespace rq
