@@ -6,6 +6,7 @@
 // table, 3D and filter windows arrive with their own subsystems; until then their refresh
 // and toggle calls are the empty statements marked "window not built yet".
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,14 @@
 #include "ui/Module.h"
 
 namespace {
+
+// A double from a box or a marker to an int, truncated toward zero and held inside
+// lo .. hi; NaN gives lo. A plain cast of a value outside the int range is undefined.
+int TruncateInto(double v, int lo, int hi) {
+    if (!(v >= lo)) return lo;
+    if (v >= hi) return hi;
+    return static_cast<int>(v);
+}
 
 bool Checked(HWND h) { return h && SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void SetChecked(HWND h, bool on) {
@@ -331,7 +340,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
     } else if (control == sampleRateBox.Window()) {
         if (code == rq::kNumberBoxKey && LOWORD(wParam) == VK_RETURN) SetFocus(mainWnd);
         else if (code == rq::kNumberBoxCommit)
-            SetSampleRate(static_cast<int>(sampleRateBox.GetValue()));
+            SetSampleRate(TruncateInto(sampleRateBox.GetValue(), 0, INT_MAX));
         return;
     } else if (!HandleOptionCommand(control, wParam, rebuild, refreshTable)) {
         // not one of ours
@@ -416,7 +425,7 @@ void PlugIn::ArrivalMoved() {
         if (n > 0 && v > n - 1) v = n - 1;
         // Before the first sample there is no arrival: the marker stops at 0.
         if (!(v > 0.0)) v = 0.0;
-        const int index = static_cast<int>(v);
+        const int index = TruncateInto(v, 0, n > 0 ? n - 1 : 0);
         const bool changed = index != channels[c].arrivalIndex;
         channels[c].arrivalIndex = index;
         m.arrivalPos[c] = index / toSamples;
@@ -440,8 +449,8 @@ void PlugIn::SelectorMoved() {
         rq::ChannelData& ch = channels[c];
         if (ch.sampleCount <= 0) continue;
         const int last = ch.sampleCount - 1;
-        const int s = static_cast<int>(std::min(start, static_cast<double>(last)));
-        const int e = static_cast<int>(std::min(end, static_cast<double>(last)));
+        const int s = TruncateInto(start, 0, last);
+        const int e = TruncateInto(end, 0, last);
         ch.selStart = ch.selectorStart = s;
         ch.selEnd = ch.selectorEnd = e;
         lowest = lowest < 0 ? s : std::min(lowest, s);

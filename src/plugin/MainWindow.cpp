@@ -216,7 +216,7 @@ void PlugIn::PlaceControls() {
     at(sampleRateBox.Window(), r - 57, s + 136);
     if (HWND h = progressBar.Window())
         SetWindowPos(h, nullptr, l + 135, s + 139, r - l - 270, 13, SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceOptionsPanel();
+    PlaceOptionsPanel(true);
 }
 
 void PlugIn::LayoutMainWindow(int width, int height, int sizeType) {

@@ -206,7 +206,7 @@ void PlugIn::BuildOptionsPanel() {
             lagBox->SetValue(nullptr, Rate() > 0 ? maxLagSamples * 1000.0 / Rate() : 0.0);
         }
     }
-    PlaceOptionsPanel();
+    PlaceOptionsPanel(false);
 
     if (code == 0 && graph) {
         rq::GraphModel& m = graph->Model();
@@ -218,18 +218,21 @@ void PlugIn::BuildOptionsPanel() {
     }
 }
 
-void PlugIn::PlaceOptionsPanel() {
+void PlugIn::PlaceOptionsPanel(bool fromLayout) {
     const int l = clientRect.left, s = stripRect.top;
     const bool wide = panelViewCode == 352 || panelViewCode == 354 || panelViewCode == 357;
     const int x = l + (wide ? 300 : 250);
     auto at = [](HWND h, int px, int py) {
         if (h) SetWindowPos(h, nullptr, px, py, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     };
+    // The time view's two check boxes: a new panel raises them by 3 and 8 pixels; the
+    // window layout puts "Show Arrival" on its row and "Show IR Selectors" 3 pixels up.
+    static constexpr int kBuildRaise[4] = {0, 0, 3, 8};
+    static constexpr int kLayoutRaise[4] = {0, 0, 0, 3};
+    const int* raise = fromLayout ? kLayoutRaise : kBuildRaise;
     for (int r = 0; r < 4; ++r) {
         at(optionLabels[r].Window(), l + 365, s + kRows[r] + 3);
-        // The time view's check boxes sit a little higher to line up with their text.
-        const int raise = panelViewCode == 0 && r >= 2 ? 3 : 0;
-        at(optionControls[r], x, s + kRows[r] - raise);
+        at(optionControls[r], x, s + kRows[r] - (panelViewCode == 0 ? raise[r] : 0));
     }
     if (lagBox) at(lagBox->Window(), x, s + kRows[0]);
 }

@@ -138,7 +138,7 @@ private:
 
     // OptionsPanel.cpp
     void DestroyOptionsPanel();
-    void PlaceOptionsPanel();
+    void PlaceOptionsPanel(bool fromLayout);  // false: a panel just built
     void FillBandFilterList(HWND list, int keepBand);
     void FillFftList(HWND list);
     bool HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, bool& refreshTable);

@@ -94,7 +94,9 @@ TEST_F(MainWnd, SavingAppendsTheTypesExtensionAndReplacesAFile) {
         {"out", 3, "out.i16"},
         {"out", 6, "out.f64"},
         {"named.f32", 5, "named.f32"},
+        {"take.2\\out", 2, "take.2\\out.i08"},  // a dot in a folder is no extension
     };
+    ASSERT_TRUE(CreateDirectoryA((dir + "\\take.2").c_str(), nullptr));
     for (const Case& k : cases) {
         const std::string written = dir + "\\" + k.written;
         ASSERT_TRUE(rqtest::WriteBytes(written, std::vector<unsigned char>(5000, 0xAB)));

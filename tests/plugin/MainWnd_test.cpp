@@ -2,6 +2,7 @@
 // the graph's marker notifications and the state restore.
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "MainWndFixture.h"
 
@@ -75,6 +76,67 @@ TEST_F(MainWnd, LayoutFollowsWideWindowsAndKeepsNarrowOnes) {
     EXPECT_LE(plug->graphRect.bottom - plug->graphRect.top, 0);
     ResizeClient(900, 600);
     EXPECT_EQ(ClientPos(plug->tableButton).left, 900 - 80);
+}
+
+// The controls of the channel rows, the captions, the rate box and the options panel: the
+// rows of the strip that hold arrays and labels. The time view's two check boxes sit higher
+// in a panel just built than after the window's layout.
+TEST_F(MainWnd, ChannelRowsCaptionsAndPanelFollowTheLayout) {
+    LoadPair(600);
+    struct Spot {
+        const char* name;
+        std::function<HWND(PlugIn&)> window;
+        bool fromRight;
+        int dx, dy;
+    };
+    const Spot strip[] = {
+        {"load left", [](PlugIn& p) { return p.loadButtons[0]; }, false, 10, 91},
+        {"load right", [](PlugIn& p) { return p.loadButtons[1]; }, false, 10, 112},
+        {"save left", [](PlugIn& p) { return p.saveButtons[0]; }, false, 30, 91},
+        {"save right", [](PlugIn& p) { return p.saveButtons[1]; }, false, 30, 112},
+        {"clear left", [](PlugIn& p) { return p.clearButtons[0]; }, false, 50, 91},
+        {"clear right", [](PlugIn& p) { return p.clearButtons[1]; }, false, 50, 112},
+        {"normalize left", [](PlugIn& p) { return p.normalizeBoxes[0]; }, false, 80, 91},
+        {"normalize right", [](PlugIn& p) { return p.normalizeBoxes[1]; }, false, 80, 112},
+        {"left caption", [](PlugIn& p) { return p.channelCaptions[0].Window(); }, false, 155, 93},
+        {"right caption", [](PlugIn& p) { return p.channelCaptions[1].Window(); }, false, 155, 114},
+        {"right name", [](PlugIn& p) { return p.fileNameLabels[1].Window(); }, false, 230, 114},
+        {"X caption", [](PlugIn& p) { return p.xCaption.Window(); }, true, 270, 11},
+        {"Y caption", [](PlugIn& p) { return p.yCaption.Window(); }, true, 270, 38},
+        {"rate caption", [](PlugIn& p) { return p.rateCaption.Window(); }, true, 130, 139},
+        {"rate box", [](PlugIn& p) { return p.sampleRateBox.Window(); }, true, 57, 136},
+        {"Bandwidth", [](PlugIn& p) { return p.optionControls[0]; }, false, 250, 6},
+        {"Filter", [](PlugIn& p) { return p.optionControls[1]; }, false, 250, 29},
+        {"Show Arrival", [](PlugIn& p) { return p.optionControls[2]; }, false, 250, 53},
+        {"Show IR Selectors", [](PlugIn& p) { return p.optionControls[3]; }, false, 250, 74},
+        {"first option caption", [](PlugIn& p) { return p.optionLabels[0].Window(); }, false, 365, 9},
+        {"third option caption", [](PlugIn& p) { return p.optionLabels[2].Window(); }, false, 365, 56},
+    };
+    auto top = [&](HWND h) {
+        RECT c;
+        GetClientRect(plug->mainWnd, &c);
+        return ClientPos(h).top - (c.bottom - 162);
+    };
+    // A panel just built: the check boxes 3 and 8 pixels above their rows.
+    EXPECT_EQ(top(plug->optionControls[2]), 53 - 3);
+    EXPECT_EQ(top(plug->optionControls[3]), 77 - 8);
+
+    ResizeClient(1000, 700);
+    for (const Spot& k : strip) {
+        HWND h = k.window(*plug);
+        ASSERT_NE(h, nullptr) << k.name;
+        EXPECT_EQ(ClientPos(h).left, k.fromRight ? 1000 - k.dx : k.dx) << k.name;
+        EXPECT_EQ(top(h), k.dy) << k.name;
+    }
+    EXPECT_FALSE(IsWindowVisible(plug->optionLabels[3].Window()));
+
+    // The lag box of the binaural time views stands further right.
+    Click(plug->otherButton);
+    Pick(plug->monoBinauralList, "Binaural");
+    ASSERT_EQ(plug->viewCode, 352);
+    ASSERT_TRUE(plug->lagBox && plug->lagBox->Window());
+    EXPECT_EQ(ClientPos(plug->lagBox->Window()).left, 300);
+    EXPECT_EQ(top(plug->lagBox->Window()), 6);
 }
 
 TEST_F(MainWnd, NewObjectShowsTheDisabledStripAndTheTimeUnits) {
