@@ -21,8 +21,10 @@ int EnergyTimeCurve(std::span<const double> x, std::vector<double>& out) {
         peak = std::fmax(peak, std::fabs(f[i]));
     }
     if (peak != 0.0f) {
-        const float scale = 1.0f / peak;
-        for (float& v : f) v *= scale;
+        // The reciprocal is taken in double: for a peak in the float denormal range 1/peak
+        // overflows single precision and would turn the curve into infinities and NaNs.
+        const double scale = 1.0 / static_cast<double>(peak);
+        for (float& v : f) v = static_cast<float>(v * scale);
     }
     std::vector<std::complex<float>> analytic(x.size());
     out.assign(x.size(), 0.0);
@@ -43,10 +45,16 @@ int SchroederCurve(std::span<const double> x, std::vector<double>& out) {
     }
     // Summed from the end, so the tail stays exact instead of inheriting the rounding of a
     // running subtraction from the total (which would put a false floor under the decay).
+    // The samples are taken relative to the peak: the curve is a ratio, and raw squares of
+    // very large or very small samples would overflow or underflow the energy sums.
+    double peak = 0.0;
+    for (double v : x) peak = std::fmax(peak, std::fabs(v));
     out.resize(n);
+    const double unit = peak > 0.0 && std::isfinite(peak) ? peak : 1.0;  // divides: no overflow
     double remaining = 0.0;
     for (std::size_t i = n; i-- > 0;) {
-        remaining += x[i] * x[i];
+        const double v = x[i] / unit;
+        remaining += v * v;
         out[i] = remaining;
     }
     const double total = remaining;

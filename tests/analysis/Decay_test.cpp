@@ -43,6 +43,10 @@ TEST(SchroederCurve, ClosedForms) {
         {{-2}, {1}},
         {{0, 0, 0}, {0, 0, 0}},  // no energy: zeros
         {{3, 0, 0, 4}, {1, 16.0 / 25, 16.0 / 25, 16.0 / 25}},
+        // Energies beyond the double range either way are still ratios, not "no energy".
+        {{1e200, -1e200}, {1, 0.5}},
+        {{1e-170, 0, 1e-170}, {1, 0.5, 0.5}},
+        {{4e-320, 4e-320}, {1, 0.5}},
     };
     for (const Case& c : cases) {
         std::vector<double> out;
@@ -104,6 +108,14 @@ TEST(EnergyTimeCurve, ImpulseZerosAndSaturation) {
     ASSERT_EQ(rq::EnergyTimeCurve(huge, out), rq::kStatusDone);
     for (double v : out) EXPECT_TRUE(std::isfinite(v));
     EXPECT_NEAR(out[5], 1.0, 1e-5);
+
+    // A peak in the float denormal range: its reciprocal overflows single precision, yet
+    // the curve must still be the impulse's, not infinities and NaNs.
+    std::vector<double> faint(64, 0.0);
+    faint[10] = -2e-40;
+    ASSERT_EQ(rq::EnergyTimeCurve(faint, out), rq::kStatusDone);
+    EXPECT_NEAR(out[10], 1.0, 1e-5);
+    for (double v : out) EXPECT_TRUE(std::isfinite(v) && v <= 1.0 + 1e-5);
 
     EXPECT_EQ(rq::EnergyTimeCurve({}, out), rq::kStatusNothing);
 }
