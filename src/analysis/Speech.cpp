@@ -42,6 +42,14 @@ double Weighted(const double* alpha, const double* beta, const double* v) {
     return s;
 }
 
+// The three indices of one set of band MTIs: base weights (no redundancy), male, female.
+void IndicesFrom(const double* mti, double& base, double& male, double& female) {
+    base = 0.0;
+    for (int k = 0; k < kSpeechBands; ++k) base += kWeight[k] * mti[k];
+    male = Weighted(kMaleAlpha, kMaleBeta, mti);
+    female = Weighted(kFemaleAlpha, kFemaleBeta, mti);
+}
+
 void Release(std::vector<double>& v) {
     v.clear();
     v.shrink_to_fit();
@@ -163,12 +171,7 @@ int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* pr
         }
     }
 
-    const double* mti = out.mtiSti.data();
-    double sti = 0.0;
-    for (int k = 0; k < kSpeechBands; ++k) sti += kWeight[k] * mti[k];
-    out.sti = sti;
-    out.stiMale = Weighted(kMaleAlpha, kMaleBeta, mti);
-    out.stiFemale = Weighted(kFemaleAlpha, kFemaleBeta, mti);
+    IndicesFrom(out.mtiSti.data(), out.sti, out.stiMale, out.stiFemale);
     out.alcons = AlconsFromSti(out.sti);
 
     double rastiSum = 0.0;
@@ -179,12 +182,7 @@ int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* pr
     for (int k = 0; k < kSpeechBands; ++k)
         out.mtiStipa[k] =
             ((snr[k][kStipaPair[k][0]] + 15.0) + (snr[k][kStipaPair[k][1]] + 15.0)) / 60.0;
-    const double* p = out.mtiStipa.data();
-    double stipa = 0.0;
-    for (int k = 0; k < kSpeechBands; ++k) stipa += kWeight[k] * p[k];
-    out.stipa = stipa;
-    out.stipaMale = Weighted(kMaleAlpha, kMaleBeta, p);
-    out.stipaFemale = Weighted(kFemaleAlpha, kFemaleBeta, p);
+    IndicesFrom(out.mtiStipa.data(), out.stipa, out.stipaMale, out.stipaFemale);
     return kStatusDone;
 }
 

@@ -11,6 +11,8 @@
 
 namespace rq {
 
+static_assert(kMaxSamples == kSampleFileFrameLimit, "a channel holds what a reader keeps");
+
 namespace {
 
 constexpr const char* kLengthLimitText =
@@ -69,7 +71,7 @@ int PlugInState::ReadWaveInto(int c, const char* path, bool interactive, int& ra
                               MsgButtons::YesNo) == kAnswerYes;
     if (data.truncated) {
         char text[160];
-        std::snprintf(text, sizeof text, kLengthLimitText, static_cast<int>(kSampleFileFrameLimit));
+        std::snprintf(text, sizeof text, kLengthLimitText, kMaxSamples);
         messages->Show(text, "Warning", MsgButtons::Ok);
     }
 
@@ -124,7 +126,7 @@ int PlugInState::ReadRawInto(int c, const char* path, int type, int count, int o
     }
     if (data.truncated) {
         char text[160];
-        std::snprintf(text, sizeof text, kLengthLimitText, static_cast<int>(kSampleFileFrameLimit));
+        std::snprintf(text, sizeof text, kLengthLimitText, kMaxSamples);
         messages->Show(text, "Warning", MsgButtons::Ok);
     }
     if (all) {

@@ -1,5 +1,8 @@
 #include "plugin/PlugInState.h"
 
+#include "analysis/Spectrum.h"
+#include "analysis/Speech.h"
+
 #include "analysis/Binaural.h"
 
 #include <cmath>
@@ -30,14 +33,6 @@ constexpr Colour kColourSets[4][8] = {
     {0x000000, 0xAFAFAF, 0x383838, 0x8080BF, 0x808080, 0x808040, 0x808000, 0x48FD36},
     {0x2727FD, 0x16BEBA, 0x48FD36, 0xFF4157, 0xFDF636, 0x3685FD, 0x282828, 0x408000},
 };
-
-// Window names are printf formats: "Tukey 25%%" becomes "Tukey 25%".
-constexpr const char* kWindowFormats[9] = {
-    "Rectangle", "Hann", "Hamming", "Blackman", "Triangle",
-    "Tukey 25%%", "Tukey 50%%", "Tukey 75%%", "Tukey 90%%",
-};
-
-double Round5(double v) { return std::floor(v * 1e5 + 0.5) / 1e5; }
 
 void PutLe32(unsigned char* p, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
@@ -75,20 +70,17 @@ PlugInState::PlugInState(const HostAnswers& host) {
     fullScale = host.sampleFormat == 2 ? 2147483392.0 : 32768.0;
     invFullScale = 1.0 / fullScale;
 
-    static constexpr double kModulation[14] = {0.63, 0.8, 1.0, 1.25, 1.6, 2.0, 2.5,
-                                               3.15, 4.0, 5.0, 6.3, 8.0, 10.0, 12.5};
-    static constexpr int kSmoothing[10] = {0, 1, 3, 6, 12, 24, 48, 96, 1000, 3000};
-    std::memcpy(modulationFrequencies, kModulation, sizeof kModulation);
-    std::memcpy(smoothingChoices, kSmoothing, sizeof kSmoothing);
-    // The lowest edge is 1000 Hz / 2^5.5 (shown rounded as 22.09709); each table value is
-    // stored rounded to five decimals.
-    const double lowest = 1000.0 * std::pow(2.0, -5.5);
-    for (int k = 0; k < 11; ++k) octaveEdges[k] = Round5(lowest * std::pow(2.0, k));
-    for (int k = 0; k < 31; ++k) thirdOctaveEdges[k] = Round5(lowest * std::pow(2.0, k / 3.0));
-    for (int i = 0; i < 9; ++i) {
+    // The plug-in's copies of the kernels' tables (the kernels own the values).
+    std::copy(rq::modulationFrequencies.begin(), rq::modulationFrequencies.end(),
+              modulationFrequencies);
+    smoothingChoices[0] = 0;  // "None"
+    std::copy(rq::smoothingChoices.begin(), rq::smoothingChoices.end(), smoothingChoices + 1);
+    std::copy(rq::octaveEdges().begin(), rq::octaveEdges().end(), octaveEdges);
+    std::copy(rq::thirdOctaveEdges().begin(), rq::thirdOctaveEdges().end(), thirdOctaveEdges);
+    for (int i = 0; i < kWindowCount; ++i) {
         windowTable[i].code = i;
-        // The table holds format literals; formatting them once yields the shown names.
-        std::snprintf(windowTable[i].name, sizeof windowTable[i].name, kWindowFormats[i], 0);
+        // The names are format literals; formatting them once yields the shown names.
+        std::snprintf(windowTable[i].name, sizeof windowTable[i].name, kWindowNames[i], 0);
     }
 
     for (int s = 0; s < kViewSlotCount; ++s) {

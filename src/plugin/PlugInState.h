@@ -28,7 +28,9 @@ namespace rq {
 
 // ---------------------------------------------------------------- 1. constants
 
-constexpr int kMaxSamples = 65536;  // longest impulse response a channel holds
+// Longest impulse response a channel holds: what the file readers keep (checked against
+// their limit where the two meet, in LoadChannel).
+constexpr int kMaxSamples = 65536;
 constexpr int kPathBytes = 261;     // persisted path slot, terminator included
 constexpr int kNameBytes = 512;     // channelName
 constexpr int kViewSlotCount = 23;
@@ -68,7 +70,7 @@ enum InvalidateMode : int {
     kInvalidateMode4 = 4,  // acts as kInvalidateSpectrum
 };
 
-using Colour = uint32_t;  // 0x00BBGGRR
+// Colour (0x00BBGGRR) is the graph's (graph2d/GraphModel.h).
 
 // Frees a result vector: empty means missing, and the memory goes back too.
 template <class T>
