@@ -25,8 +25,8 @@ bool StepOk(Progress* progress) { return progress == nullptr || progress->Step()
 
 // Cross-correlation c[tau], tau = -L .. L, into out (2L+1 values, already sized), then
 // divided by sqrt(el * er) when that is not 0.
-void Correlate(std::span<const double> left, std::span<const double> right, int maxLag,
-               double el, double er, double* out) {
+void Correlate(std::span<const double> left, std::span<const double> right, int maxLag, double el,
+               double er, double* out) {
     const int count = 2 * maxLag + 1;
     if (left.empty() || right.empty()) {
         std::fill(out, out + count, 0.0);
@@ -131,13 +131,14 @@ int PhaseTransformCorrelation(std::span<const double> left, std::span<const doub
 int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const double> left,
                        std::span<const double> right, int channelCount, int maxLag,
                        std::vector<double>& out, Progress* progress) {
-    const int channels = std::clamp(
-        std::min(channelCount, bank.erbChannelCount), 0, static_cast<int>(bank.erbFilters.size()));
+    const int channels = std::clamp(std::min(channelCount, bank.erbChannelCount), 0,
+                                    static_cast<int>(bank.erbFilters.size()));
     const int lag = std::max(maxLag, 0);
     out.assign(static_cast<size_t>(channels), 0.0);
     const int nl = static_cast<int>(left.size()), nr = static_cast<int>(right.size());
     // Work buffers, once per call: both ears with their padding, and the lag curve.
-    std::vector<double> bl(static_cast<size_t>(nl + kErbPad)), br(static_cast<size_t>(nr + kErbPad));
+    std::vector<double> bl(static_cast<size_t>(nl + kErbPad)),
+        br(static_cast<size_t>(nr + kErbPad));
     std::vector<double> curve(static_cast<size_t>(2 * lag + 1));
     const double fs = sampleRate > 0 ? sampleRate : 1.0;
 
@@ -204,12 +205,11 @@ double MeanCrossingDifference(std::span<const double> tl, std::span<const double
     return counted > 0 ? sum / counted : 0.0;
 }
 
-int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate,
-                               std::span<const double> left, std::span<const double> right,
-                               std::vector<double>& itd, std::vector<double>& ild,
-                               int channelCount, Progress* progress) {
-    const int channels = std::clamp(
-        std::min(channelCount, bank.erbChannelCount), 0, static_cast<int>(bank.erbFilters.size()));
+int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<const double> left,
+                               std::span<const double> right, std::vector<double>& itd,
+                               std::vector<double>& ild, int channelCount, Progress* progress) {
+    const int channels = std::clamp(std::min(channelCount, bank.erbChannelCount), 0,
+                                    static_cast<int>(bank.erbFilters.size()));
     itd.assign(static_cast<size_t>(channels), 0.0);
     ild.assign(static_cast<size_t>(channels), 0.0);
     const size_t k = std::max(left.size(), right.size());
@@ -250,8 +250,8 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate,
 
 int ComputeInterauralTransfer(std::span<const double> itdGccCurve, int maxLag,
                               std::span<const double> leftSpectrum,
-                              std::span<const double> rightSpectrum, int smoothing,
-                              int sampleRate, std::vector<double>& out, Progress* progress) {
+                              std::span<const double> rightSpectrum, int smoothing, int sampleRate,
+                              std::vector<double>& out, Progress* progress) {
     const bool rightLeads = PeakLag(itdGccCurve, maxLag) >= 0;  // the left arrives later
     const std::span<const double> leading = rightLeads ? rightSpectrum : leftSpectrum;
     const std::span<const double> lagging = rightLeads ? leftSpectrum : rightSpectrum;

@@ -51,8 +51,7 @@ int NormalisedCrossCorrelation(int maxLag, std::span<const double> left,
 // is doubled further while it is below 2L + 1 so no lag is shown twice. Empty input or a
 // pair without common spectrum gives zeros. Always kStatusDone.
 int PhaseTransformCorrelation(std::span<const double> left, std::span<const double> right,
-                              std::vector<double>& out, int maxLag,
-                              Progress* progress = nullptr);
+                              std::vector<double>& out, int maxLag, Progress* progress = nullptr);
 
 // Per ERB channel 0 .. channelCount-1 (at most the designed count): both ears through the
 // channel's gammatone filter (8 zeros appended, the first 8 outputs dropped), normalised
@@ -66,10 +65,10 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
 // ears (left minus right, seconds, pairs of kMaxCrossingDifference or more ignored, 0 when
 // none counts); ild[c] = 10 log10(left energy / right energy), dB (energies of 0 taken as
 // 1e-15; 0 dB when both ears are silent).
-int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate,
-                               std::span<const double> left, std::span<const double> right,
-                               std::vector<double>& itd, std::vector<double>& ild,
-                               int channelCount, Progress* progress = nullptr);
+int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<const double> left,
+                               std::span<const double> right, std::vector<double>& itd,
+                               std::vector<double>& ild, int channelCount,
+                               Progress* progress = nullptr);
 
 // Times (s) of the rising zero crossings x[n-1] < 0 < x[n], linearly interpolated.
 void RisingZeroCrossings(std::span<const double> x, int sampleRate, std::vector<double>& out);
@@ -85,8 +84,7 @@ int PeakLag(std::span<const double> curve, int maxLag);
 // smoothed with `smoothing` (see ComputeSpectrumRatio). One Step per bin 1 .. N/2-1.
 int ComputeInterauralTransfer(std::span<const double> itdGccCurve, int maxLag,
                               std::span<const double> leftSpectrum,
-                              std::span<const double> rightSpectrum, int smoothing,
-                              int sampleRate, std::vector<double>& out,
-                              Progress* progress = nullptr);
+                              std::span<const double> rightSpectrum, int smoothing, int sampleRate,
+                              std::vector<double>& out, Progress* progress = nullptr);
 
 }  // namespace rq

@@ -103,22 +103,37 @@ bool DecayTimesOf(std::span<const double> x, int fs, double* lin, double* db, Pr
     db[0] = 10.0 * std::log10(lin[0] + kEps);
     DecayIndices idx;
     auto dbAt = [&](int i) { return db[i] = 10.0 * std::log10(lin[i] + kEps); };
-    bool go = progress ? SearchDecay(m, dbAt, [&] { return progress->Step(); }, idx)
-                       : SearchDecay(m, dbAt, [] { return true; }, idx);
+    bool go = progress ? SearchDecay(
+                             m, dbAt, [&] { return progress->Step(); }, idx)
+                       : SearchDecay(
+                             m, dbAt, [] { return true; }, idx);
     if (!go) return false;
     out = TimesFrom(std::span<const double>(db, static_cast<size_t>(m)), m, idx, fs);
     return true;
 }
 
 void StoreEnergy(const EnergyValues& v, RoomParams& p) {
-    p.d50 = v.d50; p.d80 = v.d80; p.c50 = v.c50; p.c80 = v.c80;
-    p.l50 = v.l50; p.l80 = v.l80; p.ts = v.ts; p.st1 = v.st1; p.st2 = v.st2;
+    p.d50 = v.d50;
+    p.d80 = v.d80;
+    p.c50 = v.c50;
+    p.c80 = v.c80;
+    p.l50 = v.l50;
+    p.l80 = v.l80;
+    p.ts = v.ts;
+    p.st1 = v.st1;
+    p.st2 = v.st2;
 }
 
 void StoreEnergyBand(const EnergyValues& v, RoomParams& p, int b) {
-    p.d50Band[b] = v.d50; p.d80Band[b] = v.d80; p.c50Band[b] = v.c50; p.c80Band[b] = v.c80;
-    p.l50Band[b] = v.l50; p.l80Band[b] = v.l80; p.tsBand[b] = v.ts;
-    p.st1Band[b] = v.st1; p.st2Band[b] = v.st2;
+    p.d50Band[b] = v.d50;
+    p.d80Band[b] = v.d80;
+    p.c50Band[b] = v.c50;
+    p.c80Band[b] = v.c80;
+    p.l50Band[b] = v.l50;
+    p.l80Band[b] = v.l80;
+    p.tsBand[b] = v.ts;
+    p.st1Band[b] = v.st1;
+    p.st2Band[b] = v.st2;
 }
 
 std::vector<double>* EnergyBands(RoomParams& p, int i) {
@@ -152,7 +167,8 @@ EnergySums SumEnergies(std::span<const double> x, const TimeLimits& lim, int sam
         if (i < n80) s.e80 += r;
     }
     if (lim.s20 >= 0 && lim.s20 < m) {
-        const int end100 = std::clamp(lim.s100, lim.s20, m), end200 = std::clamp(lim.s200, lim.s20, m);
+        const int end100 = std::clamp(lim.s100, lim.s20, m),
+                  end200 = std::clamp(lim.s200, lim.s20, m);
         for (int i = lim.s20; i < end200; ++i) {
             const double r = x[i] * x[i];
             if (i < end100) s.e20_100 += r;
@@ -212,7 +228,8 @@ int FitDecayLine(std::span<const double> values, int end, int start, int total, 
 DecayTimes DecayTimesFromCurve(std::span<const double> decayDb, int sampleRate) {
     const int m = static_cast<int>(decayDb.size());
     DecayIndices idx;
-    SearchDecay(m, [&](int i) { return decayDb[i]; }, [] { return true; }, idx);
+    SearchDecay(
+        m, [&](int i) { return decayDb[i]; }, [] { return true; }, idx);
     return TimesFrom(decayDb, m, idx, sampleRate);
 }
 
@@ -228,9 +245,9 @@ int ComputeEnergyParameters(const ChannelRange& ch, const BandBank& bank, RoomPa
     const Range r = AnalysisRange(ch);
     if (r.count < 1) return kStatusNothing;
     const TimeLimits lim = TimeLimitsFor(ch.sampleRate);
-    StoreEnergy(EnergyValuesFrom(SumEnergies(ch.samples.subspan(r.start, r.count), lim,
-                                             ch.sampleRate)),
-                out);
+    StoreEnergy(
+        EnergyValuesFrom(SumEnergies(ch.samples.subspan(r.start, r.count), lim, ch.sampleRate)),
+        out);
     if (progress) progress->Step();  // broadband pass is short: no cancel here
 
     const int m = r.count - 4;
@@ -282,8 +299,7 @@ int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParam
     std::vector<double> lin(static_cast<size_t>(r.count)), db(static_cast<size_t>(r.count));
 
     DecayTimes t;
-    if (!DecayTimesOf(ch.samples.subspan(r.start, r.count), fs, lin.data(), db.data(), progress,
-                      t))
+    if (!DecayTimesOf(ch.samples.subspan(r.start, r.count), fs, lin.data(), db.data(), progress, t))
         return cancel();
     out.edt = t.edt;
     out.t20 = t.t20;
@@ -296,8 +312,8 @@ int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParam
         filter.Reset();
         filter.Filter(ch.samples.data(), work.data(), filtered);
         DecayTimes bt;
-        DecayTimesOf(std::span<const double>(work.data() + r.start + 4, static_cast<size_t>(m)),
-                     fs, lin.data(), db.data(), nullptr, bt);
+        DecayTimesOf(std::span<const double>(work.data() + r.start + 4, static_cast<size_t>(m)), fs,
+                     lin.data(), db.data(), nullptr, bt);
         out.edtBand[b] = bt.edt;
         out.t20Band[b] = bt.t20;
         out.t30Band[b] = bt.t30;

@@ -60,13 +60,13 @@ TimeLimits TimeLimitsFor(int sampleRate);
 
 // Energy sums of r[i] = x[i]^2, i = 0 .. m-1 (m = x.size()); each limit is cut to m.
 struct EnergySums {
-    double e = 0;       // total
-    double e10 = 0;     // first S10 samples
-    double e50 = 0;     // first S50
-    double e80 = 0;     // first S80
-    double e20_100 = 0; // S20 .. S100-1 (0 when S20 >= m)
-    double e20_200 = 0; // S20 .. S200-1 (0 when S20 >= m)
-    double m1 = 0;      // sum of i * r[i] / fs
+    double e = 0;        // total
+    double e10 = 0;      // first S10 samples
+    double e50 = 0;      // first S50
+    double e80 = 0;      // first S80
+    double e20_100 = 0;  // S20 .. S100-1 (0 when S20 >= m)
+    double e20_200 = 0;  // S20 .. S200-1 (0 when S20 >= m)
+    double m1 = 0;       // sum of i * r[i] / fs
 };
 EnergySums SumEnergies(std::span<const double> x, const TimeLimits& limits, int sampleRate);
 

@@ -50,16 +50,11 @@ const char* const kWindowNames[kWindowCount] = {"Rectangle",  "Hann",       "Ham
 
 double WindowAmplitudeFactor(int code) {
     switch (code) {
-        case 1:
-            return 2.0;
-        case 2:
-            return 1.0 / 0.54;
-        case 3:
-            return 1.0 / 0.43;  // 1/0.43, not the mean 0.42: keeps the levels users know
-        case 4:
-            return 2.0;
-        default:
-            return 1.0;
+        case 1: return 2.0;
+        case 2: return 1.0 / 0.54;
+        case 3: return 1.0 / 0.43;  // 1/0.43, not the mean 0.42: keeps the levels users know
+        case 4: return 2.0;
+        default: return 1.0;
     }
 }
 
@@ -134,32 +129,15 @@ void ApplyWindow(std::span<double> v, int code) {
     const int n = static_cast<int>(v.size());
     if (n == 0) return;
     switch (code) {
-        case 1:
-            dsp::HannWindow(v.data(), n);
-            break;
-        case 2:
-            dsp::HammingWindow(v.data(), n);
-            break;
-        case 3:
-            dsp::BlackmanWindow(v.data(), n);
-            break;
-        case 4:
-            TriangleWindow(v);
-            break;
-        case 5:
-            TukeyWindow(v, 0.25);
-            break;
-        case 6:
-            TukeyWindow(v, 0.5);
-            break;
-        case 7:
-            TukeyWindow(v, 0.75);
-            break;
-        case 8:
-            TukeyWindow(v, 0.9);
-            break;
-        default:
-            return;  // rectangle and unknown codes: no window, factor 1
+        case 1: dsp::HannWindow(v.data(), n); break;
+        case 2: dsp::HammingWindow(v.data(), n); break;
+        case 3: dsp::BlackmanWindow(v.data(), n); break;
+        case 4: TriangleWindow(v); break;
+        case 5: TukeyWindow(v, 0.25); break;
+        case 6: TukeyWindow(v, 0.5); break;
+        case 7: TukeyWindow(v, 0.75); break;
+        case 8: TukeyWindow(v, 0.9); break;
+        default: return;  // rectangle and unknown codes: no window, factor 1
     }
     const double factor = WindowAmplitudeFactor(code);
     if (factor != 1.0)

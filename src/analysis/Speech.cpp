@@ -23,8 +23,8 @@ constexpr double kFemaleBeta[kSpeechBands - 1] = {0, 0.099, 0.066, 0.062, 0.025,
 // RaSTI: five modulation frequencies in the 2000 Hz band, and four of the 500 Hz band
 // (1, 2, 4 and 8 Hz) taken from the MTF table.
 constexpr double kRastiFrequencies[5] = {0.7, 1.4, 2.8, 5.6, 11.2};
-constexpr int kRastiBand = 4;       // 2000 Hz
-constexpr int kRastiLowBand = 2;    // 500 Hz
+constexpr int kRastiBand = 4;     // 2000 Hz
+constexpr int kRastiLowBand = 2;  // 500 Hz
 constexpr int kRastiLowIndex[4] = {2, 5, 8, 11};
 
 // STIPa: the two modulation frequencies (indices into modulationFrequencies) of each band.
@@ -69,7 +69,7 @@ void ModulationTransfer(std::span<const double> e, int sampleRate, std::span<con
             continue;
         }
         const double w = 2.0 * std::numbers::pi * freqs[f] / sampleRate;  // rad per sample
-        const double rc = std::cos(w), rs = -std::sin(w);                  // one-sample step
+        const double rc = std::cos(w), rs = -std::sin(w);                 // one-sample step
         double c = 0.0, s = 0.0;
         for (int i0 = 0; i0 < n; i0 += kBlock) {
             double pc = std::cos(w * i0), ps = -std::sin(w * i0);  // exp(-j w i0)

@@ -39,7 +39,7 @@ struct Build {
     PlugInState& s;
     GraphModel& graph;
     Progress& progress;
-    int total = 0;          // status sum of every analysis call
+    int total = 0;            // status sum of every analysis call
     int visible[2] = {1, 1};  // carried over from the previous curves, per channel
     bool anyX = false, anyY = false;
     double x0 = 0, x1 = 0.1, y0 = -1, y1 = 1;
@@ -48,13 +48,17 @@ struct Build {
     void Add(int status) { total += status; }
     // The first contribution replaces the start values, later ones widen them.
     void AddX(double lo, double hi) {
-        if (!anyX) x0 = lo, x1 = hi;
-        else x0 = std::min(x0, lo), x1 = std::max(x1, hi);
+        if (!anyX)
+            x0 = lo, x1 = hi;
+        else
+            x0 = std::min(x0, lo), x1 = std::max(x1, hi);
         anyX = true;
     }
     void AddY(double lo, double hi) {
-        if (!anyY) y0 = lo, y1 = hi;
-        else y0 = std::min(y0, lo), y1 = std::max(y1, hi);
+        if (!anyY)
+            y0 = lo, y1 = hi;
+        else
+            y0 = std::min(y0, lo), y1 = std::max(y1, hi);
         anyY = true;
     }
     void AddYOf(std::span<const double> v) {
@@ -146,8 +150,8 @@ int EnsureSpectrum(Build& b, ChannelData& ch) {
     DropStaleSpectrum(b.s, ch, n);
     if (!ch.spectrum.empty() || b.Cancelled()) return 0;
     ++b.s.kernelCalls;
-    const int st = ComputeSpectrum(Selection(ch), n, b.s.options.windowType, ch.spectrum,
-                                   &b.progress);
+    const int st =
+        ComputeSpectrum(Selection(ch), n, b.s.options.windowType, ch.spectrum, &b.progress);
     if (st != kStatusDone) FreeVector(ch.spectrum);
     b.Add(st);
     return st;
@@ -307,8 +311,10 @@ void BuildPhaseView(Build& b) {
         if (static_cast<int>(y.size()) != n / 2 + 1) continue;
         b.Curve(ch.channelLabel, c, ch.curveColours[0], 0, f, y);
         b.AddX(0.0, s.sampleRate / 2.0);
-        if (pv == 0) b.AddY(-std::numbers::pi, std::numbers::pi);
-        else b.AddYOf(y);
+        if (pv == 0)
+            b.AddY(-std::numbers::pi, std::numbers::pi);
+        else
+            b.AddYOf(y);
     }
 }
 
@@ -320,7 +326,8 @@ void BuildDecayView(Build& b) {
     int steps = 0;
     for (const ChannelData& ch : s.channels) {
         if (!RoomEligible(ch)) continue;
-        if (code == 96) steps += ch.etcCurve.empty() + (s.options.showSchroeder && ch.schroederCurve.empty());
+        if (code == 96)
+            steps += ch.etcCurve.empty() + (s.options.showSchroeder && ch.schroederCurve.empty());
         if (code == 97) steps += ch.schroederCurve.empty();
         if (code == 107) steps += SpectrumSteps(ch, s.options.fftLength) + ch.cepstrumCurve.empty();
     }
@@ -378,15 +385,16 @@ void BuildBandView(Build& b) {
         ++channelsIn;
         samplesAfterArrival += std::max(ch.sampleCount - ch.arrivalIndex, 0);
     }
-    const int steps = reverb ? channelsIn * bandCount + samplesAfterArrival
-                             : channelsIn * (bandCount + 1);
+    const int steps =
+        reverb ? channelsIn * bandCount + samplesAfterArrival : channelsIn * (bandCount + 1);
     if (steps > 0) b.progress.Begin(steps);
 
     static const BandCurve kReverb[] = {{"T30 %s", 2, &ChannelData::t30Band, &ChannelData::t30},
                                         {"T20 %s", 1, &ChannelData::t20Band, &ChannelData::t20},
                                         {"EDT %s", 0, &ChannelData::edtBand, &ChannelData::edt}};
-    static const BandCurve kDefinition[] = {{"D50 %s", 1, &ChannelData::d50Band, &ChannelData::d50},
-                                            {"D80 %s", 0, &ChannelData::d80Band, &ChannelData::d80}};
+    static const BandCurve kDefinition[] = {
+        {"D50 %s", 1, &ChannelData::d50Band, &ChannelData::d50},
+        {"D80 %s", 0, &ChannelData::d80Band, &ChannelData::d80}};
     static const BandCurve kClarity[] = {{"C50 %s", 1, &ChannelData::c50Band, &ChannelData::c50},
                                          {"C80 %s", 0, &ChannelData::c80Band, &ChannelData::c80}};
     static const BandCurve kLevel[] = {{"L50 %s", 1, &ChannelData::l50Band, &ChannelData::l50},
@@ -408,8 +416,10 @@ void BuildBandView(Build& b) {
     for (int c = 0; c < 2; ++c) {
         ChannelData& ch = s.channels[c];
         if (!RoomEligible(ch)) continue;
-        if (reverb) EnsureReverbSet(b, ch);
-        else EnsureEnergySet(b, ch);
+        if (reverb)
+            EnsureReverbSet(b, ch);
+        else
+            EnsureEnergySet(b, ch);
         if (bandCount <= 0) continue;
         for (const BandCurve& k : curves) {
             const std::vector<double>& y = ch.*k.band;
@@ -489,10 +499,9 @@ void BuildBinauralView(Build& b) {
         case 354: steps = s.itdGccCurve.empty() ? 4 : 0; break;
         case 353:
             steps = (s.itdGccCurve.empty() ? 4 : 0) + SpectrumSteps(l, n) + SpectrumSteps(r, n) +
-                    (s.itfCurve.empty() ? (s.options.smoothing > 0 && s.options.smoothing < 1000
-                                               ? n + 1
-                                               : n / 2)
-                                        : 0);
+                    (s.itfCurve.empty()
+                         ? (s.options.smoothing > 0 && s.options.smoothing < 1000 ? n + 1 : n / 2)
+                         : 0);
             break;
         case 355:
         case 356: steps = s.itdErb.empty() || s.ildErb.empty() ? erbCount : 0; break;
@@ -659,8 +668,10 @@ int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
     graph.SetRange(r[0], r[1], r[2], r[3], false);
 
     ConvertCurvesToSelectedUnits(graph);
-    if (diffActive) DiffCurves(graph);
-    else if (addActive) SumCurves(graph);
+    if (diffActive)
+        DiffCurves(graph);
+    else if (addActive)
+        SumCurves(graph);
 
     RedrawGraph();
     progress.End(b.total);

@@ -128,12 +128,8 @@ ViewAxes AxesOfView(int code, int phaseView) {
             a.xTime = a.xDistanceLabel = true;
             a.y = YFamily::Normalize;
             return a;
-        case 32:
-            a.y = YFamily::Level;
-            return a;
-        case 64:
-            a.y = phaseView >= 2 ? YFamily::Time : YFamily::Angle;
-            return a;
+        case 32: a.y = YFamily::Level; return a;
+        case 64: a.y = phaseView >= 2 ? YFamily::Time : YFamily::Angle; return a;
         default: break;
     }
     switch (code) {
@@ -295,9 +291,7 @@ void PlugInState::SetViewCaptions(GraphModel& graph) {
         return;
     }
     const Caption* c = nullptr;
-    const int code = (viewCode & 96) == 0    ? 0
-                     : (viewCode & 96) == 32 ? 32
-                                             : viewCode;
+    const int code = (viewCode & 96) == 0 ? 0 : (viewCode & 96) == 32 ? 32 : viewCode;
     for (const Caption& k : kCaptions)
         if (k.code == code) c = &k;
     if (!c) return;
@@ -391,10 +385,10 @@ int PlugInState::ConvertCurvesToSelectedUnits(GraphModel& graph) {
                                                          ch.splReference, ch.splOffsetDb, true);
                 }
                 const ChannelData& ch = channels[!sets.empty() && sets[0]->channel == 1 ? 1 : 0];
-                r[2] = ConvertLevel(r[2], from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb,
-                                    true);
-                r[3] = ConvertLevel(r[3], from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb,
-                                    true);
+                r[2] =
+                    ConvertLevel(r[2], from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb, true);
+                r[3] =
+                    ConvertLevel(r[3], from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb, true);
                 break;
             }
             default: break;
@@ -487,7 +481,8 @@ void PlugInState::ZoomXIn(GraphModel& graph, bool redraw, double x) {
     // Never closer than one sample (one hertz on a frequency axis).
     const int unit = viewSlots[FindViewSlot(viewCode)].xUnit;
     double oneSample = 1.0;
-    if (IsTimeUnit(unit) && sampleRate > 0) oneSample = TimeUnitFactor(unit, kUnitSamples, sampleRate);
+    if (IsTimeUnit(unit) && sampleRate > 0)
+        oneSample = TimeUnitFactor(unit, kUnitSamples, sampleRate);
     if (!(hi - lo > oneSample)) return;
     graph.SetRange(lo, hi, graph.lastYMin, graph.lastYMax, true);
     SaveViewRange(graph, lo, hi, graph.lastYMin, graph.lastYMax);

@@ -34,7 +34,7 @@ constexpr bool IsBinauralView(int viewCode) {
     return (viewCode & 256) != 0 && (viewCode & 96) == 96;
 }
 
-bool IsTimeUnit(int unit);  // 3, 4, 5, 9
+bool IsTimeUnit(int unit);   // 3, 4, 5, 9
 bool IsLevelUnit(int unit);  // 0, 2, 10 (linear, dB, dBSPL)
 
 // One level value from unit `from` to unit `to` among linear, dB and dBSPL. `law` is 10 for
@@ -51,11 +51,11 @@ const char* UnitText(int unit);
 // How a view's y axis converts.
 enum class YFamily { None, Normalize, Level, Angle, Time };
 struct ViewAxes {
-    bool xTime = false;        // x among sec / msec / Samples / cm
-    bool xMsecOnly = false;    // x only between sec and msec (cepstrum)
+    bool xTime = false;           // x among sec / msec / Samples / cm
+    bool xMsecOnly = false;       // x only between sec and msec (cepstrum)
     bool xDistanceLabel = false;  // x label becomes "Distance" for cm
     YFamily y = YFamily::None;
-    int dbLaw = 20;            // 10 for energy curves and energy ratios
+    int dbLaw = 20;                // 10 for energy curves and energy ratios
     bool referenceLevels = false;  // curves carry a broadband referenceLevel (band views)
 };
 ViewAxes AxesOfView(int viewCode, int phaseView);

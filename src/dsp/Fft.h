@@ -32,10 +32,10 @@ namespace rq::dsp {
 constexpr int kMaxRealFftSize = 262144;
 
 bool RealFft(double* data, int n);
-bool RealIfft(double* data, int n);   // inverse of the packed layout, divides by n
+bool RealIfft(double* data, int n);  // inverse of the packed layout, divides by n
 
 bool Fft(std::complex<double>* data, int n);
-bool Ifft(std::complex<double>* data, int n);   // divides by n
+bool Ifft(std::complex<double>* data, int n);  // divides by n
 
 // True when n is a power of two in 2 .. kMaxRealFftSize.
 bool IsRealFftSize(int n);

@@ -24,34 +24,34 @@ namespace rq::dsp {
 
 class Iir4 {
 public:
-  Iir4();
-  void SetTaps(const double b[5], const double a[5]);  // keeps the delay line
-  void Reset();                                       // zero the delay line
-  void Filter(double* inout, int n);
-  void Filter(const double* in, double* out, int n);
-  const double* B() const;   // b0..b4 divided by a0
-  const double* A() const;   // 1, a1..a4 divided by a0
+    Iir4();
+    void SetTaps(const double b[5], const double a[5]);  // keeps the delay line
+    void Reset();                                        // zero the delay line
+    void Filter(double* inout, int n);
+    void Filter(const double* in, double* out, int n);
+    const double* B() const;  // b0..b4 divided by a0
+    const double* A() const;  // 1, a1..a4 divided by a0
 
 private:
-  double b_[5];   // feed-forward taps, normalised
-  double a_[5];   // feedback taps, normalised (a_[0] == 1)
-  double z_[4];   // transposed direct form II state
+    double b_[5];  // feed-forward taps, normalised
+    double a_[5];  // feedback taps, normalised (a_[0] == 1)
+    double z_[4];  // transposed direct form II state
 };
 
 class BiquadCascade {
 public:
-  void SetTaps(const double* taps, int stages);  // 6 doubles per stage
-  void Reset();
-  void Filter(double* inout, int n);
-  void Filter(const double* in, double* out, int n);
-  int Stages() const;
+    void SetTaps(const double* taps, int stages);  // 6 doubles per stage
+    void Reset();
+    void Filter(double* inout, int n);
+    void Filter(const double* in, double* out, int n);
+    int Stages() const;
 
 private:
-  struct Stage {
-    double b0, b1, b2, a1, a2;   // normalised by a0
-    double z1, z2;               // transposed direct form II state
-  };
-  std::vector<Stage> stages_;
+    struct Stage {
+        double b0, b1, b2, a1, a2;  // normalised by a0
+        double z1, z2;              // transposed direct form II state
+    };
+    std::vector<Stage> stages_;
 };
 
 }  // namespace rq::dsp

@@ -17,77 +17,77 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 // Generalised cosine window c0 - c1 cos(x) + c2 cos(2x), x = 2 pi i / (n-1).
 void CosineWindow(double* x, int n, double c0, double c1, double c2) {
-  if (x == nullptr || n <= 1) return;  // a single sample is its own window centre
-  const double step = kTwoPi / (n - 1);
-  for (int i = 0; i < n; ++i) {
-    const double t = step * i;
-    x[i] *= c0 - c1 * std::cos(t) + c2 * std::cos(2.0 * t);
-  }
+    if (x == nullptr || n <= 1) return;  // a single sample is its own window centre
+    const double step = kTwoPi / (n - 1);
+    for (int i = 0; i < n; ++i) {
+        const double t = step * i;
+        x[i] *= c0 - c1 * std::cos(t) + c2 * std::cos(2.0 * t);
+    }
 }
 
 int FftSizeFor(long long len) {
-  long long p = 2;
-  while (p < len) p *= 2;
-  return p <= kMaxRealFftSize ? static_cast<int>(p) : 0;
+    long long p = 2;
+    while (p < len) p *= 2;
+    return p <= kMaxRealFftSize ? static_cast<int>(p) : 0;
 }
 
 // Product of two packed spectra, into a.
 void MultiplyPacked(double* a, const double* b, int n) {
-  a[0] *= b[0];
-  a[n - 1] *= b[n - 1];
-  for (int k = 1; k < n / 2; ++k) {
-    const double ar = a[2 * k - 1], ai = a[2 * k];
-    const double br = b[2 * k - 1], bi = b[2 * k];
-    a[2 * k - 1] = ar * br - ai * bi;
-    a[2 * k] = ar * bi + ai * br;
-  }
+    a[0] *= b[0];
+    a[n - 1] *= b[n - 1];
+    for (int k = 1; k < n / 2; ++k) {
+        const double ar = a[2 * k - 1], ai = a[2 * k];
+        const double br = b[2 * k - 1], bi = b[2 * k];
+        a[2 * k - 1] = ar * br - ai * bi;
+        a[2 * k] = ar * bi + ai * br;
+    }
 }
 
 // Full linear convolution of a (reversed when asked) with b into out[0 .. na+nb-2].
 bool FftConvolution(const double* a, int na, bool reverseA, const double* b, int nb,
                     std::vector<double>& out) {
-  const int size = FftSizeFor(static_cast<long long>(na) + nb - 1);
-  if (size == 0) return false;
-  std::vector<double> fa(size, 0.0), fb(size, 0.0);
-  for (int i = 0; i < na; ++i) fa[i] = reverseA ? a[na - 1 - i] : a[i];
-  std::copy(b, b + nb, fb.begin());
-  RealFft(fa.data(), size);
-  RealFft(fb.data(), size);
-  MultiplyPacked(fa.data(), fb.data(), size);
-  RealIfft(fa.data(), size);
-  fa.resize(static_cast<size_t>(na) + nb - 1);
-  out = std::move(fa);
-  return true;
+    const int size = FftSizeFor(static_cast<long long>(na) + nb - 1);
+    if (size == 0) return false;
+    std::vector<double> fa(size, 0.0), fb(size, 0.0);
+    for (int i = 0; i < na; ++i) fa[i] = reverseA ? a[na - 1 - i] : a[i];
+    std::copy(b, b + nb, fb.begin());
+    RealFft(fa.data(), size);
+    RealFft(fb.data(), size);
+    MultiplyPacked(fa.data(), fb.data(), size);
+    RealIfft(fa.data(), size);
+    fa.resize(static_cast<size_t>(na) + nb - 1);
+    out = std::move(fa);
+    return true;
 }
 
 template <typename Int>
 Int ToIntSat(double v) {
-  constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
-  constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max());
-  if (std::isnan(v)) return 0;
-  if (v >= hi) return std::numeric_limits<Int>::max();
-  if (v <= lo) return std::numeric_limits<Int>::min();
-  return static_cast<Int>(v);  // truncates toward zero
+    constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max());
+    if (std::isnan(v)) return 0;
+    if (v >= hi) return std::numeric_limits<Int>::max();
+    if (v <= lo) return std::numeric_limits<Int>::min();
+    return static_cast<Int>(v);  // truncates toward zero
 }
 
 }  // namespace
 
 bool AnalyticSignal(const float* x, int n, std::complex<float>* out) {
-  if (x == nullptr || out == nullptr || n < 1) return false;
-  std::vector<std::complex<double>> z(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) z[i] = x[i];
-  Fft(z.data(), n);
-  // Keep DC (and the Nyquist bin for even n) once, double the positive side, drop the rest.
-  const int half = n / 2;
-  const int lastPositive = (n % 2 == 0) ? half - 1 : half;
-  for (int k = 1; k <= lastPositive; ++k) z[k] *= 2.0;
-  for (int k = lastPositive + 1 + (n % 2 == 0 ? 1 : 0); k < n; ++k) z[k] = 0.0;
-  Ifft(z.data(), n);
-  for (int i = 0; i < n; ++i) {
-    // The real part is the input itself; taking it from there avoids rounding noise.
-    out[i] = std::complex<float>(x[i], static_cast<float>(z[i].imag()));
-  }
-  return true;
+    if (x == nullptr || out == nullptr || n < 1) return false;
+    std::vector<std::complex<double>> z(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) z[i] = x[i];
+    Fft(z.data(), n);
+    // Keep DC (and the Nyquist bin for even n) once, double the positive side, drop the rest.
+    const int half = n / 2;
+    const int lastPositive = (n % 2 == 0) ? half - 1 : half;
+    for (int k = 1; k <= lastPositive; ++k) z[k] *= 2.0;
+    for (int k = lastPositive + 1 + (n % 2 == 0 ? 1 : 0); k < n; ++k) z[k] = 0.0;
+    Ifft(z.data(), n);
+    for (int i = 0; i < n; ++i) {
+        // The real part is the input itself; taking it from there avoids rounding noise.
+        out[i] = std::complex<float>(x[i], static_cast<float>(z[i].imag()));
+    }
+    return true;
 }
 
 void HannWindow(double* x, int n) { CosineWindow(x, n, 0.5, 0.5, 0.0); }
@@ -96,89 +96,89 @@ void BlackmanWindow(double* x, int n) { CosineWindow(x, n, 0.42, 0.5, 0.08); }
 
 void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int lowLag,
                           int lagCount, double* out) {
-  if (out == nullptr || lagCount <= 0) return;
-  for (int i = 0; i < lagCount; ++i) {
-    const long long lag = static_cast<long long>(lowLag) + i;
-    double sum = 0.0;
-    if (a != nullptr && b != nullptr && na > 0 && nb > 0) {
-      const long long k0 = std::max<long long>(0, -lag);
-      const long long k1 = std::min<long long>(na, nb - lag);  // exclusive
-      for (long long k = k0; k < k1; ++k) sum += a[k] * b[k + lag];
+    if (out == nullptr || lagCount <= 0) return;
+    for (int i = 0; i < lagCount; ++i) {
+        const long long lag = static_cast<long long>(lowLag) + i;
+        double sum = 0.0;
+        if (a != nullptr && b != nullptr && na > 0 && nb > 0) {
+            const long long k0 = std::max<long long>(0, -lag);
+            const long long k1 = std::min<long long>(na, nb - lag);  // exclusive
+            for (long long k = k0; k < k1; ++k) sum += a[k] * b[k + lag];
+        }
+        out[i] = sum;
     }
-    out[i] = sum;
-  }
 }
 
-void CrossCorrelateFft(const double* a, int na, const double* b, int nb, int lowLag,
-                       int lagCount, double* out) {
-  if (out == nullptr || lagCount <= 0) return;
-  std::vector<double> full;
-  if (a == nullptr || b == nullptr || na <= 0 || nb <= 0 ||
-      !FftConvolution(a, na, true, b, nb, full)) {
-    CrossCorrelateDirect(a, na, b, nb, lowLag, lagCount, out);
-    return;
-  }
-  // full[t] is the correlation at lag t - (na - 1).
-  for (int i = 0; i < lagCount; ++i) {
-    const long long t = static_cast<long long>(lowLag) + i + na - 1;
-    out[i] = (t >= 0 && t < static_cast<long long>(full.size())) ? full[t] : 0.0;
-  }
+void CrossCorrelateFft(const double* a, int na, const double* b, int nb, int lowLag, int lagCount,
+                       double* out) {
+    if (out == nullptr || lagCount <= 0) return;
+    std::vector<double> full;
+    if (a == nullptr || b == nullptr || na <= 0 || nb <= 0 ||
+        !FftConvolution(a, na, true, b, nb, full)) {
+        CrossCorrelateDirect(a, na, b, nb, lowLag, lagCount, out);
+        return;
+    }
+    // full[t] is the correlation at lag t - (na - 1).
+    for (int i = 0; i < lagCount; ++i) {
+        const long long t = static_cast<long long>(lowLag) + i + na - 1;
+        out[i] = (t >= 0 && t < static_cast<long long>(full.size())) ? full[t] : 0.0;
+    }
 }
 
-void CrossCorrelate(const double* a, int na, const double* b, int nb, int lowLag,
-                    int lagCount, double* out) {
-  if (out == nullptr || lagCount <= 0) return;
-  // Direct work is at most one multiply-add per lag and overlapping sample; the FFT route
-  // costs about three transforms of the padded length whatever the lag range.
-  const double direct = static_cast<double>(lagCount) * std::max(0, std::min(na, nb));
-  const int size = FftSizeFor(static_cast<long long>(std::max(na, 0)) + std::max(nb, 0));
-  const double viaFft = size > 0 ? 8.0 * size * std::log2(static_cast<double>(size)) : 1e300;
-  if (direct <= viaFft) {
-    CrossCorrelateDirect(a, na, b, nb, lowLag, lagCount, out);
-  } else {
-    CrossCorrelateFft(a, na, b, nb, lowLag, lagCount, out);
-  }
+void CrossCorrelate(const double* a, int na, const double* b, int nb, int lowLag, int lagCount,
+                    double* out) {
+    if (out == nullptr || lagCount <= 0) return;
+    // Direct work is at most one multiply-add per lag and overlapping sample; the FFT route
+    // costs about three transforms of the padded length whatever the lag range.
+    const double direct = static_cast<double>(lagCount) * std::max(0, std::min(na, nb));
+    const int size = FftSizeFor(static_cast<long long>(std::max(na, 0)) + std::max(nb, 0));
+    const double viaFft = size > 0 ? 8.0 * size * std::log2(static_cast<double>(size)) : 1e300;
+    if (direct <= viaFft) {
+        CrossCorrelateDirect(a, na, b, nb, lowLag, lagCount, out);
+    } else {
+        CrossCorrelateFft(a, na, b, nb, lowLag, lagCount, out);
+    }
 }
 
 void ConvolveDirect(const double* a, int na, const double* b, int nb, double* out) {
-  if (a == nullptr || b == nullptr || out == nullptr || na < 1 || nb < 1) return;
-  const long long len = static_cast<long long>(na) + nb - 1;
-  for (long long i = 0; i < len; ++i) {
-    const long long k0 = std::max<long long>(0, i - (nb - 1));
-    const long long k1 = std::min<long long>(na - 1, i);
-    double sum = 0.0;
-    for (long long k = k0; k <= k1; ++k) sum += a[k] * b[i - k];
-    out[i] = sum;
-  }
+    if (a == nullptr || b == nullptr || out == nullptr || na < 1 || nb < 1) return;
+    const long long len = static_cast<long long>(na) + nb - 1;
+    for (long long i = 0; i < len; ++i) {
+        const long long k0 = std::max<long long>(0, i - (nb - 1));
+        const long long k1 = std::min<long long>(na - 1, i);
+        double sum = 0.0;
+        for (long long k = k0; k <= k1; ++k) sum += a[k] * b[i - k];
+        out[i] = sum;
+    }
 }
 
 void ConvolveFft(const double* a, int na, const double* b, int nb, double* out) {
-  if (a == nullptr || b == nullptr || out == nullptr || na < 1 || nb < 1) return;
-  std::vector<double> full;
-  if (!FftConvolution(a, na, false, b, nb, full)) {
-    ConvolveDirect(a, na, b, nb, out);
-    return;
-  }
-  std::copy(full.begin(), full.end(), out);
+    if (a == nullptr || b == nullptr || out == nullptr || na < 1 || nb < 1) return;
+    std::vector<double> full;
+    if (!FftConvolution(a, na, false, b, nb, full)) {
+        ConvolveDirect(a, na, b, nb, out);
+        return;
+    }
+    std::copy(full.begin(), full.end(), out);
 }
 
 void Convolve(const double* a, int na, const double* b, int nb, double* out) {
-  if (a == nullptr || b == nullptr || out == nullptr || na < 1 || nb < 1) return;
-  const double direct = static_cast<double>(na) * nb;
-  const int size = FftSizeFor(static_cast<long long>(na) + nb - 1);
-  const double viaFft = size > 0 ? 8.0 * size * std::log2(static_cast<double>(size)) : 1e300;
-  if (direct <= viaFft) {
-    ConvolveDirect(a, na, b, nb, out);
-  } else {
-    ConvolveFft(a, na, b, nb, out);
-  }
+    if (a == nullptr || b == nullptr || out == nullptr || na < 1 || nb < 1) return;
+    const double direct = static_cast<double>(na) * nb;
+    const int size = FftSizeFor(static_cast<long long>(na) + nb - 1);
+    const double viaFft = size > 0 ? 8.0 * size * std::log2(static_cast<double>(size)) : 1e300;
+    if (direct <= viaFft) {
+        ConvolveDirect(a, na, b, nb, out);
+    } else {
+        ConvolveFft(a, na, b, nb, out);
+    }
 }
 
 float ToFloatSat(double v) {
-  if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
-  if (v >= static_cast<double>(FLT_MAX)) return FLT_MAX;
-  if (v <= -static_cast<double>(FLT_MAX)) return -FLT_MAX;
-  return static_cast<float>(v);
+    if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+    if (v >= static_cast<double>(FLT_MAX)) return FLT_MAX;
+    if (v <= -static_cast<double>(FLT_MAX)) return -FLT_MAX;
+    return static_cast<float>(v);
 }
 
 int8_t ToInt8Sat(double v) { return ToIntSat<int8_t>(v); }

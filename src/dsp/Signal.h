@@ -29,21 +29,21 @@ void HannWindow(double* x, int n);      // 0.5 - 0.5 cos(2 pi i/(n-1))
 void HammingWindow(double* x, int n);   // 0.54 - 0.46 cos(2 pi i/(n-1))
 void BlackmanWindow(double* x, int n);  // 0.42 - 0.5 cos(2 pi i/(n-1)) + 0.08 cos(4 pi i/(n-1))
 
-void CrossCorrelate(const double* a, int na, const double* b, int nb, int lowLag,
-                    int lagCount, double* out);
+void CrossCorrelate(const double* a, int na, const double* b, int nb, int lowLag, int lagCount,
+                    double* out);
 void Convolve(const double* a, int na, const double* b, int nb, double* out);  // na+nb-1
 
 // The two ways the functions above may take, for callers (and tests) that want one of them.
 // The FFT forms fall back to the direct sums when na + nb - 1 exceeds kMaxRealFftSize.
 void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int lowLag,
                           int lagCount, double* out);
-void CrossCorrelateFft(const double* a, int na, const double* b, int nb, int lowLag,
-                       int lagCount, double* out);
+void CrossCorrelateFft(const double* a, int na, const double* b, int nb, int lowLag, int lagCount,
+                       double* out);
 void ConvolveDirect(const double* a, int na, const double* b, int nb, double* out);
 void ConvolveFft(const double* a, int na, const double* b, int nb, double* out);
 
-float ToFloatSat(double v);     // saturates at +-FLT_MAX, NaN stays NaN
-int8_t ToInt8Sat(double v);     // truncation toward zero, saturating
+float ToFloatSat(double v);  // saturates at +-FLT_MAX, NaN stays NaN
+int8_t ToInt8Sat(double v);  // truncation toward zero, saturating
 int16_t ToInt16Sat(double v);
 int32_t ToInt32Sat(double v);
 

@@ -24,14 +24,17 @@ RECT ToRect(const GraphRect& r) { return RECT{r.left, r.top, r.right, r.bottom};
 
 HINSTANCE ThisModule() {
     HMODULE m = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ThisModule), &m);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&ThisModule), &m);
     return m;
 }
 
-HFONT MakeFont(int height, int escapement, int weight, DWORD charset, DWORD quality, const std::string& face) {
-    return CreateFontA(height, 0, escapement, escapement, weight, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH, face.c_str());
+HFONT MakeFont(int height, int escapement, int weight, DWORD charset, DWORD quality,
+               const std::string& face) {
+    return CreateFontA(height, 0, escapement, escapement, weight, FALSE, FALSE, FALSE, charset,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH,
+                       face.c_str());
 }
 
 }  // namespace
@@ -50,8 +53,8 @@ bool BackBuffer::Make(HDC reference, int width, int height) {
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     // With DIB_RGB_COLORS the DC only has to exist: no palette is read from it.
-    if (!memory_.Create(reference, CreateDIBSection(reference, &bi, DIB_RGB_COLORS, &bits,
-                                                    nullptr, 0)))
+    if (!memory_.Create(reference,
+                        CreateDIBSection(reference, &bi, DIB_RGB_COLORS, &bits, nullptr, 0)))
         return false;
     bits_ = static_cast<std::uint32_t*>(bits);
     width_ = width;
@@ -107,8 +110,8 @@ HFONT Graph2D::FontFor(GraphFont f) const {
     return nullptr;
 }
 
-int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owner, const GraphStyle* style,
-                    float plotFraction) {
+int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owner,
+                    const GraphStyle* style, float plotFraction) {
     Destroy();
     instance_ = ThisModule();
     parent_ = parent;
@@ -137,8 +140,10 @@ int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owne
     titleFont_.Reset(MakeFont(h(st.titleSize), 0, 1, ANSI_CHARSET, DEFAULT_QUALITY, st.titleFace));
     xUnitFont_.Reset(MakeFont(h(st.unitSize), 0, 1, ANSI_CHARSET, DEFAULT_QUALITY, st.unitFace));
     yUnitFont_.Reset(MakeFont(h(st.unitSize), 0, 1, ANSI_CHARSET, DEFAULT_QUALITY, st.unitFace));
-    xTitleFont_.Reset(MakeFont(h(st.axisTitleSize), 0, 1, ANSI_CHARSET, DEFAULT_QUALITY, st.axisTitleFace));
-    yTitleFont_.Reset(MakeFont(h(st.axisTitleSize), 900, 1, ANSI_CHARSET, DEFAULT_QUALITY, st.axisTitleFace));
+    xTitleFont_.Reset(
+        MakeFont(h(st.axisTitleSize), 0, 1, ANSI_CHARSET, DEFAULT_QUALITY, st.axisTitleFace));
+    yTitleFont_.Reset(
+        MakeFont(h(st.axisTitleSize), 900, 1, ANSI_CHARSET, DEFAULT_QUALITY, st.axisTitleFace));
     cursorFont_.Reset(MakeFont(14, 0, 1, ANSI_CHARSET, DEFAULT_QUALITY, "Times New Roman"));
     glyphFont_.Reset(MakeFont(10, 0, FW_NORMAL, DEFAULT_CHARSET, PROOF_QUALITY, "Marlett"));
     sizeCursor_ = LoadCursor(nullptr, IDC_SIZEWE);
@@ -153,14 +158,16 @@ int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owne
     wc.lpszClassName = kClassName;
     if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return -1;
 
-    hwnd_ = CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
+    hwnd_ = CreateWindowExA(0, kClassName, "",
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
                             x, y, width, height, parent, nullptr, instance_, this);
     if (!hwnd_) return -1;
     const GraphRect& p = model_.PlotRect();
-    legendButton_ = CreateWindowExA(0, "BUTTON", "5", WS_CHILD | BS_PUSHBUTTON, p.right - 21, p.top + 11, 12, 12,
-                                    hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLegendButtonId)),
-                                    instance_, nullptr);
-    if (legendButton_) SendMessageA(legendButton_, WM_SETFONT, reinterpret_cast<WPARAM>(glyphFont_.Get()), FALSE);
+    legendButton_ = CreateWindowExA(
+        0, "BUTTON", "5", WS_CHILD | BS_PUSHBUTTON, p.right - 21, p.top + 11, 12, 12, hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLegendButtonId)), instance_, nullptr);
+    if (legendButton_)
+        SendMessageA(legendButton_, WM_SETFONT, reinterpret_cast<WPARAM>(glyphFont_.Get()), FALSE);
     CreateToolbar();
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
@@ -182,7 +189,9 @@ void Graph2D::Destroy() {
 
 // ---- drawing --------------------------------------------------------------------------------
 
-HPEN Graph2D::FramePen() const { return model_.whiteBackground ? blackFramePen_.Get() : framePen_.Get(); }
+HPEN Graph2D::FramePen() const {
+    return model_.whiteBackground ? blackFramePen_.Get() : framePen_.Get();
+}
 
 void Graph2D::Present() {
     if (!hwnd_) return;
@@ -236,8 +245,10 @@ int Graph2D::Draw(bool full) {
     if (!m.panning) DrawLines(m.TickLines());
     DrawAxes();
     if (full) {
-        if (m.showLegend && !m.panning) DrawLegend();
-        else if (legendButton_) ShowWindow(legendButton_, SW_HIDE);
+        if (m.showLegend && !m.panning)
+            DrawLegend();
+        else if (legendButton_)
+            ShowWindow(legendButton_, SW_HIDE);
     }
     Present();
     return 1;
@@ -271,7 +282,8 @@ void Graph2D::DrawLinePlot() {
         PenOwner pen(CreatePen(s.penStyle, s.penWidth, s.colour));
         SelectIn selPen(dc, pen.Get());
         std::vector<POINT> pts(out.points.size());
-        for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = POINT{out.points[i].x, out.points[i].y};
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            pts[i] = POINT{out.points[i].x, out.points[i].y};
         BOOL ok;
         if (out.band) {
             BrushOwner brush(CreateSolidBrush(s.colour));
@@ -313,7 +325,8 @@ void Graph2D::DrawAxes() {
         SelectIn font(dc, yUnitFont_.Get());
         for (const GraphLabel& l : m.YLabels()) {
             RECT r = ToRect(l.box);
-            DrawTextA(dc, l.text.c_str(), -1, &r, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+            DrawTextA(dc, l.text.c_str(), -1, &r,
+                      DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         }
     }
     {
@@ -371,9 +384,12 @@ void Graph2D::DrawLegend() {
         for (const auto& row : g.rows) {
             RECT sw = ToRect(row.swatch);
             BrushOwner b(CreateSolidBrush(row.colour));
-            if (row.filled) FillRect(dc, &sw, b.Get());
-            else FrameRect(dc, &sw, b.Get());
-            TextOutA(dc, row.textAt.x, row.textAt.y, row.name.c_str(), static_cast<int>(row.name.size()));
+            if (row.filled)
+                FillRect(dc, &sw, b.Get());
+            else
+                FrameRect(dc, &sw, b.Get());
+            TextOutA(dc, row.textAt.x, row.textAt.y, row.name.c_str(),
+                     static_cast<int>(row.name.size()));
         }
     } else {
         TextOutA(dc, g.expandAt.x, g.expandAt.y, "Expand", 6);
@@ -422,7 +438,8 @@ void Graph2D::OnSize() {
     if (legendButton_) {
         ShowWindow(legendButton_, SW_HIDE);
         const GraphRect& p = model_.PlotRect();
-        SetWindowPos(legendButton_, nullptr, p.right - 21, p.top + 11, 12, 12, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(legendButton_, nullptr, p.right - 21, p.top + 11, 12, 12,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -446,10 +463,12 @@ LRESULT Graph2D::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 if (model_.sizing && model_.LayoutValid()) {
                     const GraphRect& p = model_.PlotRect();
                     RECT r{p.left + 1, p.top + 1, p.right, p.bottom};
-                    FillRect(back_.Dc(), &r, model_.whiteBackground ? whiteBrush_.Get() : marginBrush_.Get());
+                    FillRect(back_.Dc(), &r,
+                             model_.whiteBackground ? whiteBrush_.Get() : marginBrush_.Get());
                 }
                 const RECT& u = ps.rcPaint;
-                BitBlt(dc, u.left, u.top, u.right - u.left, u.bottom - u.top, back_.Dc(), u.left, u.top, SRCCOPY);
+                BitBlt(dc, u.left, u.top, u.right - u.left, u.bottom - u.top, back_.Dc(), u.left,
+                       u.top, SRCCOPY);
             }
             EndPaint(hwnd_, &ps);
             return 0;
@@ -476,14 +495,14 @@ void Graph2D::CreateToolbar() {
         DWORD style = WS_CHILD | WS_VISIBLE;
         style |= (i >= kMove && i <= kZoomSel) ? (BS_AUTOCHECKBOX | BS_PUSHLIKE) : BS_PUSHBUTTON;
         toolbar_[i] = CreateWindowExA(0, "BUTTON", captions[i], style, 0, 0, 20, 20, hwnd_,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolbarId + i)), instance_,
-                                      nullptr);
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolbarId + i)),
+                                      instance_, nullptr);
     }
     if (toolbar_[kZoomSel]) SendMessageA(toolbar_[kZoomSel], BM_SETCHECK, BST_CHECKED, 0);
-    modeLabel_ = CreateWindowExA(0, "STATIC", "Zoom Selection", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 100, 20,
-                                 hwnd_, nullptr, instance_, nullptr);
-    backgroundLabel_ = CreateWindowExA(0, "STATIC", "Background", WS_CHILD | WS_VISIBLE | SS_RIGHT, 0, 0, 100, 20,
-                                       hwnd_, nullptr, instance_, nullptr);
+    modeLabel_ = CreateWindowExA(0, "STATIC", "Zoom Selection", WS_CHILD | WS_VISIBLE | SS_LEFT, 0,
+                                 0, 100, 20, hwnd_, nullptr, instance_, nullptr);
+    backgroundLabel_ = CreateWindowExA(0, "STATIC", "Background", WS_CHILD | WS_VISIBLE | SS_RIGHT,
+                                       0, 0, 100, 20, hwnd_, nullptr, instance_, nullptr);
     PlaceToolbar();
 }
 
@@ -492,13 +511,14 @@ void Graph2D::PlaceToolbar() {
     const GraphRect top = model_.RegionBox(GraphModel::kTopRegion);
     const int r = model_.RegionBox(GraphModel::kPlotRegion).right;
     const int y = top.top + 10;
-    const int xs[8] = {top.left + 10, top.left + 30, top.left + 50, top.left + 80,
-                       top.left + 100, top.left + 120, r - 40, r - 20};
+    const int xs[8] = {top.left + 10,  top.left + 30,  top.left + 50, top.left + 80,
+                       top.left + 100, top.left + 120, r - 40,        r - 20};
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     for (int i = 0; i < 8; ++i)
         if (toolbar_[i]) SetWindowPos(toolbar_[i], nullptr, xs[i], y, 20, 20, flags);
     if (modeLabel_) SetWindowPos(modeLabel_, nullptr, top.left + 145, top.top + 13, 100, 20, flags);
-    if (backgroundLabel_) SetWindowPos(backgroundLabel_, nullptr, r - 145, top.top + 13, 100, 20, flags);
+    if (backgroundLabel_)
+        SetWindowPos(backgroundLabel_, nullptr, r - 145, top.top + 13, 100, 20, flags);
 }
 
 void Graph2D::OnCommand(int id) {

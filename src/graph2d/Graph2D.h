@@ -59,8 +59,8 @@ public:
 
     // Creates fonts, pens, brushes, the child window of class "graphKXIR" in parent, the
     // legend button and the toolbar. style is borrowed (null: the defaults). Returns 0 or -1.
-    int Create(int x, int y, int width, int height, HWND parent, void* owner, const GraphStyle* style,
-               float plotFraction);
+    int Create(int x, int y, int width, int height, HWND parent, void* owner,
+               const GraphStyle* style, float plotFraction);
     void Destroy();
 
     GraphModel& Model() { return model_; }
@@ -84,7 +84,9 @@ public:
         return model_.SetRange(x0, x1, y0, y1, validate);
     }
     void ResetRange() { model_.ResetRange(); }
-    void SetArrivalMarkers(int mode, double p0, double p1) { model_.SetArrivalMarkers(mode, p0, p1); }
+    void SetArrivalMarkers(int mode, double p0, double p1) {
+        model_.SetArrivalMarkers(mode, p0, p1);
+    }
 
     int Redraw();       // 1, or -1 when there is no layout (or while sizing)
     int RedrawFrame();  // as Redraw without the sets and the legend
@@ -128,9 +130,9 @@ private:
     GraphModel model_;
     GdiTextMeasure measure_;
     HINSTANCE instance_ = nullptr;
-    HWND hwnd_ = nullptr;        // the graph window (destroyed by Destroy)
-    HWND parent_ = nullptr;      // borrowed: receives the notifications
-    void* owner_ = nullptr;      // borrowed: the plug-in object
+    HWND hwnd_ = nullptr;    // the graph window (destroyed by Destroy)
+    HWND parent_ = nullptr;  // borrowed: receives the notifications
+    void* owner_ = nullptr;  // borrowed: the plug-in object
     BackBuffer back_;
 
     BrushOwner marginBrush_, plotBrush_, whiteBrush_, labelBrush_;

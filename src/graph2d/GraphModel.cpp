@@ -19,9 +19,9 @@ namespace {
 constexpr Colour kWhite = MakeColour(255, 255, 255);
 constexpr Colour kBlack = MakeColour(0, 0, 0);
 constexpr Colour kPrintGrid = MakeColour(165, 165, 165);
-constexpr int kMaxTextLength = 256;   // texts this long or longer are refused
-constexpr double kSnap = 1e-9;        // tolerance of floor/ceil on value/step quotients
-constexpr double kLogEps = 1e-20;     // keeps log10 of a zero x finite
+constexpr int kMaxTextLength = 256;  // texts this long or longer are refused
+constexpr double kSnap = 1e-9;       // tolerance of floor/ceil on value/step quotients
+constexpr double kLogEps = 1e-20;    // keeps log10 of a zero x finite
 
 // Exact powers of ten for small exponents (pow() of some C runtimes is off by an ulp).
 double Pow10(int e) {
@@ -66,7 +66,9 @@ AxisResult LinearAxis(double min, double max, int pixels, bool isX, const TextMe
     sample += '0';
 
     int labelSize = 0;
-    if (m) labelSize = isX ? m->Measure(GraphFont::XUnit, sample).cx : m->Measure(GraphFont::YUnit, "0").cy;
+    if (m)
+        labelSize =
+            isX ? m->Measure(GraphFont::XUnit, sample).cx : m->Measure(GraphFont::YUnit, "0").cy;
     const int fit = labelSize > 0 ? pixels / labelSize : 0;
 
     const double span = r.maxDisp - r.minDisp;
@@ -86,12 +88,15 @@ AxisResult LinearAxis(double min, double max, int pixels, bool isX, const TextMe
         }
     }
     r.ticks.resize(static_cast<std::size_t>(tickCount));
-    for (int i = 0; i < tickCount; ++i) r.ticks[static_cast<std::size_t>(i)] = r.minDisp + i * tickStep;
+    for (int i = 0; i < tickCount; ++i)
+        r.ticks[static_cast<std::size_t>(i)] = r.minDisp + i * tickStep;
 
     char buf[16];
     if (isX) {
-        if (decimals == 0) std::snprintf(buf, sizeof buf, "%%.0f");
-        else std::snprintf(buf, sizeof buf, "%%%d.%df", width, decimals);
+        if (decimals == 0)
+            std::snprintf(buf, sizeof buf, "%%.0f");
+        else
+            std::snprintf(buf, sizeof buf, "%%%d.%df", width, decimals);
     } else {
         std::snprintf(buf, sizeof buf, "%%.%df", decimals);
     }
@@ -154,12 +159,18 @@ int PixelMap::Y(double y) const {
 
 GraphRect GraphText::Box() const {
     GraphRect r;
-    if ((flags & 3) == 3) r.left = x - width / 2;
-    else if (flags & 2) r.left = x - width;
-    else r.left = x;
-    if ((flags & 12) == 12) r.top = y - height / 2;
-    else if (flags & 8) r.top = y - height;
-    else r.top = y;
+    if ((flags & 3) == 3)
+        r.left = x - width / 2;
+    else if (flags & 2)
+        r.left = x - width;
+    else
+        r.left = x;
+    if ((flags & 12) == 12)
+        r.top = y - height / 2;
+    else if (flags & 8)
+        r.top = y - height;
+    else
+        r.top = y;
     r.right = r.left + width;
     r.bottom = r.top + height;
     return r;
@@ -439,17 +450,22 @@ void GraphModel::BuildTickMarks() {
     yTickMarks.clear();
     for (double v : xTicks) {
         int px = XToPixel(v);
-        if (std::abs(px - p.right) <= 1) px = p.right;
-        else if (std::abs(px - p.left) <= 1) px = p.left;
+        if (std::abs(px - p.right) <= 1)
+            px = p.right;
+        else if (std::abs(px - p.left) <= 1)
+            px = p.left;
         const bool shown = px >= p.left && px <= p.right;
         xs.push_back(px);
         xShown.push_back(shown);
-        xTickMarks.push_back(shown ? GraphRect{px, p.bottom - 1 - xTickLength, px, p.bottom - 1} : GraphRect{});
+        xTickMarks.push_back(shown ? GraphRect{px, p.bottom - 1 - xTickLength, px, p.bottom - 1}
+                                   : GraphRect{});
     }
     for (double v : yTicks) {
         int py = YToPixel(v);
-        if (std::abs(py - p.top) <= 1) py = p.top;
-        else if (std::abs(py - p.bottom) <= 1) py = p.bottom;
+        if (std::abs(py - p.top) <= 1)
+            py = p.top;
+        else if (std::abs(py - p.bottom) <= 1)
+            py = p.bottom;
         const bool shown = py >= p.top && py <= p.bottom;
         ys.push_back(py);
         yShown.push_back(shown);
@@ -472,8 +488,9 @@ void GraphModel::BuildTickMarks() {
         const int spacing = static_cast<int>(RoundHalfUp((ys[i] - ys[i + 1]) / double(my + 1)));
         for (int k = 1; k <= my; ++k) {
             const int py = ys[i] - k * spacing;
-            yTickMarks.push_back(yShown[i] && yShown[i + 1] ? GraphRect{p.left, py, p.left + minorLen, py}
-                                                            : GraphRect{});
+            yTickMarks.push_back(yShown[i] && yShown[i + 1]
+                                     ? GraphRect{p.left, py, p.left + minorLen, py}
+                                     : GraphRect{});
         }
     }
 }
@@ -505,7 +522,8 @@ void GraphModel::SetArrivalMarkers(int mode, double pos0, double pos1) {
 GraphColours GraphModel::Colours() const {
     if (whiteBackground) return {kWhite, kWhite, kBlack, kPrintGrid, kBlack, kBlack};
     const GraphStyle& s = *style_;
-    return {s.marginColour, s.plotColour, s.frameColour, s.gridColour, s.axisTextColour, s.titleTextColour};
+    return {s.marginColour, s.plotColour,     s.frameColour,
+            s.gridColour,   s.axisTextColour, s.titleTextColour};
 }
 
 std::vector<GraphLine> GraphModel::GridLines() const {
@@ -561,8 +579,10 @@ std::vector<GraphLabel> GraphModel::YLabels() const {
         const int py = yTickMarks[i].top;
         if (yTickMarks[i] == GraphRect{} || py < plot.top || py > plot.bottom) continue;
         char buf[40];
-        if (std::fabs(v) >= 1000000) std::snprintf(buf, sizeof buf, "%.0fM", v / 1000000);
-        else std::snprintf(buf, sizeof buf, yTickFormat.c_str(), v);
+        if (std::fabs(v) >= 1000000)
+            std::snprintf(buf, sizeof buf, "%.0fM", v / 1000000);
+        else
+            std::snprintf(buf, sizeof buf, yTickFormat.c_str(), v);
         const int chars = static_cast<int>(std::char_traits<char>::length(buf));
         const int right = plot.left - yLabelGap;
         const int left = right - chars * h - yLabelGap;
@@ -596,7 +616,8 @@ std::vector<GraphLine> GraphModel::ReferenceLines() const {
             if (pos > s.x[static_cast<std::size_t>(s.pointCount - 1)]) continue;
             const int px = XToPixel(pos);
             if (px <= p.left || px >= p.right) continue;
-            out.push_back({{px, p.bottom}, {px, p.top}, arrivalColour[ch], s.penStyle, s.penWidth, false});
+            out.push_back(
+                {{px, p.bottom}, {px, p.top}, arrivalColour[ch], s.penStyle, s.penWidth, false});
         }
     } else if (StartsWith(name, "C") || StartsWith(name, "L") || StartsWith(name, "D") ||
                StartsWith(name, "Ts") || StartsWith(name, "ST") || StartsWith(name, "T30") ||
@@ -607,7 +628,12 @@ std::vector<GraphLine> GraphModel::ReferenceLines() const {
             if (!s.visible) continue;
             const int py = YToPixel(s.referenceLevel);
             if (py <= p.top || py >= p.bottom) continue;
-            out.push_back({{p.left + 50, py}, {p.right - 50, py}, s.colour, s.penStyle, 2 * s.penWidth, false});
+            out.push_back({{p.left + 50, py},
+                           {p.right - 50, py},
+                           s.colour,
+                           s.penStyle,
+                           2 * s.penWidth,
+                           false});
         }
     }
     return out;
@@ -626,7 +652,12 @@ std::vector<GraphLine> GraphModel::SelectorLines() const {
             if (pos > lastX) continue;
             const int px = XToPixel(pos);
             if (px <= plot.left || px >= plot.right) continue;
-            out.push_back({{px, plot.bottom}, {px, plot.top}, selectorColour, s.penStyle, 2 * s.penWidth, false});
+            out.push_back({{px, plot.bottom},
+                           {px, plot.top},
+                           selectorColour,
+                           s.penStyle,
+                           2 * s.penWidth,
+                           false});
         }
     }
     return out;
@@ -644,8 +675,10 @@ int GraphModel::BuildSetOutline(int index, SetOutline& out) {
         if (!logX) return v;
         return v < 0 ? -std::numeric_limits<double>::infinity() : std::log10(v + kLogEps);
     };
-    const int lo = static_cast<int>(std::partition_point(xb, xe, [&](double v) { return dom(v) < xMinDisp; }) - xb);
-    const int hi = static_cast<int>(std::partition_point(xb, xe, [&](double v) { return dom(v) <= xMaxDisp; }) - xb);
+    const int lo = static_cast<int>(
+        std::partition_point(xb, xe, [&](double v) { return dom(v) < xMinDisp; }) - xb);
+    const int hi = static_cast<int>(
+        std::partition_point(xb, xe, [&](double v) { return dom(v) <= xMaxDisp; }) - xb);
     const int first = std::max(lo - 1, 0);
     const int last = std::min(hi, pc - 1);  // (last index with x <= max) + 1
     if (last < first) return 1;
@@ -679,7 +712,8 @@ int GraphModel::BuildSetOutline(int index, SetOutline& out) {
         if (differ && longest != s && longest->pointCount > 0) {
             const int zeroY = plot.bottom + yOffset;
             const GraphPoint lastP = out.points[static_cast<std::size_t>(n - 1)];
-            const int nextX = n < 3 ? lastP.x + 1 : 2 * lastP.x - out.points[static_cast<std::size_t>(n - 2)].x;
+            const int nextX =
+                n < 3 ? lastP.x + 1 : 2 * lastP.x - out.points[static_cast<std::size_t>(n - 2)].x;
             out.points.resize(static_cast<std::size_t>(n));
             out.points.push_back({nextX, zeroY});
             const double endX = longest->x[static_cast<std::size_t>(longest->pointCount - 1)];
@@ -754,9 +788,11 @@ int ReduceToBand(std::span<const double> xs, std::span<const double> ys, int fir
     outline.clear();
     outline.reserve(2 * static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c)
-        if (lower[static_cast<std::size_t>(c)] != INT_MIN) outline.push_back({colLeft + c, upper[static_cast<std::size_t>(c)]});
+        if (lower[static_cast<std::size_t>(c)] != INT_MIN)
+            outline.push_back({colLeft + c, upper[static_cast<std::size_t>(c)]});
     for (int c = columns - 1; c >= 0; --c)
-        if (lower[static_cast<std::size_t>(c)] != INT_MIN) outline.push_back({colLeft + c, lower[static_cast<std::size_t>(c)]});
+        if (lower[static_cast<std::size_t>(c)] != INT_MIN)
+            outline.push_back({colLeft + c, lower[static_cast<std::size_t>(c)]});
     return 0;
 }
 

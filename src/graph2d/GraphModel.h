@@ -95,18 +95,18 @@ struct GraphSet {
     GraphModel* graph = nullptr;  // owner
     std::vector<double> x;        // capacity = pointCount given to AddSet; ascending
     std::vector<double> y;
-    int pointCount = 0;           // points in use (<= x.size())
+    int pointCount = 0;                  // points in use (<= x.size())
     int firstDrawn = 0, lastDrawn = -1;  // index range drawn last time
     Colour colour = 0;
-    int penStyle = 0;             // GDI pen style, 0 solid
+    int penStyle = 0;  // GDI pen style, 0 solid
     int penWidth = 1;
-    int styleCode = 0;            // kept for the caller; drawing ignores it
+    int styleCode = 0;  // kept for the caller; drawing ignores it
     int visible = 1;
     int sortKey = 0;
-    GraphRect legendSwatch;       // where its colour square was drawn in the legend
+    GraphRect legendSwatch;  // where its colour square was drawn in the legend
     std::string name;
-    double referenceLevel = 0;    // y of the reference line of band-parameter views
-    int channel = 0;              // 0 left or mono, 1 right
+    double referenceLevel = 0;  // y of the reference line of band-parameter views
+    int channel = 0;            // 0 left or mono, 1 right
 };
 
 // Alignment flags of a text: 1|2 centre on x (1 left edge at x, 2 right edge at x),
@@ -146,8 +146,8 @@ struct GraphColours {
 
 // Geometry of the legend box for the current sets.
 struct GraphLegend {
-    bool shown = false;     // false: nothing drawn and the legend button hidden
-    bool hasSets = false;   // false: nothing drawn (the button state is left alone)
+    bool shown = false;    // false: nothing drawn and the legend button hidden
+    bool hasSets = false;  // false: nothing drawn (the button state is left alone)
     GraphRect box;
     struct Row {
         GraphRect swatch;
@@ -156,15 +156,15 @@ struct GraphLegend {
         Colour colour = 0;
         std::string name;
     };
-    std::vector<Row> rows;         // expanded form
-    GraphPoint expandAt;           // collapsed form: "Expand" from here
+    std::vector<Row> rows;  // expanded form
+    GraphPoint expandAt;    // collapsed form: "Expand" from here
     bool expanded = true;
 };
 
 // What the line plot draws for one set.
 struct SetOutline {
-    bool band = false;                 // true: filled polygon of the min/max band
-    std::vector<GraphPoint> points;    // polyline, or the band outline
+    bool band = false;               // true: filled polygon of the min/max band
+    std::vector<GraphPoint> points;  // polyline, or the band outline
 };
 
 // ---- 3. the model -----------------------------------------------------------------------------
@@ -181,8 +181,14 @@ public:
     void SetStyle(const GraphStyle* style) { style_ = style ? style : &defaultStyle_; }
     const GraphStyle& Style() const { return *style_; }
     // Client size in pixels and the device resolution (LOGPIXELSX/Y).
-    void SetClientSize(int width, int height) { clientWidth_ = width; clientHeight_ = height; }
-    void SetResolution(int dpiX, int dpiY) { dpiX_ = dpiX; dpiY_ = dpiY; }
+    void SetClientSize(int width, int height) {
+        clientWidth_ = width;
+        clientHeight_ = height;
+    }
+    void SetResolution(int dpiX, int dpiY) {
+        dpiX_ = dpiX;
+        dpiY_ = dpiY;
+    }
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }
 

@@ -41,35 +41,35 @@ class QVEffect {
 public:
     QVEffect(HostCallback callback, int32_t context, HWND parent);
 
-    virtual void* RQ_THISCALL DeletingDestructor(unsigned flags);          // 0
-    virtual void RQ_THISCALL GetName(char* buffer);                       // 1
-    virtual void RQ_THISCALL Slot2();                                     // 2
-    virtual int32_t RQ_THISCALL Slot3(int32_t, int32_t, int32_t);         // 3
-    virtual void RQ_THISCALL Slot4();                                     // 4
-    virtual bool RQ_THISCALL Slot5(int32_t, int32_t, int32_t);            // 5
-    virtual int32_t RQ_THISCALL Slot6();                                  // 6
-    virtual int32_t RQ_THISCALL Slot7();                                  // 7
-    virtual int32_t RQ_THISCALL Slot8(int32_t a, int32_t b);              // 8
-    virtual int32_t RQ_THISCALL Slot9(int32_t a, int32_t b);              // 9
-    virtual void RQ_THISCALL Slot10(int32_t, int32_t, int32_t);           // 10
-    virtual int32_t RQ_THISCALL Slot11(int32_t, int32_t);                 // 11
-    virtual int32_t RQ_THISCALL Slot12(int32_t, int32_t, int32_t);        // 12
-    virtual HWND RQ_THISCALL GetMainWindow();                             // 13
-    virtual int32_t RQ_THISCALL Slot14(int32_t);                          // 14
+    virtual void* RQ_THISCALL DeletingDestructor(unsigned flags);   // 0
+    virtual void RQ_THISCALL GetName(char* buffer);                 // 1
+    virtual void RQ_THISCALL Slot2();                               // 2
+    virtual int32_t RQ_THISCALL Slot3(int32_t, int32_t, int32_t);   // 3
+    virtual void RQ_THISCALL Slot4();                               // 4
+    virtual bool RQ_THISCALL Slot5(int32_t, int32_t, int32_t);      // 5
+    virtual int32_t RQ_THISCALL Slot6();                            // 6
+    virtual int32_t RQ_THISCALL Slot7();                            // 7
+    virtual int32_t RQ_THISCALL Slot8(int32_t a, int32_t b);        // 8
+    virtual int32_t RQ_THISCALL Slot9(int32_t a, int32_t b);        // 9
+    virtual void RQ_THISCALL Slot10(int32_t, int32_t, int32_t);     // 10
+    virtual int32_t RQ_THISCALL Slot11(int32_t, int32_t);           // 11
+    virtual int32_t RQ_THISCALL Slot12(int32_t, int32_t, int32_t);  // 12
+    virtual HWND RQ_THISCALL GetMainWindow();                       // 13
+    virtual int32_t RQ_THISCALL Slot14(int32_t);                    // 14
     virtual int32_t RQ_THISCALL Slot15(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                       int32_t);                          // 15
-    virtual int32_t RQ_THISCALL Slot16(int32_t, int32_t);                 // 16
-    virtual void RQ_THISCALL SaveState();                                 // 17
-    virtual void RQ_THISCALL LoadState();                                 // 18
-    virtual void RQ_THISCALL Slot19(int32_t, int32_t);                    // 19
-    virtual void RQ_THISCALL SetHostValue(int32_t value, int32_t kind);   // 20
-    virtual void RQ_THISCALL Slot21(int32_t, int32_t, int32_t);           // 21
-    virtual int32_t RQ_THISCALL Slot22(int32_t, int32_t, int32_t);        // 22
+                                       int32_t);                         // 15
+    virtual int32_t RQ_THISCALL Slot16(int32_t, int32_t);                // 16
+    virtual void RQ_THISCALL SaveState();                                // 17
+    virtual void RQ_THISCALL LoadState();                                // 18
+    virtual void RQ_THISCALL Slot19(int32_t, int32_t);                   // 19
+    virtual void RQ_THISCALL SetHostValue(int32_t value, int32_t kind);  // 20
+    virtual void RQ_THISCALL Slot21(int32_t, int32_t, int32_t);          // 21
+    virtual int32_t RQ_THISCALL Slot22(int32_t, int32_t, int32_t);       // 22
     virtual int32_t RQ_THISCALL Slot23(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                                        int32_t, int32_t, int32_t, int32_t,
-                                       int32_t);                          // 23
+                                       int32_t);                             // 23
     virtual int32_t RQ_THISCALL Slot24(int32_t, int32_t, int32_t, int32_t);  // 24
-    virtual void RQ_THISCALL Slot25();                                    // 25
+    virtual void RQ_THISCALL Slot25();                                       // 25
 
     int32_t Call(int32_t code, int32_t a, int32_t b) {
         return hostCallback ? hostCallback(this, code, a, b) : 0;

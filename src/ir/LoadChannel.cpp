@@ -18,9 +18,7 @@ namespace {
 constexpr const char* kLengthLimitText =
     "The file exceeds the limit allowed (%d samples).\nThe data will be truncated.";
 
-void CopyText(char* dst, size_t size, const char* src) {
-    std::snprintf(dst, size, "%s", src);
-}
+void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
 
 void NameChannel(ChannelData& ch, const char* path, int column, bool twoChannelFile) {
     if (twoChannelFile)
@@ -42,9 +40,9 @@ void PlugInState::ApplySampleRate(int rate, bool warn) {
     if (rate <= 0) return;
     if (warn && rate != sampleRate) {
         char text[160];
-        std::snprintf(text, sizeof text,
-                      "File sample rate differs from current rate.\nSample rate will be set to %d Hz",
-                      rate);
+        std::snprintf(
+            text, sizeof text,
+            "File sample rate differs from current rate.\nSample rate will be set to %d Hz", rate);
         messages->Show(text, "Warning", MsgButtons::Ok);
     }
     SetSampleRate(rate);

@@ -158,7 +158,8 @@ int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileD
     DecodeRawSamples(type, block.data(), interleaved.size(), interleaved.data());
     out.channels.assign(channelCount, std::vector<double>(n));
     for (size_t i = 0; i < n; ++i)
-        for (int c = 0; c < channelCount; ++c) out.channels[c][i] = interleaved[i * channelCount + c];
+        for (int c = 0; c < channelCount; ++c)
+            out.channels[c][i] = interleaved[i * channelCount + c];
     out.frames = frames;
     return 0;
 }
@@ -200,7 +201,8 @@ int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out) {
         }
         for (int64_t i = 0; i < n; ++i)
             for (int c = 0; c < kept; ++c)
-                out.channels[c][static_cast<size_t>(done + i)] = block[static_cast<size_t>(i * fileChannels + c)];
+                out.channels[c][static_cast<size_t>(done + i)] =
+                    block[static_cast<size_t>(i * fileChannels + c)];
         done += n;
     }
     wav.Close();

@@ -44,8 +44,8 @@ int16_t SaturateToInt16(double v);
 // What a file reader hands back.
 struct SampleFileData {
     std::vector<std::vector<double>> channels;  // one vector per channel kept, frames long
-    int64_t frames = 0;       // frames read (at most kSampleFileFrameLimit)
-    int64_t totalFrames = 0;  // complete frames in the file
+    int64_t frames = 0;                         // frames read (at most kSampleFileFrameLimit)
+    int64_t totalFrames = 0;                    // complete frames in the file
     bool truncated = false;   // totalFrames > kSampleFileFrameLimit: only the first were read
     int fileChannels = 0;     // channels per frame in the file
     uint32_t sampleRate = 0;  // the file's rate (wave files; 0 for raw files)

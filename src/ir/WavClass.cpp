@@ -207,9 +207,7 @@ int WavClass::ReadSamples(int count, void* buffer) {
                     std::memcpy(dst + k * 4, &v, 4);
                     break;
                 }
-                default:
-                    std::memcpy(dst + k * width, s, width);
-                    break;
+                default: std::memcpy(dst + k * width, s, width); break;
             }
         }
         done += samples;

@@ -83,13 +83,13 @@ private:
     // Closes what is held, forgets the last header and holds `stream`; false when it is null.
     bool Attach(FILE* stream);
 
-    FILE* file = nullptr;          // the open file, null when none
-    uint8_t isOpen = 0;            // 1 while a file is open
-    uint16_t bytesPerSample = 0;   // bits per sample / 8
-    int dataBytesWritten = 0;      // bytes of samples written since the header
-    uint8_t replaceCount = 0;      // 0: every write adds to the count (the only mode used)
-    WavFormat format;              // the last header read or written
-    int64_t fileLength = 0;        // bytes in the file last parsed
+    FILE* file = nullptr;         // the open file, null when none
+    uint8_t isOpen = 0;           // 1 while a file is open
+    uint16_t bytesPerSample = 0;  // bits per sample / 8
+    int dataBytesWritten = 0;     // bytes of samples written since the header
+    uint8_t replaceCount = 0;     // 0: every write adds to the count (the only mode used)
+    WavFormat format;             // the last header read or written
+    int64_t fileLength = 0;       // bytes in the file last parsed
 };
 
 }  // namespace rq

@@ -14,7 +14,8 @@ inline void AddEntry(HWND list, const char* text, LPARAM data) {
 inline bool SelectByData(HWND list, int code) {
     LRESULT n = SendMessageA(list, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
-        if (static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == code) {
+        if (static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) ==
+            code) {
             SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return true;
         }

@@ -85,8 +85,7 @@ INT_PTR PlugIn::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             // window, whose life is the plug-in's, stays open.
             HandleCommand(reinterpret_cast<HWND>(lp), wp);
             return TRUE;
-        case WM_CLOSE:
-            return TRUE;
+        case WM_CLOSE: return TRUE;
         case WM_MOUSEWHEEL:
             // The 3D window takes the wheel once it exists (window not built yet).
             return TRUE;
@@ -94,8 +93,7 @@ INT_PTR PlugIn::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_EXITSIZEMOVE:
             if (graph && graph->Window()) PostMessageA(graph->Window(), msg, wp, lp);
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
@@ -280,8 +278,10 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
                     SetChecked(other, false);
                     RestoreCurves(*m);
                 }
-                if (diff) DiffCurves(*m);
-                else SumCurves(*m);
+                if (diff)
+                    DiffCurves(*m);
+                else
+                    SumCurves(*m);
             } else {
                 RestoreCurves(*m);
             }
@@ -338,7 +338,8 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
         // buttons are there and enabled, and a click does nothing.
         return;
     } else if (control == sampleRateBox.Window()) {
-        if (code == rq::kNumberBoxKey && LOWORD(wParam) == VK_RETURN) SetFocus(mainWnd);
+        if (code == rq::kNumberBoxKey && LOWORD(wParam) == VK_RETURN)
+            SetFocus(mainWnd);
         else if (code == rq::kNumberBoxCommit)
             SetSampleRate(TruncateInto(sampleRateBox.GetValue(), 0, INT_MAX));
         return;
@@ -363,9 +364,7 @@ double PlugIn::SamplesPerTimeUnit() const {
 
 int PlugIn::HandleAppMessage(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case kMsgBackgroundChanged:
-            SwapBackground(wParam == 1 ? 1 : 0);
-            return 1;
+        case kMsgBackgroundChanged: SwapBackground(wParam == 1 ? 1 : 0); return 1;
         case kMsgArrivalMoved:
             if (graph && reinterpret_cast<HWND>(wParam) == graph->Window()) ArrivalMoved();
             return 1;
@@ -375,8 +374,7 @@ int PlugIn::HandleAppMessage(UINT message, WPARAM wParam, LPARAM) {
         case kMsgRefresh3D:
             // Dlg3DType::Refresh when the 3D window is shown (window not built yet).
             return 1;
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -412,7 +410,8 @@ void PlugIn::SwapBackground(int white) {
             m.arrivalColour[1] = next[1][7];
         }
     }
-    for (int c = 0; c < 2; ++c) std::memcpy(channels[c].curveColours, next[c], sizeof(rq::Colour) * 8);
+    for (int c = 0; c < 2; ++c)
+        std::memcpy(channels[c].curveColours, next[c], sizeof(rq::Colour) * 8);
     if (graph) graph->Redraw();
 }
 

@@ -115,8 +115,7 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
             }
             return 0;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -156,8 +155,7 @@ bool Win32FileDialogs::Open(const FileDialogRequest& request, FileChoice& choice
 
 bool Win32FileDialogs::Save(const FileDialogRequest& request, FileChoice& choice) {
     // No overwrite prompt: saving onto an existing file replaces it.
-    return RunFileDialog(request, kSaveFilter, kSaveTemplate, 0, nullptr, GetSaveFileNameA,
-                         choice);
+    return RunFileDialog(request, kSaveFilter, kSaveTemplate, 0, nullptr, GetSaveFileNameA, choice);
 }
 
 }  // namespace rq
@@ -168,7 +166,8 @@ int PlugIn::LoadFile(int c) {
     rq::OpenDialogOptions local{Rate(), openOptions.rawChannelCount, openOptions.rawOpenAll,
                                 openOptions.filterIndex};
     rq::ChannelData& ch = channels[c];
-    if (ch.sampleCount > 0 && (ch.fileType == rq::kFileCarAmbient || ch.fileType == rq::kFileSession)) {
+    if (ch.sampleCount > 0 &&
+        (ch.fileType == rq::kFileCarAmbient || ch.fileType == rq::kFileSession)) {
         // A channel from an ambient or session file first offers that file's entries again.
         char path[rq::kPathBytes];
         std::memcpy(path, ch.filePath, sizeof path);
@@ -219,22 +218,23 @@ int PlugIn::SaveChannel(int c) {
     request.owner = mainWnd;
     request.title = "Save As";
     // Types 7 and 8 cannot be saved: the dialog starts on its first entry.
-    request.filterIndex = openOptions.filterIndex >= 1 && openOptions.filterIndex <= rq::kSaveTypeCount
-                              ? openOptions.filterIndex
-                              : 1;
+    request.filterIndex =
+        openOptions.filterIndex >= 1 && openOptions.filterIndex <= rq::kSaveTypeCount
+            ? openOptions.filterIndex
+            : 1;
     int result = 0;
     rq::FileChoice choice;
     if (fileDialogs->Save(request, choice) && !choice.path.empty()) {
         static constexpr const char* kExtensions[rq::kSaveTypeCount] = {".wav", ".i08", ".i16",
-                                                                      ".i32", ".f32", ".f64"};
+                                                                        ".i32", ".f32", ".f64"};
         const int type = choice.type >= 1 && choice.type <= rq::kSaveTypeCount ? choice.type : 1;
         std::string path = choice.path;
         // The extension is what follows the last dot of the file name (not of a folder).
         const size_t slash = path.find_last_of("\\/:");
         const size_t dot = path.find_last_of('.');
-        const bool hasExtension =
-            dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-            dot + 1 < path.size();
+        const bool hasExtension = dot != std::string::npos &&
+                                  (slash == std::string::npos || dot > slash) &&
+                                  dot + 1 < path.size();
         if (!hasExtension) {
             if (!path.empty() && path.back() == '.') path.pop_back();
             path += kExtensions[type - 1];

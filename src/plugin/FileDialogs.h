@@ -54,8 +54,8 @@ struct OpenDialogOptions {
 struct FileDialogRequest {
     HWND owner = nullptr;
     const char* title = "";
-    int filterIndex = 1;                     // initial type, 1-based
-    OpenDialogOptions* options = nullptr;    // open dialog only: travels as its custom data
+    int filterIndex = 1;                   // initial type, 1-based
+    OpenDialogOptions* options = nullptr;  // open dialog only: travels as its custom data
 };
 
 struct FileChoice {

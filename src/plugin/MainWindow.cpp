@@ -21,10 +21,32 @@ constexpr int kMinLayoutWidth = 710;
 // Control ids: not used by the dispatch (it compares handles) but they keep the controls
 // apart for tools that look them up.
 enum ControlId : int {
-    kIdTime = 2001, kIdFft, kIdPhase, kIdOther, kIdMonoBinaural, kIdMeasurement,
-    kIdLoadLeft, kIdLoadRight, kIdSaveLeft, kIdSaveRight, kIdClearLeft, kIdClearRight,
-    kIdNormalizeLeft, kIdNormalizeRight, kIdRefresh, kIdDiff, kIdAdd, kIdInvert,
-    kIdXUnits, kIdYUnits, kIdGrid, kIdLog, kIdFilter, kId3D, kIdTable, kIdRate,
+    kIdTime = 2001,
+    kIdFft,
+    kIdPhase,
+    kIdOther,
+    kIdMonoBinaural,
+    kIdMeasurement,
+    kIdLoadLeft,
+    kIdLoadRight,
+    kIdSaveLeft,
+    kIdSaveRight,
+    kIdClearLeft,
+    kIdClearRight,
+    kIdNormalizeLeft,
+    kIdNormalizeRight,
+    kIdRefresh,
+    kIdDiff,
+    kIdAdd,
+    kIdInvert,
+    kIdXUnits,
+    kIdYUnits,
+    kIdGrid,
+    kIdLog,
+    kIdFilter,
+    kId3D,
+    kIdTable,
+    kIdRate,
 };
 
 struct UnitEntry {
@@ -51,9 +73,12 @@ struct MeasurementEntry {
 };
 
 constexpr MeasurementEntry kMonoMeasurements[] = {
-    {"ETC curve", 0}, {"Schroeder curve", 1}, {"Cepstrum", 11}, {"Reverb. Time", 2},
-    {"Central Time", 7}, {"Clarity", 4},      {"Definition", 3}, {"Level", 5},
-    {"Support", 8},   {"MTI", 9},             {"MTF", 10},
+    {"ETC curve", 0},    {"Schroeder curve", 1},
+    {"Cepstrum", 11},    {"Reverb. Time", 2},
+    {"Central Time", 7}, {"Clarity", 4},
+    {"Definition", 3},   {"Level", 5},
+    {"Support", 8},      {"MTI", 9},
+    {"MTF", 10},
 };
 constexpr MeasurementEntry kBinauralMeasurements[] = {
     {"IACC vs Time", 0}, {"IACC vs Freq", 5}, {"ITF", 1},
@@ -64,11 +89,11 @@ constexpr MeasurementEntry kBinauralMeasurements[] = {
 
 HWND PlugIn::MakeControl(const char* cls, const char* text, DWORD style, int id, int width,
                          int height) {
-    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0,
-                             width, height, mainWnd,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             rq::ModuleInstance(), this);
-    if (h && mainFont_) SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(mainFont_.Get()), FALSE);
+    HWND h = CreateWindowExA(
+        0, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, width, height, mainWnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), rq::ModuleInstance(), this);
+    if (h && mainFont_)
+        SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(mainFont_.Get()), FALSE);
     return h;
 }
 
@@ -102,9 +127,11 @@ void PlugIn::CreateControls() {
         if (h && pic) SendMessageA(h, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pic));
     };
     for (int c = 0; c < 2; ++c) {
-        loadButtons[c] = MakeControl("BUTTON", "Load IR", push | BS_BITMAP, kIdLoadLeft + c, 20, 20);
+        loadButtons[c] =
+            MakeControl("BUTTON", "Load IR", push | BS_BITMAP, kIdLoadLeft + c, 20, 20);
         withPicture(loadButtons[c], loadPic);
-        saveButtons[c] = MakeControl("BUTTON", "Save IR", push | BS_BITMAP, kIdSaveLeft + c, 20, 20);
+        saveButtons[c] =
+            MakeControl("BUTTON", "Save IR", push | BS_BITMAP, kIdSaveLeft + c, 20, 20);
         withPicture(saveButtons[c], savePic);
         clearButtons[c] = MakeControl("BUTTON", "x", push | BS_BITMAP, kIdClearLeft + c, 20, 20);
         withPicture(clearButtons[c], clearPic);
@@ -130,7 +157,8 @@ void PlugIn::CreateControls() {
 
     // Labels: TextLineWnd with the main font on the button face.
     auto label = [&](rq::TextLineWnd& w, const char* text, int width, UINT flags) {
-        if (w.Create(text, mainWnd, 0, 0, width, 20, faceColour_, flags, GetSysColor(COLOR_BTNTEXT)))
+        if (w.Create(text, mainWnd, 0, 0, width, 20, faceColour_, flags,
+                     GetSysColor(COLOR_BTNTEXT)))
             w.SetFont(mainFont_.Get());
     };
     label(channelCaptions[0], "IR left/mono:", 65, DT_RIGHT);
@@ -148,20 +176,26 @@ void PlugIn::CreateControls() {
         sampleRateBox.SetValue(nullptr, Rate());
     }
     const int s = stripRect.top;
-    progressBar.Create(faceColour_, mainWnd, clientRect.left + 135, s + 139,
-                       clientRect.right - 135, s + 152);
+    progressBar.Create(faceColour_, mainWnd, clientRect.left + 135, s + 139, clientRect.right - 135,
+                       s + 152);
 
     FillUnitLists();
     PlaceControls();
 }
 
 void PlugIn::DestroyControls() {
-    HWND* all[] = {&timeButton,      &fftButton,       &phaseButton,      &otherButton,
-                   &monoBinauralList, &measurementList, &loadButtons[0],   &loadButtons[1],
-                   &saveButtons[0],  &saveButtons[1],  &clearButtons[0],  &clearButtons[1],
-                   &normalizeBoxes[0], &normalizeBoxes[1], &refreshButton, &diffButton,
-                   &addButton,       &invertBox,       &xUnitList,        &yUnitList,
-                   &gridBox,         &logBox,          &filterButton,     &view3DButton,
+    HWND* all[] = {&timeButton,        &fftButton,
+                   &phaseButton,       &otherButton,
+                   &monoBinauralList,  &measurementList,
+                   &loadButtons[0],    &loadButtons[1],
+                   &saveButtons[0],    &saveButtons[1],
+                   &clearButtons[0],   &clearButtons[1],
+                   &normalizeBoxes[0], &normalizeBoxes[1],
+                   &refreshButton,     &diffButton,
+                   &addButton,         &invertBox,
+                   &xUnitList,         &yUnitList,
+                   &gridBox,           &logBox,
+                   &filterButton,      &view3DButton,
                    &tableButton};
     for (HWND* h : all) {
         if (*h) DestroyWindow(*h);
@@ -197,7 +231,8 @@ void PlugIn::PlaceControls() {
         at(normalizeBoxes[c], l + 80, y);
         at(channelCaptions[c].Window(), l + 155, y + 2);
         if (HWND h = fileNameLabels[c].Window())
-            SetWindowPos(h, nullptr, l + 230, y + 2, r - l - 365, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(h, nullptr, l + 230, y + 2, r - l - 365, 20,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
     }
     at(refreshButton, l + 10, s + 136);
     at(diffButton, l + 30, s + 136);
@@ -251,7 +286,8 @@ void PlugIn::LayoutMainWindow(int width, int height, int sizeType) {
     // A minimised window reports 0 x 0; giving that size to the window would lose its
     // restored size, so only a real size is applied.
     if (sizeType == 1 && width > 0 && height > 0)
-        SetWindowPos(mainWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(mainWnd, nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PlugIn::FillMonoMeasurements() {
@@ -287,19 +323,53 @@ void PlugIn::FillUnitLists() {
         if (channels[0].splAvailable && channels[1].splAvailable) ys.push_back(kUnitDbSpl);
     } else if (group == 64) {
         xs = {kUnitHz};
-        if (options.phaseView >= 2) ys = timeValues;
-        else ys = {kUnitDegree, kUnitRadians};
+        if (options.phaseView >= 2)
+            ys = timeValues;
+        else
+            ys = {kUnitDegree, kUnitRadians};
     } else {
         switch (code) {
-            case 96: case 97: xs = timeAxis; ys = linDb; break;
-            case 98: case 103: xs = {kUnitHz}; ys = timeValues; break;
-            case 99: case 100: case 101: case 104: case 105: case 106:
-                xs = {kUnitHz}; ys = linDb; break;
-            case 107: xs = {kUnitSec, kUnitMsec}; ys = linDb; break;
-            case 352: case 354: xs = timeAxis; ys = {kUnitLinear}; break;
-            case 353: xs = {kUnitHz}; ys = linDb; break;
-            case 355: case 357: xs = {kUnitHzZero}; ys = timeValues; break;
-            case 356: xs = {kUnitHzZero}; ys = {kUnitDb}; break;
+            case 96:
+            case 97:
+                xs = timeAxis;
+                ys = linDb;
+                break;
+            case 98:
+            case 103:
+                xs = {kUnitHz};
+                ys = timeValues;
+                break;
+            case 99:
+            case 100:
+            case 101:
+            case 104:
+            case 105:
+            case 106:
+                xs = {kUnitHz};
+                ys = linDb;
+                break;
+            case 107:
+                xs = {kUnitSec, kUnitMsec};
+                ys = linDb;
+                break;
+            case 352:
+            case 354:
+                xs = timeAxis;
+                ys = {kUnitLinear};
+                break;
+            case 353:
+                xs = {kUnitHz};
+                ys = linDb;
+                break;
+            case 355:
+            case 357:
+                xs = {kUnitHzZero};
+                ys = timeValues;
+                break;
+            case 356:
+                xs = {kUnitHzZero};
+                ys = {kUnitDb};
+                break;
             default: break;
         }
     }
@@ -307,8 +377,10 @@ void PlugIn::FillUnitLists() {
     for (const auto& e : ys) AddEntry(yUnitList, e.text, e.code);
 
     const rq::ViewSlot& slot = viewSlots[FindViewSlot(code)];
-    if (xs.size() == 1) SendMessageA(xUnitList, CB_SETCURSEL, 0, 0);
-    else SelectByData(xUnitList, slot.xUnit);
+    if (xs.size() == 1)
+        SendMessageA(xUnitList, CB_SETCURSEL, 0, 0);
+    else
+        SelectByData(xUnitList, slot.xUnit);
     if (!SelectByData(yUnitList, slot.yUnit) && group == 32) {
         // dBSPL is no longer offered (a channel without calibration): fall back to dB.
         SelectByData(yUnitList, rq::kUnitDb);
@@ -319,12 +391,12 @@ void PlugIn::FillUnitLists() {
 
 void PlugIn::EnableControls() {
     controlsEnabled = 1;
-    HWND on[] = {monoBinauralList, loadButtons[1], clearButtons[0], clearButtons[1],
-                 timeButton,       fftButton,      phaseButton,     otherButton,
-                 view3DButton,     filterButton,   tableButton,     xUnitList,
-                 yUnitList,        normalizeBoxes[0]};
+    HWND on[] = {monoBinauralList, loadButtons[1], clearButtons[0], clearButtons[1],  timeButton,
+                 fftButton,        phaseButton,    otherButton,     view3DButton,     filterButton,
+                 tableButton,      xUnitList,      yUnitList,       normalizeBoxes[0]};
     for (HWND h : on)
         if (h) EnableWindow(h, TRUE);
     SendMessageA(timeButton, BM_SETCHECK, BST_CHECKED, 0);
-    for (HWND h : {fftButton, phaseButton, otherButton}) SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
+    for (HWND h : {fftButton, phaseButton, otherButton})
+        SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
 }

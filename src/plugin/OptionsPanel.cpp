@@ -53,17 +53,20 @@ Panel PanelOf(int code) {
             p.rows[1] = list("Window");
             p.rows[2] = list("View");
             break;
-        case 96:
-            p.rows[0] = Row{Kind::Check, "", "Show Schroeder"};
-            break;
-        case 98: case 99: case 100: case 101: case 103: case 104:
+        case 96: p.rows[0] = Row{Kind::Check, "", "Show Schroeder"}; break;
+        case 98:
+        case 99:
+        case 100:
+        case 101:
+        case 103:
+        case 104:
             p.rows[0] = Row{Kind::Check, "", "BroadBand Val"};
             p.rows[1] = list("Bandwidth");
             break;
-        case 107:
-            p.rows[0] = list("FFT Size");
-            break;
-        case 352: case 354: case 357:
+        case 107: p.rows[0] = list("FFT Size"); break;
+        case 352:
+        case 354:
+        case 357:
             p.rows[0] = Row{Kind::None, "lag [ms]", ""};
             p.lag = true;
             break;
@@ -71,8 +74,7 @@ Panel PanelOf(int code) {
             p.rows[0] = list("FFT Size");
             p.rows[1] = list("Algorithm");
             break;
-        default:
-            break;
+        default: break;
     }
     return p;
 }
@@ -182,26 +184,27 @@ void PlugIn::BuildOptionsPanel() {
             AddEntry(c[2], "Group Delay UnWrap", 3);
             if (!SelectByData(c[2], options.phaseView)) SendMessageA(c[2], CB_SETCURSEL, 0, 0);
             break;
-        case 96:
-            setCheck(c[0], options.showSchroeder);
-            break;
-        case 98: case 99: case 100: case 101: case 103: case 104:
+        case 96: setCheck(c[0], options.showSchroeder); break;
+        case 98:
+        case 99:
+        case 100:
+        case 101:
+        case 103:
+        case 104:
             setCheck(c[0], showBroadband);
             fillBandwidth(c[1]);
             break;
-        case 107:
-            FillFftList(c[0]);
-            break;
+        case 107: FillFftList(c[0]); break;
         case 353:
             FillFftList(c[0]);
             fillSmoothing(c[1]);
             break;
-        default:
-            break;
+        default: break;
     }
     if (p.lag) {
         lagBox = std::make_unique<rq::NumberBox>();
-        if (lagBox->Create(WS_BORDER | ES_AUTOHSCROLL, "%.1f", mainWnd, 0, 0, 60, 20, mainFont_.Get())) {
+        if (lagBox->Create(WS_BORDER | ES_AUTOHSCROLL, "%.1f", mainWnd, 0, 0, 60, 20,
+                           mainFont_.Get())) {
             SetWindowLongPtrA(lagBox->Window(), GWLP_ID, kIdLag);
             lagBox->SetValue(nullptr, Rate() > 0 ? maxLagSamples * 1000.0 / Rate() : 0.0);
         }
@@ -359,8 +362,8 @@ bool PlugIn::HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, boo
         rebuild = true;
         return true;
     }
-    const bool bandView = code == 98 || code == 99 || code == 100 || code == 101 || code == 103 ||
-                          code == 104;
+    const bool bandView =
+        code == 98 || code == 99 || code == 100 || code == 101 || code == 103 || code == 104;
     if (bandView && row == 0 && isClick) {
         showBroadband = Checked(control) ? 1 : 0;
         if (m) m->showReferenceLines = showBroadband;

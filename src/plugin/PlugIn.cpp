@@ -25,8 +25,7 @@ rq::HostAnswers PlugIn::AskHost(QVEffect* self) {
 }
 
 PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
-    : QVEffect(callback, context, parent),
-      rq::PlugInState(AskHost(this)) {
+    : QVEffect(callback, context, parent), rq::PlugInState(AskHost(this)) {
     messages = &win32Messages_;
     fileDialogs = &win32Dialogs_;
     faceColour_ = GetSysColor(COLOR_BTNFACE);
@@ -113,7 +112,8 @@ void PlugIn::SaveState() {
     std::vector<unsigned char> block = SerializeState();
     int off = 0;
     for (int size : kChunkSizes) {
-        Call(kHostWriteChunk, size, static_cast<int32_t>(reinterpret_cast<intptr_t>(block.data() + off)));
+        Call(kHostWriteChunk, size,
+             static_cast<int32_t>(reinterpret_cast<intptr_t>(block.data() + off)));
         off += size;
     }
 }
@@ -122,7 +122,8 @@ void PlugIn::LoadState() {
     std::vector<unsigned char> block(rq::kStateBytes, 0);
     int off = 0;
     for (int size : kChunkSizes) {
-        Call(kHostReadChunk, size, static_cast<int32_t>(reinterpret_cast<intptr_t>(block.data() + off)));
+        Call(kHostReadChunk, size,
+             static_cast<int32_t>(reinterpret_cast<intptr_t>(block.data() + off)));
         off += size;
     }
     // The restore calls OnFirstLoad / OnSecondLoad / RunCurrentView below.
@@ -140,7 +141,8 @@ void PlugIn::OnSampleRateChanged() {
     QVEffect::sampleRate = rq::PlugInState::sampleRate;
     if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
     // The lists that show rate-dependent values.
-    if (panelViewCode == 0 && optionControls[1]) FillBandFilterList(optionControls[1], options.selectedBand);
+    if (panelViewCode == 0 && optionControls[1])
+        FillBandFilterList(optionControls[1], options.selectedBand);
     if ((panelViewCode == 32 || panelViewCode == 64 || panelViewCode == 353) && optionControls[0])
         FillFftList(optionControls[0]);
     if (lagBox && lagBox->Window() && Rate() > 0)

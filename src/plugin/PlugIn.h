@@ -81,18 +81,16 @@ public:
     rq::FileDialogs* fileDialogs = nullptr;  // never null; tests replace it
 
     // ---- windows (all owned; the controls are children of mainWnd)
-    HWND mainWnd = nullptr;        // the main dialog (template 101)
+    HWND mainWnd = nullptr;  // the main dialog (template 101)
     std::unique_ptr<rq::Graph2D> graph;
     rq::PrgBar progressBar;
     rq::NumberBox sampleRateBox;
 
-    HWND timeButton = nullptr, fftButton = nullptr, phaseButton = nullptr,
-         otherButton = nullptr;
+    HWND timeButton = nullptr, fftButton = nullptr, phaseButton = nullptr, otherButton = nullptr;
     HWND monoBinauralList = nullptr, measurementList = nullptr;
     HWND loadButtons[2] = {}, saveButtons[2] = {}, clearButtons[2] = {};
     HWND normalizeBoxes[2] = {};
-    HWND refreshButton = nullptr, diffButton = nullptr, addButton = nullptr,
-         invertBox = nullptr;
+    HWND refreshButton = nullptr, diffButton = nullptr, addButton = nullptr, invertBox = nullptr;
     HWND xUnitList = nullptr, yUnitList = nullptr;
     HWND gridBox = nullptr, logBox = nullptr;
     HWND filterButton = nullptr, view3DButton = nullptr, tableButton = nullptr;
@@ -129,8 +127,7 @@ private:
     // MainWindow.cpp
     void CreateControls();
     void DestroyControls();
-    HWND MakeControl(const char* cls, const char* text, DWORD style, int id, int width,
-                     int height);
+    HWND MakeControl(const char* cls, const char* text, DWORD style, int id, int width, int height);
     void PlaceControls();
     void SelectView(HWND button);  // Time / FFT / Phase
     void SelectOther();
@@ -154,8 +151,8 @@ private:
 
     rq::Win32Messages win32Messages_;
     rq::Win32FileDialogs win32Dialogs_;
-    rq::FontOwner mainFont_;     // "Palatino" 14 for every native control
-    rq::BrushOwner faceBrush_;   // button face
-    COLORREF faceColour_ = 0;    // button face colour, the background of the labels
-    rq::BitmapOwner bitmaps_[6]; // 119, 120, 121, 125, 126, 128
+    rq::FontOwner mainFont_;      // "Palatino" 14 for every native control
+    rq::BrushOwner faceBrush_;    // button face
+    COLORREF faceColour_ = 0;     // button face colour, the background of the labels
+    rq::BitmapOwner bitmaps_[6];  // 119, 120, 121, 125, 126, 128
 };

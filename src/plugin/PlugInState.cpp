@@ -19,12 +19,11 @@ struct SlotInit {
     int code, xUnit, yUnit, baseX, baseY;
 };
 constexpr SlotInit kSlotInit[kViewSlotCount] = {
-    {0, 3, 0, 3, 0},     {32, 6, 2, 6, 0},    {64, 6, 7, 6, 8},    {64, 6, 7, 6, 8},
-    {64, 6, 4, 6, 5},    {64, 6, 4, 6, 5},    {96, 4, 2, 3, 0},    {97, 4, 2, 3, 0},
-    {98, 6, 4, 6, 3},    {99, 6, 0, 6, 0},    {100, 6, 2, 6, 0},   {101, 6, 2, 6, 0},
-    {103, 6, 4, 6, 3},   {104, 6, 2, 6, 0},   {105, 6, 0, 6, 0},   {106, 6, 0, 6, 0},
-    {352, 4, 0, 4, 0},   {353, 6, 2, 6, 0},   {354, 4, 0, 4, 0},   {355, 6, 4, 6, 3},
-    {356, 6, 2, 6, 2},   {357, 6, 4, 6, 3},   {107, 4, 0, 3, 0},
+    {0, 3, 0, 3, 0},   {32, 6, 2, 6, 0},  {64, 6, 7, 6, 8},  {64, 6, 7, 6, 8},  {64, 6, 4, 6, 5},
+    {64, 6, 4, 6, 5},  {96, 4, 2, 3, 0},  {97, 4, 2, 3, 0},  {98, 6, 4, 6, 3},  {99, 6, 0, 6, 0},
+    {100, 6, 2, 6, 0}, {101, 6, 2, 6, 0}, {103, 6, 4, 6, 3}, {104, 6, 2, 6, 0}, {105, 6, 0, 6, 0},
+    {106, 6, 0, 6, 0}, {352, 4, 0, 4, 0}, {353, 6, 2, 6, 0}, {354, 4, 0, 4, 0}, {355, 6, 4, 6, 3},
+    {356, 6, 2, 6, 2}, {357, 6, 4, 6, 3}, {107, 4, 0, 3, 0},
 };
 
 constexpr Colour kColourSets[4][8] = {
@@ -151,8 +150,8 @@ void ChannelData::FreeSpectrumResults() {
 }
 
 void ChannelData::FreeBandResults() {
-    for (auto* v : {&edtBand, &t20Band, &t30Band, &c50Band, &c80Band, &d50Band, &d80Band,
-                    &l50Band, &l80Band, &tsBand, &st1Band, &st2Band})
+    for (auto* v : {&edtBand, &t20Band, &t30Band, &c50Band, &c80Band, &d50Band, &d80Band, &l50Band,
+                    &l80Band, &tsBand, &st1Band, &st2Band})
         FreeVector(*v);
     energyParamsValid = 0;
     reverbValid = 0;
@@ -239,8 +238,8 @@ void PlugInState::SetSampleRate(int rate) {
     if (rate == sampleRate) return;
     sampleRate = rate;
     double lagMs = 0.0;
-    maxLagSamples = ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate)
-                                      : static_cast<int>(std::floor(rate * 0.001));
+    maxLagSamples =
+        ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate) : static_cast<int>(std::floor(rate * 0.001));
     FreeBandFilters(bands);
     BuildBandFilters(bands, options.bandDivision, rate);
     FreeErbFilters(erb);
@@ -301,8 +300,8 @@ int PlugInState::RestoreState(const unsigned char* block, int size) {
         int type = GetLe32(block + off);
         off += 4;
         const OpenOptions& o = openOptions;
-        int r = LoadChannel(c, path, type, false, o.rawSampleRate, o.rawChannelCount,
-                            o.rawOpenAll, o.filterIndex);
+        int r = LoadChannel(c, path, type, false, o.rawSampleRate, o.rawChannelCount, o.rawOpenAll,
+                            o.filterIndex);
         if (r != 0) continue;
         previousViewCode = viewCode;
         ++loaded;

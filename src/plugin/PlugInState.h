@@ -31,10 +31,10 @@ namespace rq {
 // Longest impulse response a channel holds: what the file readers keep (checked against
 // their limit where the two meet, in LoadChannel).
 constexpr int kMaxSamples = 65536;
-constexpr int kPathBytes = 261;     // persisted path slot, terminator included
-constexpr int kNameBytes = 512;     // channelName
+constexpr int kPathBytes = 261;  // persisted path slot, terminator included
+constexpr int kNameBytes = 512;  // channelName
 constexpr int kViewSlotCount = 23;
-constexpr int kStateBytes = 562;    // the persisted block
+constexpr int kStateBytes = 562;  // the persisted block
 
 enum FileType : int {
     kFileWave16 = 1,
@@ -94,12 +94,12 @@ struct ChannelData {
     int arrivalIndex = 0;               // direct-sound sample
     int selStart = 0, selEnd = 0;       // analysis selection, inclusive
     int selectorStart = 0, selectorEnd = 0;  // IR selector markers
-    int fftSizeUsed = 0;                // N of the spectrum arrays below (0: none)
-    double splOffsetDb = 0.0;           // dBSPL calibration offset
-    double splReference = 1.0;          // dBSPL calibration reference
-    int splAvailable = 1;               // dBSPL may be offered for this channel
+    int fftSizeUsed = 0;                     // N of the spectrum arrays below (0: none)
+    double splOffsetDb = 0.0;                // dBSPL calibration offset
+    double splReference = 1.0;               // dBSPL calibration reference
+    int splAvailable = 1;                    // dBSPL may be offered for this channel
     Colour curveColours[8] = {};
-    double alcons = 150.0;              // ALcons, percent; kept by clearing
+    double alcons = 150.0;  // ALcons, percent; kept by clearing
 
     // Spectrum family (dropped by every invalidation mode).
     std::vector<double> spectrum;             // packed spectrum, fftSizeUsed values
@@ -115,14 +115,14 @@ struct ChannelData {
     std::vector<double> schroederCurve;  // sampleCount, linear energy ratio
 
     // Room-acoustic parameters: broadband scalars and bandCount values per band.
-    double edt = 0, t20 = 0, t30 = 0;    // seconds
-    double c50 = 0, c80 = 0;             // linear energy ratios
-    double d50 = 0, d80 = 0;             // fractions
-    double l50 = 0, l80 = 0;             // energies (sums of squares)
-    double ts = 0;                       // seconds
-    double st1 = 0, st2 = 0;             // linear energy ratios
-    std::vector<double> edtBand, t20Band, t30Band, c50Band, c80Band, d50Band, d80Band,
-        l50Band, l80Band, tsBand, st1Band, st2Band;
+    double edt = 0, t20 = 0, t30 = 0;  // seconds
+    double c50 = 0, c80 = 0;           // linear energy ratios
+    double d50 = 0, d80 = 0;           // fractions
+    double l50 = 0, l80 = 0;           // energies (sums of squares)
+    double ts = 0;                     // seconds
+    double st1 = 0, st2 = 0;           // linear energy ratios
+    std::vector<double> edtBand, t20Band, t30Band, c50Band, c80Band, d50Band, d80Band, l50Band,
+        l80Band, tsBand, st1Band, st2Band;
     int energyParamsValid = 0;
     int reverbValid = 0;
 
@@ -154,8 +154,8 @@ struct ViewSlot {
 };
 
 struct AnalysisOptions {
-    int bandDivision = 21;  // 7 octave, 21 third octave
-    int selectedBand = -99; // band index of the time view's filter, -99 broadband
+    int bandDivision = 21;   // 7 octave, 21 third octave
+    int selectedBand = -99;  // band index of the time view's filter, -99 broadband
     int fftLength = 4096;
     int windowType = 0;
     int smoothing = 0;
@@ -195,7 +195,8 @@ struct HostAnswers {
 class PlugInState {
 public:
     explicit PlugInState(const HostAnswers& host);
-    PlugInState(int rate, int hostSampleFormat) : PlugInState(HostAnswers{rate, hostSampleFormat}) {}
+    PlugInState(int rate, int hostSampleFormat)
+        : PlugInState(HostAnswers{rate, hostSampleFormat}) {}
     virtual ~PlugInState();
     PlugInState(const PlugInState&) = delete;
     PlugInState& operator=(const PlugInState&) = delete;
@@ -225,7 +226,7 @@ public:
     AnalysisOptions optionsCopy;  // written whenever `options` changes
     // Toggles of the main window that the views read.
     int diffActive = 0, addActive = 0;
-    int showBroadband = 0;        // "BroadBand Val"
+    int showBroadband = 0;  // "BroadBand Val"
     int logScale = 0;
     int whiteBackground = 0;
 
@@ -339,8 +340,7 @@ public:
     int ConvertCurvesToSelectedUnits(GraphModel& graph);
     // Stores a range given in display units into the current slot (in its base units) and
     // makes it the current range. The first curve of `graph` gives the dBSPL calibration.
-    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin,
-                       double yMax);
+    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin, double yMax);
     // One wheel step about axis position x (or y), factor 1.33.
     void ZoomXIn(GraphModel& graph, bool redraw, double x);
     void ZoomXOut(GraphModel& graph, bool redraw, double x);

@@ -51,15 +51,15 @@ int BaseWnd::LiveCount() {
     return gLiveCount;
 }
 
-bool BaseWnd::Create(COLORREF colour, HWND parentWindow, DWORD style, int left, int top,
-                     int right, int bottom) {
+bool BaseWnd::Create(COLORREF colour, HWND parentWindow, DWORD style, int left, int top, int right,
+                     int bottom) {
     if (window || counted) return false;
     if (!AcquireClass(&BaseWnd::WindowProc)) return false;
     counted = true;
     backColour = colour;
     parent = parentWindow;
-    HWND h = CreateWindowExA(0, kBaseWndClassName, "", style, left, top, right - left,
-                             bottom - top, parentWindow, nullptr, ModuleInstance(), this);
+    HWND h = CreateWindowExA(0, kBaseWndClassName, "", style, left, top, right - left, bottom - top,
+                             parentWindow, nullptr, ModuleInstance(), this);
     if (!h) {
         Destroy();
         return false;
@@ -123,58 +123,58 @@ LRESULT BaseWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     };
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        if (window) OnPaint(dc, ps.rcPaint);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam), static_cast<int>(wParam)); break;
-    case WM_LBUTTONDOWN:
-        focusAndRaise();
-        OnLButtonDown(x, y, wParam);
-        break;
-    case WM_LBUTTONUP: OnLButtonUp(x, y, wParam); break;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(x, y, wParam); break;
-    case WM_RBUTTONDOWN:
-        focusAndRaise();
-        OnRButtonDown(x, y, wParam);
-        break;
-    case WM_RBUTTONUP: OnRButtonUp(x, y, wParam); break;
-    case WM_MOUSEMOVE: OnMouseMove(x, y, wParam); break;
-    case WM_MOUSEWHEEL: {
-        POINT pt{x, y};
-        ScreenToClient(hwnd, &pt);
-        OnMouseWheel(pt.x, pt.y, wParam);
-        return 0;  // handled: the default would hand the wheel to the parent as well
-    }
-    case WM_NCLBUTTONDBLCLK: OnNcLButtonDblClk(wParam, lParam); break;
-    case WM_NCLBUTTONDOWN: OnNcLButtonDown(wParam, lParam); break;
-    case WM_MOUSELEAVE: OnMouseLeave(); break;
-    case WM_KILLFOCUS: OnKillFocus(); break;
-    case WM_SETFOCUS:
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        OnSetFocus();
-        break;
-    case WM_SIZING: OnSizing(wParam, lParam); break;
-    case WM_MOUSEHOVER: OnMouseHover(x, y); break;
-    case WM_KEYDOWN: return OnKeyDown(wParam, lParam);
-    case WM_KEYUP: return OnKeyUp(wParam, lParam);
-    case WM_COMMAND: OnCommand(wParam, lParam); break;
-    case WM_TIMER: OnTimer(wParam, lParam); break;
-    case WM_CLOSE:
-        if (OnClose() == 0) return 0;
-        break;
-    case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam)); break;
-    case WM_NOTIFY: OnNotify(wParam, lParam); break;
-    case WM_DESTROY: OnDestroy(); break;
-    case WM_ENTERSIZEMOVE: OnEnterSizeMove(); break;
-    case WM_EXITSIZEMOVE: OnExitSizeMove(); break;
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-    default:
-        if (msg >= kFirstUserMessage) return OnUserMessage(hwnd, msg, wParam, lParam);
-        break;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (window) OnPaint(dc, ps.rcPaint);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam), static_cast<int>(wParam)); break;
+        case WM_LBUTTONDOWN:
+            focusAndRaise();
+            OnLButtonDown(x, y, wParam);
+            break;
+        case WM_LBUTTONUP: OnLButtonUp(x, y, wParam); break;
+        case WM_LBUTTONDBLCLK: OnLButtonDblClk(x, y, wParam); break;
+        case WM_RBUTTONDOWN:
+            focusAndRaise();
+            OnRButtonDown(x, y, wParam);
+            break;
+        case WM_RBUTTONUP: OnRButtonUp(x, y, wParam); break;
+        case WM_MOUSEMOVE: OnMouseMove(x, y, wParam); break;
+        case WM_MOUSEWHEEL: {
+            POINT pt{x, y};
+            ScreenToClient(hwnd, &pt);
+            OnMouseWheel(pt.x, pt.y, wParam);
+            return 0;  // handled: the default would hand the wheel to the parent as well
+        }
+        case WM_NCLBUTTONDBLCLK: OnNcLButtonDblClk(wParam, lParam); break;
+        case WM_NCLBUTTONDOWN: OnNcLButtonDown(wParam, lParam); break;
+        case WM_MOUSELEAVE: OnMouseLeave(); break;
+        case WM_KILLFOCUS: OnKillFocus(); break;
+        case WM_SETFOCUS:
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            OnSetFocus();
+            break;
+        case WM_SIZING: OnSizing(wParam, lParam); break;
+        case WM_MOUSEHOVER: OnMouseHover(x, y); break;
+        case WM_KEYDOWN: return OnKeyDown(wParam, lParam);
+        case WM_KEYUP: return OnKeyUp(wParam, lParam);
+        case WM_COMMAND: OnCommand(wParam, lParam); break;
+        case WM_TIMER: OnTimer(wParam, lParam); break;
+        case WM_CLOSE:
+            if (OnClose() == 0) return 0;
+            break;
+        case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam)); break;
+        case WM_NOTIFY: OnNotify(wParam, lParam); break;
+        case WM_DESTROY: OnDestroy(); break;
+        case WM_ENTERSIZEMOVE: OnEnterSizeMove(); break;
+        case WM_EXITSIZEMOVE: OnExitSizeMove(); break;
+        case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+        default:
+            if (msg >= kFirstUserMessage) return OnUserMessage(hwnd, msg, wParam, lParam);
+            break;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -102,13 +102,13 @@ protected:
     // Replaces the background colour and its brush.
     void SetBackground(COLORREF colour);
 
-    HWND window = nullptr;     // null until created; owned
-    HWND parent = nullptr;     // the parent passed at creation; not owned
-    MemoryDc pictureDc;        // the window's picture, client size
-    MemoryDc bitmapDc;         // the background bitmap, or empty
-    COLORREF backColour = 0;   // given at creation
-    BrushOwner backBrush;      // solid brush of backColour
-    WORD backBitmapId = 0;     // 0 = none
+    HWND window = nullptr;    // null until created; owned
+    HWND parent = nullptr;    // the parent passed at creation; not owned
+    MemoryDc pictureDc;       // the window's picture, client size
+    MemoryDc bitmapDc;        // the background bitmap, or empty
+    COLORREF backColour = 0;  // given at creation
+    BrushOwner backBrush;     // solid brush of backColour
+    WORD backBitmapId = 0;    // 0 = none
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

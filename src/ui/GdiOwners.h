@@ -66,7 +66,8 @@ public:
     // A DC holding a new bitmap compatible with `reference` (a window DC, so that the colour
     // depth is the screen's), width x height.
     bool CreateSized(HDC reference, int width, int height) {
-        return Create(reference, CreateCompatibleBitmap(reference, Positive(width), Positive(height)));
+        return Create(reference,
+                      CreateCompatibleBitmap(reference, Positive(width), Positive(height)));
     }
     // Swaps the owned bitmap for `bitmap` (owned from now on); the old one is deleted.
     bool ReplaceBitmap(HBITMAP bitmap) {
@@ -99,8 +100,8 @@ private:
     static int Positive(int v) { return v > 0 ? v : 1; }
 
     HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;   // owned, selected into dc_
-    HGDIOBJ original_ = nullptr; // the DC's stock bitmap, put back before deleting
+    HBITMAP bitmap_ = nullptr;    // owned, selected into dc_
+    HGDIOBJ original_ = nullptr;  // the DC's stock bitmap, put back before deleting
 };
 
 class SelectIn {

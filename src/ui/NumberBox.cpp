@@ -60,28 +60,28 @@ LRESULT CALLBACK NumberBox::BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     const HWND parent = GetParent(hwnd);
     const auto self = reinterpret_cast<LPARAM>(hwnd);
     switch (msg) {
-    case WM_SETFOCUS: SetCapture(hwnd); break;
-    case WM_KILLFOCUS:
-        ReleaseCapture();
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), kNumberBoxCommit), self);
-        break;
-    case WM_KEYDOWN:
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), kNumberBoxKey), self);
-        break;
-    case WM_MOUSEWHEEL: SendMessageA(parent, kNumberBoxWheel, wParam, self); break;
-    case WM_NCDESTROY: {
-        // Dying with the parent: undo the subclassing and let the object know.
-        if (auto* box = reinterpret_cast<NumberBox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
-            box->window = nullptr;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        RemovePropA(hwnd, kNumberBoxProcProperty);
-        if (previous) {
-            SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-            return CallWindowProcA(previous, hwnd, msg, wParam, lParam);
+        case WM_SETFOCUS: SetCapture(hwnd); break;
+        case WM_KILLFOCUS:
+            ReleaseCapture();
+            SendMessageA(parent, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), kNumberBoxCommit), self);
+            break;
+        case WM_KEYDOWN:
+            SendMessageA(parent, WM_COMMAND, MAKEWPARAM(LOWORD(wParam), kNumberBoxKey), self);
+            break;
+        case WM_MOUSEWHEEL: SendMessageA(parent, kNumberBoxWheel, wParam, self); break;
+        case WM_NCDESTROY: {
+            // Dying with the parent: undo the subclassing and let the object know.
+            if (auto* box = reinterpret_cast<NumberBox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
+                box->window = nullptr;
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+            RemovePropA(hwnd, kNumberBoxProcProperty);
+            if (previous) {
+                SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+                return CallWindowProcA(previous, hwnd, msg, wParam, lParam);
+            }
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         }
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    default: break;
+        default: break;
     }
     return previous ? CallWindowProcA(previous, hwnd, msg, wParam, lParam)
                     : DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -28,10 +28,14 @@ Conversion Classify(const char* f) {
         }
         if (*p == 'l' && p[1] && std::strchr("feEgGaAF", p[1])) ++p;  // "%lf" means double too
         if (!*p) return Conversion::Invalid;
-        if (std::strchr("feEgGaAF", *p)) found = Conversion::Floating;
-        else if (*p == 'd' || *p == 'i') found = Conversion::Signed;
-        else if (std::strchr("uxXo", *p)) found = Conversion::Unsigned;
-        else return Conversion::Invalid;
+        if (std::strchr("feEgGaAF", *p))
+            found = Conversion::Floating;
+        else if (*p == 'd' || *p == 'i')
+            found = Conversion::Signed;
+        else if (std::strchr("uxXo", *p))
+            found = Conversion::Unsigned;
+        else
+            return Conversion::Invalid;
         ++conversions;
     }
     return conversions == 1 ? found : Conversion::Invalid;
@@ -56,13 +60,15 @@ int FormatNumber(char* out, std::size_t size, const char* format, double value) 
     }
     int n = 0;
     switch (c) {
-    case Conversion::Floating: n = std::snprintf(out, size, format, value); break;
-    case Conversion::Signed:
-        n = std::snprintf(out, size, format, static_cast<int>(Rounded(value, INT_MIN, INT_MAX)));
-        break;
-    default:
-        n = std::snprintf(out, size, format, static_cast<unsigned>(Rounded(value, 0, UINT_MAX)));
-        break;
+        case Conversion::Floating: n = std::snprintf(out, size, format, value); break;
+        case Conversion::Signed:
+            n = std::snprintf(out, size, format,
+                              static_cast<int>(Rounded(value, INT_MIN, INT_MAX)));
+            break;
+        default:
+            n = std::snprintf(out, size, format,
+                              static_cast<unsigned>(Rounded(value, 0, UINT_MAX)));
+            break;
     }
     if (n < 0) {
         out[0] = '\0';

@@ -32,7 +32,7 @@ public:
     void Destroy();
 
     void Begin(int steps) override;
-    bool Step() override;  // true: continue; false: the user cancelled
+    bool Step() override;           // true: continue; false: the user cancelled
     void End(int status) override;  // status < 0: cancelled, the stop text stays on show
 
     // The main window's Escape: cancels a running computation, does nothing when idle.
@@ -62,24 +62,24 @@ private:
     void DrawStopText();
     void MeasureText();
 
-    std::atomic<int> cancelRequested{0};  // 1: the user asked to stop; cleared by Step
-    KernelHandle stopEvent;               // auto-reset; Begin makes it, End signals it
-    int leftMargin = 0, bottomMargin = 0; // pixels
-    int width = 0, height = 0;            // client size, pixels
-    RECT textRect = {};                   // where the stop text goes, centred
-    KernelHandle thread;                  // the watcher, only while busy
-    BrushOwner fillBrush;                 // filled steps, RGB(0x96, 0xB4, 0xFF)
-    BrushOwner emptyBrush;                // the empty bar, the window colour
-    PenOwner framePen;                    // 1-pixel frame, window colour darkened
+    std::atomic<int> cancelRequested{0};   // 1: the user asked to stop; cleared by Step
+    KernelHandle stopEvent;                // auto-reset; Begin makes it, End signals it
+    int leftMargin = 0, bottomMargin = 0;  // pixels
+    int width = 0, height = 0;             // client size, pixels
+    RECT textRect = {};                    // where the stop text goes, centred
+    KernelHandle thread;                   // the watcher, only while busy
+    BrushOwner fillBrush;                  // filled steps, RGB(0x96, 0xB4, 0xFF)
+    BrushOwner emptyBrush;                 // the empty bar, the window colour
+    PenOwner framePen;                     // 1-pixel frame, window colour darkened
     char stopText[100] = {};
     int stopTextLength = 0;
-    FontOwner font;                       // "Times New Roman" 14 bold, for the stop text
-    int busy = 0;                         // 1 between Begin and End
-    int stopTextShown = 0;                // the stop text is on display
+    FontOwner font;         // "Times New Roman" 14 bold, for the stop text
+    int busy = 0;           // 1 between Begin and End
+    int stopTextShown = 0;  // the stop text is on display
     int totalSteps = 1;
-    int innerWidth = 0;                   // pixels, frame included
-    int stepCounter = 0;                  // steps done since Begin
-    double stepWidth = 1.0;               // pixels per step
+    int innerWidth = 0;      // pixels, frame included
+    int stepCounter = 0;     // steps done since Begin
+    double stepWidth = 1.0;  // pixels per step
     std::atomic<KeyStateReader> keyReader{nullptr};
 };
 

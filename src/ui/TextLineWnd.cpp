@@ -13,8 +13,9 @@ bool TextLineWnd::Create(const char* newText, HWND parentWindow, int left, int t
     formatFlags = format;
     textColour = colour;
     if (!Font()) SetFont("Arial", 14);
-    if (!BaseWnd::Create(back, parentWindow, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                         left, top, right, bottom))
+    if (!BaseWnd::Create(back, parentWindow,
+                         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, left, top,
+                         right, bottom))
         return false;
     Redraw(1);
     ShowWindow(window, SW_SHOW);

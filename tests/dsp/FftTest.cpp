@@ -25,71 +25,71 @@ constexpr long double kTwoPiL = 6.283185307179586476925286766559005768L;
 
 // e^{-j 2 pi k / n} for k < n, in long double.
 std::vector<cl> RootTable(int n) {
-  std::vector<cl> w(n);
-  for (int k = 0; k < n; ++k) {
-    const long double a = kTwoPiL * k / n;
-    w[k] = cl(std::cos(a), -std::sin(a));
-  }
-  return w;
+    std::vector<cl> w(n);
+    for (int k = 0; k < n; ++k) {
+        const long double a = kTwoPiL * k / n;
+        w[k] = cl(std::cos(a), -std::sin(a));
+    }
+    return w;
 }
 
 // Iterative radix-2 long-double FFT, forward (sign -1) or unnormalised inverse (sign +1).
 std::vector<cl> RefFft(std::vector<cl> x, int sign) {
-  const int n = static_cast<int>(x.size());
-  for (int i = 1, j = 0; i < n; ++i) {
-    int bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  const std::vector<cl> w = RootTable(n);
-  for (int len = 2; len <= n; len *= 2) {
-    const int step = n / len;
-    for (int i = 0; i < n; i += len) {
-      for (int k = 0; k < len / 2; ++k) {
-        cl t = w[k * step];
-        if (sign > 0) t = std::conj(t);
-        const cl u = x[i + k], v = x[i + k + len / 2] * t;
-        x[i + k] = u + v;
-        x[i + k + len / 2] = u - v;
-      }
+    const int n = static_cast<int>(x.size());
+    for (int i = 1, j = 0; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
     }
-  }
-  return x;
+    const std::vector<cl> w = RootTable(n);
+    for (int len = 2; len <= n; len *= 2) {
+        const int step = n / len;
+        for (int i = 0; i < n; i += len) {
+            for (int k = 0; k < len / 2; ++k) {
+                cl t = w[k * step];
+                if (sign > 0) t = std::conj(t);
+                const cl u = x[i + k], v = x[i + k + len / 2] * t;
+                x[i + k] = u + v;
+                x[i + k + len / 2] = u - v;
+            }
+        }
+    }
+    return x;
 }
 
 // Single bins of the DFT of any length, in long double.
 cl RefBin(const std::vector<cd>& x, const std::vector<cl>& w, int k) {
-  const long long n = static_cast<long long>(x.size());
-  cl sum = 0;
-  for (long long m = 0; m < n; ++m) sum += cl(x[m].real(), x[m].imag()) * w[(k * m) % n];
-  return sum;
+    const long long n = static_cast<long long>(x.size());
+    cl sum = 0;
+    for (long long m = 0; m < n; ++m) sum += cl(x[m].real(), x[m].imag()) * w[(k * m) % n];
+    return sum;
 }
 
 std::vector<double> RandomReal(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  std::vector<double> v(n);
-  for (double& x : v) x = d(gen);
-  return v;
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    std::vector<double> v(n);
+    for (double& x : v) x = d(gen);
+    return v;
 }
 
 std::vector<cd> RandomComplex(int n, unsigned seed) {
-  std::vector<double> v = RandomReal(2 * n, seed);
-  std::vector<cd> c(n);
-  for (int i = 0; i < n; ++i) c[i] = cd(v[2 * i], v[2 * i + 1]);
-  return c;
+    std::vector<double> v = RandomReal(2 * n, seed);
+    std::vector<cd> c(n);
+    for (int i = 0; i < n; ++i) c[i] = cd(v[2 * i], v[2 * i + 1]);
+    return c;
 }
 
 // Relative rms error of got against ref.
 template <typename A, typename B>
 double RelRms(const A& got, const B& ref) {
-  long double e = 0, r = 0;
-  for (size_t i = 0; i < ref.size(); ++i) {
-    e += std::norm(cl(got[i]) - cl(ref[i]));
-    r += std::norm(cl(ref[i]));
-  }
-  return static_cast<double>(std::sqrt(e / (r > 0 ? r : 1)));
+    long double e = 0, r = 0;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        e += std::norm(cl(got[i]) - cl(ref[i]));
+        r += std::norm(cl(ref[i]));
+    }
+    return static_cast<double>(std::sqrt(e / (r > 0 ? r : 1)));
 }
 
 // A few ulps per level of the transform.
@@ -98,212 +98,213 @@ double Tolerance(int n) { return 4e-16 * (1.0 + std::log2(static_cast<double>(n)
 std::vector<cl> ToLong(const std::vector<cd>& x) { return std::vector<cl>(x.begin(), x.end()); }
 
 TEST(Fft, RealForwardAndInverseMatchReferenceForEveryPowerOfTwo) {
-  for (int n = 2; n <= 65536; n *= 2) {
-    SCOPED_TRACE(n);
-    const std::vector<double> x = RandomReal(n, 100 + n);
-    std::vector<cl> ref(x.begin(), x.end());
-    ref = RefFft(ref, -1);
-    std::vector<double> packed = x;
-    ASSERT_TRUE(RealFft(packed.data(), n));
-    // Unpack to bins 0..n/2 and compare against the reference.
-    std::vector<cd> bins(n / 2 + 1);
-    bins[0] = packed[0];
-    bins[n / 2] = packed[n - 1];
-    for (int k = 1; k < n / 2; ++k) bins[k] = cd(packed[2 * k - 1], packed[2 * k]);
-    std::vector<cl> refHalf(ref.begin(), ref.begin() + n / 2 + 1);
-    EXPECT_LT(RelRms(bins, refHalf), Tolerance(n));
+    for (int n = 2; n <= 65536; n *= 2) {
+        SCOPED_TRACE(n);
+        const std::vector<double> x = RandomReal(n, 100 + n);
+        std::vector<cl> ref(x.begin(), x.end());
+        ref = RefFft(ref, -1);
+        std::vector<double> packed = x;
+        ASSERT_TRUE(RealFft(packed.data(), n));
+        // Unpack to bins 0..n/2 and compare against the reference.
+        std::vector<cd> bins(n / 2 + 1);
+        bins[0] = packed[0];
+        bins[n / 2] = packed[n - 1];
+        for (int k = 1; k < n / 2; ++k) bins[k] = cd(packed[2 * k - 1], packed[2 * k]);
+        std::vector<cl> refHalf(ref.begin(), ref.begin() + n / 2 + 1);
+        EXPECT_LT(RelRms(bins, refHalf), Tolerance(n));
 
-    // Inverse of the reference spectrum gives back x.
-    std::vector<double> back = packed;
-    ASSERT_TRUE(RealIfft(back.data(), n));
-    EXPECT_LT(RelRms(back, x), Tolerance(n));
-  }
+        // Inverse of the reference spectrum gives back x.
+        std::vector<double> back = packed;
+        ASSERT_TRUE(RealIfft(back.data(), n));
+        EXPECT_LT(RelRms(back, x), Tolerance(n));
+    }
 }
 
 TEST(Fft, ComplexForwardAndInverseMatchReferenceForEveryPowerOfTwo) {
-  for (int n = 1; n <= 65536; n *= 2) {
-    SCOPED_TRACE(n);
-    const std::vector<cd> x = RandomComplex(n, 7 + n);
-    const std::vector<cl> ref = RefFft(ToLong(x), -1);
-    std::vector<cd> y = x;
-    ASSERT_TRUE(Fft(y.data(), n));
-    EXPECT_LT(RelRms(y, ref), Tolerance(n));
+    for (int n = 1; n <= 65536; n *= 2) {
+        SCOPED_TRACE(n);
+        const std::vector<cd> x = RandomComplex(n, 7 + n);
+        const std::vector<cl> ref = RefFft(ToLong(x), -1);
+        std::vector<cd> y = x;
+        ASSERT_TRUE(Fft(y.data(), n));
+        EXPECT_LT(RelRms(y, ref), Tolerance(n));
 
-    // Inverse on its own against the reference inverse (divided by n).
-    std::vector<cl> refInv = RefFft(ToLong(x), +1);
-    for (cl& v : refInv) v /= static_cast<long double>(n);
-    std::vector<cd> z = x;
-    ASSERT_TRUE(Ifft(z.data(), n));
-    EXPECT_LT(RelRms(z, refInv), Tolerance(n));
-  }
+        // Inverse on its own against the reference inverse (divided by n).
+        std::vector<cl> refInv = RefFft(ToLong(x), +1);
+        for (cl& v : refInv) v /= static_cast<long double>(n);
+        std::vector<cd> z = x;
+        ASSERT_TRUE(Ifft(z.data(), n));
+        EXPECT_LT(RelRms(z, refInv), Tolerance(n));
+    }
 }
 
 TEST(Fft, GeneralLengthsMatchDirectDft) {
-  // Mixed radix (2, 3, 5, 7 and their products) and Bluestein (anything with a larger prime).
-  const int lengths[] = {1, 3, 5, 7, 6, 9, 10, 12, 14, 15, 21, 35, 49, 100, 11, 13, 17,
-                         97, 1000, 1001, 4095, 48000, 44100, 65535};
-  for (int n : lengths) {
-    SCOPED_TRACE(n);
-    const std::vector<cd> x = RandomComplex(n, 31 + n);
-    std::vector<cd> y = x;
-    ASSERT_TRUE(Fft(y.data(), n));
-    const std::vector<cl> w = RootTable(n);
-    // Every bin for short lengths, a spread of bins for long ones.
-    const int step = n <= 1024 ? 1 : n / 37;
-    std::vector<cd> got;
-    std::vector<cl> ref;
-    for (int k = 0; k < n; k += step) {
-      got.push_back(y[k]);
-      ref.push_back(RefBin(x, w, k));
-    }
-    got.push_back(y[n - 1]);
-    ref.push_back(RefBin(x, w, n - 1));
-    EXPECT_LT(RelRms(got, ref), 4 * Tolerance(n));
+    // Mixed radix (2, 3, 5, 7 and their products) and Bluestein (anything with a larger prime).
+    const int lengths[] = {1,  3,   5,  7,  6,  9,  10,   12,   14,   15,    21,    35,
+                           49, 100, 11, 13, 17, 97, 1000, 1001, 4095, 48000, 44100, 65535};
+    for (int n : lengths) {
+        SCOPED_TRACE(n);
+        const std::vector<cd> x = RandomComplex(n, 31 + n);
+        std::vector<cd> y = x;
+        ASSERT_TRUE(Fft(y.data(), n));
+        const std::vector<cl> w = RootTable(n);
+        // Every bin for short lengths, a spread of bins for long ones.
+        const int step = n <= 1024 ? 1 : n / 37;
+        std::vector<cd> got;
+        std::vector<cl> ref;
+        for (int k = 0; k < n; k += step) {
+            got.push_back(y[k]);
+            ref.push_back(RefBin(x, w, k));
+        }
+        got.push_back(y[n - 1]);
+        ref.push_back(RefBin(x, w, n - 1));
+        EXPECT_LT(RelRms(got, ref), 4 * Tolerance(n));
 
-    ASSERT_TRUE(Ifft(y.data(), n));
-    EXPECT_LT(RelRms(y, x), 4 * Tolerance(n));
-  }
+        ASSERT_TRUE(Ifft(y.data(), n));
+        EXPECT_LT(RelRms(y, x), 4 * Tolerance(n));
+    }
 }
 
 TEST(Fft, ManyLengthsInTurnStayCorrect) {
-  // More distinct lengths than the cache keeps, then the first ones again.
-  std::vector<int> lengths;
-  for (int n = 300; n < 345; ++n) lengths.push_back(n);
-  lengths.push_back(300);
-  lengths.push_back(301);
-  for (int n : lengths) {
-    SCOPED_TRACE(n);
-    const std::vector<cd> x = RandomComplex(n, n);
-    std::vector<cd> y = x;
-    ASSERT_TRUE(Fft(y.data(), n));
-    const std::vector<cl> w = RootTable(n);
-    const std::vector<cd> got = {y[0], y[1], y[n / 3], y[n - 1]};
-    const std::vector<cl> ref = {RefBin(x, w, 0), RefBin(x, w, 1), RefBin(x, w, n / 3),
-                                 RefBin(x, w, n - 1)};
-    EXPECT_LT(RelRms(got, ref), 4 * Tolerance(n));
-  }
+    // More distinct lengths than the cache keeps, then the first ones again.
+    std::vector<int> lengths;
+    for (int n = 300; n < 345; ++n) lengths.push_back(n);
+    lengths.push_back(300);
+    lengths.push_back(301);
+    for (int n : lengths) {
+        SCOPED_TRACE(n);
+        const std::vector<cd> x = RandomComplex(n, n);
+        std::vector<cd> y = x;
+        ASSERT_TRUE(Fft(y.data(), n));
+        const std::vector<cl> w = RootTable(n);
+        const std::vector<cd> got = {y[0], y[1], y[n / 3], y[n - 1]};
+        const std::vector<cl> ref = {RefBin(x, w, 0), RefBin(x, w, 1), RefBin(x, w, n / 3),
+                                     RefBin(x, w, n - 1)};
+        EXPECT_LT(RelRms(got, ref), 4 * Tolerance(n));
+    }
 }
 
 TEST(Fft, ParsevalHoldsForRealAndComplex) {
-  for (int n : {64, 4096, 65536}) {
-    SCOPED_TRACE(n);
-    const std::vector<double> x = RandomReal(n, n);
-    long double timeEnergy = 0;
-    for (double v : x) timeEnergy += static_cast<long double>(v) * v;
-    std::vector<double> p = x;
-    RealFft(p.data(), n);
-    long double freqEnergy = static_cast<long double>(p[0]) * p[0] +
-                             static_cast<long double>(p[n - 1]) * p[n - 1];
-    for (int k = 1; k < n / 2; ++k) {
-      freqEnergy += 2.0L * (static_cast<long double>(p[2 * k - 1]) * p[2 * k - 1] +
-                            static_cast<long double>(p[2 * k]) * p[2 * k]);
+    for (int n : {64, 4096, 65536}) {
+        SCOPED_TRACE(n);
+        const std::vector<double> x = RandomReal(n, n);
+        long double timeEnergy = 0;
+        for (double v : x) timeEnergy += static_cast<long double>(v) * v;
+        std::vector<double> p = x;
+        RealFft(p.data(), n);
+        long double freqEnergy =
+            static_cast<long double>(p[0]) * p[0] + static_cast<long double>(p[n - 1]) * p[n - 1];
+        for (int k = 1; k < n / 2; ++k) {
+            freqEnergy += 2.0L * (static_cast<long double>(p[2 * k - 1]) * p[2 * k - 1] +
+                                  static_cast<long double>(p[2 * k]) * p[2 * k]);
+        }
+        EXPECT_NEAR(static_cast<double>(freqEnergy / n / timeEnergy), 1.0, 1e-13);
     }
-    EXPECT_NEAR(static_cast<double>(freqEnergy / n / timeEnergy), 1.0, 1e-13);
-  }
-  for (int n : {48000, 65535}) {
-    SCOPED_TRACE(n);
-    std::vector<cd> x = RandomComplex(n, n);
-    long double e0 = 0, e1 = 0;
-    for (const cd& v : x) e0 += std::norm(cl(v));
-    Fft(x.data(), n);
-    for (const cd& v : x) e1 += std::norm(cl(v));
-    EXPECT_NEAR(static_cast<double>(e1 / n / e0), 1.0, 1e-13);
-  }
+    for (int n : {48000, 65535}) {
+        SCOPED_TRACE(n);
+        std::vector<cd> x = RandomComplex(n, n);
+        long double e0 = 0, e1 = 0;
+        for (const cd& v : x) e0 += std::norm(cl(v));
+        Fft(x.data(), n);
+        for (const cd& v : x) e1 += std::norm(cl(v));
+        EXPECT_NEAR(static_cast<double>(e1 / n / e0), 1.0, 1e-13);
+    }
 }
 
 TEST(Fft, TonesLandInTheirBinOnly) {
-  // A cosine on bin k puts n/2 into Re X[k] (n for DC and Nyquist) and nothing elsewhere:
-  // the leakage must stay more than 280 dB below the tone.
-  for (int n : {16, 256, 4096}) {
-    const std::vector<cl> w = RootTable(n);
-    std::vector<int> bins;
-    for (int k = 0; k <= n / 2; k += n <= 256 ? 1 : 97) bins.push_back(k);
-    bins.push_back(n / 2 - 1);
-    bins.push_back(n / 2);
-    for (int k : bins) {
-      SCOPED_TRACE(testing::Message() << "n=" << n << " k=" << k);
-      std::vector<double> x(n);
-      for (int m = 0; m < n; ++m) x[m] = static_cast<double>(w[(1LL * k * m) % n].real());
-      RealFft(x.data(), n);
-      const double peak = (k == 0 || k == n / 2) ? n : n / 2.0;
-      double leak = 0;
-      for (int b = 0; b <= n / 2; ++b) {
-        const double re = b == 0 ? x[0] : b == n / 2 ? x[n - 1] : x[2 * b - 1];
-        const double im = (b == 0 || b == n / 2) ? 0.0 : x[2 * b];
-        if (b == k) {
-          EXPECT_NEAR(re, peak, peak * 1e-13);
-          EXPECT_NEAR(im, 0.0, peak * 1e-13);
-        } else {
-          leak = std::max(leak, std::hypot(re, im));
+    // A cosine on bin k puts n/2 into Re X[k] (n for DC and Nyquist) and nothing elsewhere:
+    // the leakage must stay more than 280 dB below the tone.
+    for (int n : {16, 256, 4096}) {
+        const std::vector<cl> w = RootTable(n);
+        std::vector<int> bins;
+        for (int k = 0; k <= n / 2; k += n <= 256 ? 1 : 97) bins.push_back(k);
+        bins.push_back(n / 2 - 1);
+        bins.push_back(n / 2);
+        for (int k : bins) {
+            SCOPED_TRACE(testing::Message() << "n=" << n << " k=" << k);
+            std::vector<double> x(n);
+            for (int m = 0; m < n; ++m) x[m] = static_cast<double>(w[(1LL * k * m) % n].real());
+            RealFft(x.data(), n);
+            const double peak = (k == 0 || k == n / 2) ? n : n / 2.0;
+            double leak = 0;
+            for (int b = 0; b <= n / 2; ++b) {
+                const double re = b == 0 ? x[0] : b == n / 2 ? x[n - 1] : x[2 * b - 1];
+                const double im = (b == 0 || b == n / 2) ? 0.0 : x[2 * b];
+                if (b == k) {
+                    EXPECT_NEAR(re, peak, peak * 1e-13);
+                    EXPECT_NEAR(im, 0.0, peak * 1e-13);
+                } else {
+                    leak = std::max(leak, std::hypot(re, im));
+                }
+            }
+            EXPECT_LT(leak, peak * 1e-14);
         }
-      }
-      EXPECT_LT(leak, peak * 1e-14);
     }
-  }
 }
 
 TEST(Fft, LargestRealSizeRoundTrips) {
-  const int n = rq::dsp::kMaxRealFftSize;
-  const std::vector<double> x = RandomReal(n, 5);
-  std::vector<double> y = x;
-  ASSERT_TRUE(RealFft(y.data(), n));
-  ASSERT_TRUE(RealIfft(y.data(), n));
-  EXPECT_LT(RelRms(y, x), Tolerance(n));
+    const int n = rq::dsp::kMaxRealFftSize;
+    const std::vector<double> x = RandomReal(n, 5);
+    std::vector<double> y = x;
+    ASSERT_TRUE(RealFft(y.data(), n));
+    ASSERT_TRUE(RealIfft(y.data(), n));
+    EXPECT_LT(RelRms(y, x), Tolerance(n));
 }
 
 TEST(Fft, UnsupportedSizesAreRefusedAndLeaveDataAlone) {
-  std::vector<double> data(1024, 0.25);
-  for (int n : {-8, 0, 1, 3, 6, 100, 1023, 2 * rq::dsp::kMaxRealFftSize}) {
-    SCOPED_TRACE(n);
-    EXPECT_FALSE(RealFft(data.data(), n));
-    EXPECT_FALSE(RealIfft(data.data(), n));
-  }
-  for (double v : data) ASSERT_EQ(v, 0.25);
-  EXPECT_FALSE(RealFft(nullptr, 64));
-  cd c[2] = {cd(1, 2), cd(3, 4)};
-  EXPECT_FALSE(Fft(c, 0));
-  EXPECT_FALSE(Ifft(c, -1));
-  EXPECT_FALSE(Fft(nullptr, 2));
-  EXPECT_EQ(c[0], cd(1, 2));
-  ASSERT_TRUE(Fft(c, 1));  // length 1 is the identity
-  EXPECT_EQ(c[0], cd(1, 2));
+    std::vector<double> data(1024, 0.25);
+    for (int n : {-8, 0, 1, 3, 6, 100, 1023, 2 * rq::dsp::kMaxRealFftSize}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(RealFft(data.data(), n));
+        EXPECT_FALSE(RealIfft(data.data(), n));
+    }
+    for (double v : data) ASSERT_EQ(v, 0.25);
+    EXPECT_FALSE(RealFft(nullptr, 64));
+    cd c[2] = {cd(1, 2), cd(3, 4)};
+    EXPECT_FALSE(Fft(c, 0));
+    EXPECT_FALSE(Ifft(c, -1));
+    EXPECT_FALSE(Fft(nullptr, 2));
+    EXPECT_EQ(c[0], cd(1, 2));
+    ASSERT_TRUE(Fft(c, 1));  // length 1 is the identity
+    EXPECT_EQ(c[0], cd(1, 2));
 }
 
 TEST(Fft, ThreadsSharingPlansGetTheSameResults) {
-  // Sizes not used by the other tests, so plans are built while the threads race.
-  const int sizes[] = {131072, 8192 * 3, 4093, 2048 * 5};
-  std::vector<std::vector<double>> inputs, expected;
-  for (int n : sizes) inputs.push_back(RandomReal(2 * n, n));
-  std::vector<std::vector<double>> results(8 * 4);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < 4; ++i) {
-        const int s = (i + t) % 4;
-        const int n = sizes[s];
-        std::vector<double> v = inputs[s];
-        if (n == 131072) {
-          RealFft(v.data(), n);
-        } else {
-          Fft(reinterpret_cast<cd*>(v.data()), n);
-        }
-        results[t * 4 + s] = std::move(v);
-      }
-    });
-  }
-  for (std::thread& th : threads) th.join();
-  for (int s = 0; s < 4; ++s) {
-    std::vector<double> v = inputs[s];
-    if (sizes[s] == 131072) {
-      RealFft(v.data(), sizes[s]);
-    } else {
-      Fft(reinterpret_cast<cd*>(v.data()), sizes[s]);
-    }
+    // Sizes not used by the other tests, so plans are built while the threads race.
+    const int sizes[] = {131072, 8192 * 3, 4093, 2048 * 5};
+    std::vector<std::vector<double>> inputs, expected;
+    for (int n : sizes) inputs.push_back(RandomReal(2 * n, n));
+    std::vector<std::vector<double>> results(8 * 4);
+    std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
-      EXPECT_EQ(std::memcmp(results[t * 4 + s].data(), v.data(), v.size() * sizeof(double)), 0)
-          << "size " << sizes[s] << " thread " << t;
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 4; ++i) {
+                const int s = (i + t) % 4;
+                const int n = sizes[s];
+                std::vector<double> v = inputs[s];
+                if (n == 131072) {
+                    RealFft(v.data(), n);
+                } else {
+                    Fft(reinterpret_cast<cd*>(v.data()), n);
+                }
+                results[t * 4 + s] = std::move(v);
+            }
+        });
     }
-  }
+    for (std::thread& th : threads) th.join();
+    for (int s = 0; s < 4; ++s) {
+        std::vector<double> v = inputs[s];
+        if (sizes[s] == 131072) {
+            RealFft(v.data(), sizes[s]);
+        } else {
+            Fft(reinterpret_cast<cd*>(v.data()), sizes[s]);
+        }
+        for (int t = 0; t < 8; ++t) {
+            EXPECT_EQ(std::memcmp(results[t * 4 + s].data(), v.data(), v.size() * sizeof(double)),
+                      0)
+                << "size " << sizes[s] << " thread " << t;
+        }
+    }
 }
 
 }  // namespace

@@ -18,222 +18,224 @@ using namespace rq::dsp;
 constexpr double kPi = 3.14159265358979323846;
 
 std::vector<double> Noise(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  std::vector<double> v(n);
-  for (double& x : v) x = d(gen);
-  return v;
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    std::vector<double> v(n);
+    for (double& x : v) x = d(gen);
+    return v;
 }
 
 TEST(AnalyticSignal, CosineBecomesComplexExponential) {
-  struct Case {
-    int n;
-    double cycles;   // over the n samples
-    int margin;      // samples at each end left out of the comparison
-    double tol;
-  };
-  const Case cases[] = {
-      {1024, 37.0, 0, 2e-6},      // whole number of periods: exact everywhere
-      {999, 100.0, 0, 2e-6},      // odd length
-      {4096, 411.37, 1024, 2e-3}, // not periodic: end effects die off inside
-      {48000, 1000.5, 8000, 2e-4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.n);
-    std::vector<float> x(c.n);
-    const double w = 2 * kPi * c.cycles / c.n;
-    for (int i = 0; i < c.n; ++i) x[i] = static_cast<float>(std::cos(w * i));
-    std::vector<std::complex<float>> z(c.n);
-    ASSERT_TRUE(AnalyticSignal(x.data(), c.n, z.data()));
-    double worst = 0;
-    for (int i = c.margin; i < c.n - c.margin; ++i) {
-      ASSERT_EQ(z[i].real(), x[i]);
-      worst = std::max(worst, std::abs(static_cast<double>(z[i].imag()) - std::sin(w * i)));
+    struct Case {
+        int n;
+        double cycles;  // over the n samples
+        int margin;     // samples at each end left out of the comparison
+        double tol;
+    };
+    const Case cases[] = {
+        {1024, 37.0, 0, 2e-6},       // whole number of periods: exact everywhere
+        {999, 100.0, 0, 2e-6},       // odd length
+        {4096, 411.37, 1024, 2e-3},  // not periodic: end effects die off inside
+        {48000, 1000.5, 8000, 2e-4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        std::vector<float> x(c.n);
+        const double w = 2 * kPi * c.cycles / c.n;
+        for (int i = 0; i < c.n; ++i) x[i] = static_cast<float>(std::cos(w * i));
+        std::vector<std::complex<float>> z(c.n);
+        ASSERT_TRUE(AnalyticSignal(x.data(), c.n, z.data()));
+        double worst = 0;
+        for (int i = c.margin; i < c.n - c.margin; ++i) {
+            ASSERT_EQ(z[i].real(), x[i]);
+            worst = std::max(worst, std::abs(static_cast<double>(z[i].imag()) - std::sin(w * i)));
+        }
+        EXPECT_LT(worst, c.tol);
     }
-    EXPECT_LT(worst, c.tol);
-  }
 }
 
 TEST(AnalyticSignal, EnvelopeOfModulatedToneAndDegenerateInput) {
-  // |analytic| of a tone with a slow periodic envelope gives the envelope back.
-  const int n = 8192;
-  std::vector<float> x(n);
-  for (int i = 0; i < n; ++i) {
-    const double env = 1.0 + 0.5 * std::cos(2 * kPi * 4 * i / n);
-    x[i] = static_cast<float>(env * std::cos(2 * kPi * 1000.0 * i / n));
-  }
-  std::vector<std::complex<float>> z(n);
-  ASSERT_TRUE(AnalyticSignal(x.data(), n, z.data()));
-  for (int i = 0; i < n; i += 97) {
-    EXPECT_NEAR(std::abs(z[i]), 1.0 + 0.5 * std::cos(2 * kPi * 4 * i / n), 1e-5);
-  }
-  const float one = 3.0f;
-  std::complex<float> z1;
-  ASSERT_TRUE(AnalyticSignal(&one, 1, &z1));
-  EXPECT_EQ(z1, std::complex<float>(3.0f, 0.0f));
-  EXPECT_FALSE(AnalyticSignal(x.data(), 0, z.data()));
-  EXPECT_FALSE(AnalyticSignal(nullptr, 4, z.data()));
+    // |analytic| of a tone with a slow periodic envelope gives the envelope back.
+    const int n = 8192;
+    std::vector<float> x(n);
+    for (int i = 0; i < n; ++i) {
+        const double env = 1.0 + 0.5 * std::cos(2 * kPi * 4 * i / n);
+        x[i] = static_cast<float>(env * std::cos(2 * kPi * 1000.0 * i / n));
+    }
+    std::vector<std::complex<float>> z(n);
+    ASSERT_TRUE(AnalyticSignal(x.data(), n, z.data()));
+    for (int i = 0; i < n; i += 97) {
+        EXPECT_NEAR(std::abs(z[i]), 1.0 + 0.5 * std::cos(2 * kPi * 4 * i / n), 1e-5);
+    }
+    const float one = 3.0f;
+    std::complex<float> z1;
+    ASSERT_TRUE(AnalyticSignal(&one, 1, &z1));
+    EXPECT_EQ(z1, std::complex<float>(3.0f, 0.0f));
+    EXPECT_FALSE(AnalyticSignal(x.data(), 0, z.data()));
+    EXPECT_FALSE(AnalyticSignal(nullptr, 4, z.data()));
 }
 
 TEST(Windows, MatchFormulaAreSymmetricAndHaveTheirEndValues) {
-  struct Case {
-    const char* name;
-    void (*apply)(double*, int);
-    double c0, c1, c2;
-    double end;  // value at i = 0 and n-1
-  };
-  const Case cases[] = {
-      {"Hann", HannWindow, 0.5, 0.5, 0.0, 0.0},
-      {"Hamming", HammingWindow, 0.54, 0.46, 0.0, 0.08},
-      {"Blackman", BlackmanWindow, 0.42, 0.5, 0.08, 0.0},
-  };
-  for (const Case& c : cases) {
-    for (int n : {2, 3, 64, 1001}) {
-      SCOPED_TRACE(testing::Message() << c.name << " n=" << n);
-      std::vector<double> w(n, 2.0);  // windowing multiplies what is there
-      c.apply(w.data(), n);
-      for (int i = 0; i < n; ++i) {
-        const long double t = 2.0L * 3.14159265358979323846264338L * i / (n - 1);
-        const double ref = 2.0 * static_cast<double>(c.c0 - c.c1 * std::cos(t) +
-                                                     c.c2 * std::cos(2 * t));
-        ASSERT_NEAR(w[i], ref, 1e-15);
-        ASSERT_NEAR(w[i], w[n - 1 - i], 1e-15);
-      }
-      EXPECT_NEAR(w[0], 2.0 * c.end, 1e-15);
-      if (n % 2 == 1) {
-        EXPECT_NEAR(w[n / 2], 2.0, 1e-15);  // centre sample untouched
-      }
+    struct Case {
+        const char* name;
+        void (*apply)(double*, int);
+        double c0, c1, c2;
+        double end;  // value at i = 0 and n-1
+    };
+    const Case cases[] = {
+        {"Hann", HannWindow, 0.5, 0.5, 0.0, 0.0},
+        {"Hamming", HammingWindow, 0.54, 0.46, 0.0, 0.08},
+        {"Blackman", BlackmanWindow, 0.42, 0.5, 0.08, 0.0},
+    };
+    for (const Case& c : cases) {
+        for (int n : {2, 3, 64, 1001}) {
+            SCOPED_TRACE(testing::Message() << c.name << " n=" << n);
+            std::vector<double> w(n, 2.0);  // windowing multiplies what is there
+            c.apply(w.data(), n);
+            for (int i = 0; i < n; ++i) {
+                const long double t = 2.0L * 3.14159265358979323846264338L * i / (n - 1);
+                const double ref =
+                    2.0 * static_cast<double>(c.c0 - c.c1 * std::cos(t) + c.c2 * std::cos(2 * t));
+                ASSERT_NEAR(w[i], ref, 1e-15);
+                ASSERT_NEAR(w[i], w[n - 1 - i], 1e-15);
+            }
+            EXPECT_NEAR(w[0], 2.0 * c.end, 1e-15);
+            if (n % 2 == 1) {
+                EXPECT_NEAR(w[n / 2], 2.0, 1e-15);  // centre sample untouched
+            }
+        }
+        double single = 5.0;
+        c.apply(&single, 1);
+        EXPECT_EQ(single, 5.0);
     }
-    double single = 5.0;
-    c.apply(&single, 1);
-    EXPECT_EQ(single, 5.0);
-  }
 }
 
 std::vector<double> NaiveCorrelation(const std::vector<double>& a, const std::vector<double>& b,
                                      int lowLag, int count) {
-  std::vector<double> out(count, 0.0);
-  for (int i = 0; i < count; ++i) {
-    long double s = 0;
-    for (int k = 0; k < static_cast<int>(a.size()); ++k) {
-      const long long j = static_cast<long long>(k) + lowLag + i;
-      if (j >= 0 && j < static_cast<long long>(b.size())) s += a[k] * b[j];
+    std::vector<double> out(count, 0.0);
+    for (int i = 0; i < count; ++i) {
+        long double s = 0;
+        for (int k = 0; k < static_cast<int>(a.size()); ++k) {
+            const long long j = static_cast<long long>(k) + lowLag + i;
+            if (j >= 0 && j < static_cast<long long>(b.size())) s += a[k] * b[j];
+        }
+        out[i] = static_cast<double>(s);
     }
-    out[i] = static_cast<double>(s);
-  }
-  return out;
+    return out;
 }
 
 TEST(CrossCorrelate, DirectFftAndAutomaticAgreeWithNaiveSums) {
-  struct Case {
-    int na, nb, lowLag, lagCount;
-  };
-  const Case cases[] = {
-      {1, 1, 0, 1},         {5, 3, -10, 25},     // lags past both ends give zeros
-      {100, 400, -50, 101}, {400, 100, 0, 300},  //
-      {2000, 3000, -2999, 6000},                 // the whole range: FFT route
-      {4096, 4096, -40, 81},                     // short range of long signals: direct
-      {700, 50, 1000, 10},                       // no overlap at all
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.na << "x" << c.nb << " lags " << c.lowLag << "+"
-                                    << c.lagCount);
-    const std::vector<double> a = Noise(c.na, c.na), b = Noise(c.nb, c.nb + 1);
-    const std::vector<double> ref = NaiveCorrelation(a, b, c.lowLag, c.lagCount);
-    std::vector<double> direct(c.lagCount, -1.0), fft(c.lagCount, -1.0), aut(c.lagCount, -1.0);
-    CrossCorrelateDirect(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, direct.data());
-    CrossCorrelateFft(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, fft.data());
-    CrossCorrelate(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, aut.data());
-    const double scale = std::sqrt(static_cast<double>(std::min(c.na, c.nb)));
-    for (int i = 0; i < c.lagCount; ++i) {
-      ASSERT_NEAR(direct[i], ref[i], 1e-13 * scale) << i;
-      ASSERT_NEAR(fft[i], ref[i], 1e-13 * scale) << i;
-      ASSERT_NEAR(aut[i], ref[i], 1e-13 * scale) << i;
+    struct Case {
+        int na, nb, lowLag, lagCount;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 1},
+        {5, 3, -10, 25},  // lags past both ends give zeros
+        {100, 400, -50, 101},
+        {400, 100, 0, 300},         //
+        {2000, 3000, -2999, 6000},  // the whole range: FFT route
+        {4096, 4096, -40, 81},      // short range of long signals: direct
+        {700, 50, 1000, 10},        // no overlap at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.na << "x" << c.nb << " lags " << c.lowLag << "+" << c.lagCount);
+        const std::vector<double> a = Noise(c.na, c.na), b = Noise(c.nb, c.nb + 1);
+        const std::vector<double> ref = NaiveCorrelation(a, b, c.lowLag, c.lagCount);
+        std::vector<double> direct(c.lagCount, -1.0), fft(c.lagCount, -1.0), aut(c.lagCount, -1.0);
+        CrossCorrelateDirect(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, direct.data());
+        CrossCorrelateFft(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, fft.data());
+        CrossCorrelate(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, aut.data());
+        const double scale = std::sqrt(static_cast<double>(std::min(c.na, c.nb)));
+        for (int i = 0; i < c.lagCount; ++i) {
+            ASSERT_NEAR(direct[i], ref[i], 1e-13 * scale) << i;
+            ASSERT_NEAR(fft[i], ref[i], 1e-13 * scale) << i;
+            ASSERT_NEAR(aut[i], ref[i], 1e-13 * scale) << i;
+        }
     }
-  }
 }
 
 TEST(CrossCorrelate, DelayedCopyPeaksAtTheDelay) {
-  const std::vector<double> a = Noise(5000, 9);
-  for (int delay : {0, 1, 37, 1200, -15}) {
-    SCOPED_TRACE(delay);
-    std::vector<double> b(6000, 0.0);
-    for (int k = 0; k < 5000; ++k) {
-      if (k + delay >= 0 && k + delay < 6000) b[k + delay] = 0.5 * a[k];
+    const std::vector<double> a = Noise(5000, 9);
+    for (int delay : {0, 1, 37, 1200, -15}) {
+        SCOPED_TRACE(delay);
+        std::vector<double> b(6000, 0.0);
+        for (int k = 0; k < 5000; ++k) {
+            if (k + delay >= 0 && k + delay < 6000) b[k + delay] = 0.5 * a[k];
+        }
+        const int low = -2000, count = 5000;
+        std::vector<double> r(count);
+        CrossCorrelate(a.data(), 5000, b.data(), 6000, low, count, r.data());
+        int best = 0;
+        for (int i = 1; i < count; ++i) {
+            if (r[i] > r[best]) best = i;
+        }
+        EXPECT_EQ(best + low, delay);
     }
-    const int low = -2000, count = 5000;
-    std::vector<double> r(count);
-    CrossCorrelate(a.data(), 5000, b.data(), 6000, low, count, r.data());
-    int best = 0;
-    for (int i = 1; i < count; ++i) {
-      if (r[i] > r[best]) best = i;
-    }
-    EXPECT_EQ(best + low, delay);
-  }
 }
 
 TEST(Convolve, DirectAndFftAgreeWithNaiveSums) {
-  for (auto [na, nb] : {std::pair{1, 1}, {3, 8}, {64, 64}, {1000, 3}, {3000, 2500}}) {
-    SCOPED_TRACE(testing::Message() << na << "*" << nb);
-    const std::vector<double> a = Noise(na, 3 * na), b = Noise(nb, 5 * nb);
-    std::vector<double> ref(na + nb - 1, 0.0);
-    for (int i = 0; i < na; ++i) {
-      for (int j = 0; j < nb; ++j) ref[i + j] += a[i] * b[j];
+    for (auto [na, nb] : {std::pair{1, 1}, {3, 8}, {64, 64}, {1000, 3}, {3000, 2500}}) {
+        SCOPED_TRACE(testing::Message() << na << "*" << nb);
+        const std::vector<double> a = Noise(na, 3 * na), b = Noise(nb, 5 * nb);
+        std::vector<double> ref(na + nb - 1, 0.0);
+        for (int i = 0; i < na; ++i) {
+            for (int j = 0; j < nb; ++j) ref[i + j] += a[i] * b[j];
+        }
+        std::vector<double> d(ref.size()), f(ref.size()), x(ref.size());
+        ConvolveDirect(a.data(), na, b.data(), nb, d.data());
+        ConvolveFft(a.data(), na, b.data(), nb, f.data());
+        Convolve(a.data(), na, b.data(), nb, x.data());
+        const double tol = 1e-13 * std::sqrt(static_cast<double>(std::min(na, nb)));
+        for (size_t i = 0; i < ref.size(); ++i) {
+            ASSERT_NEAR(d[i], ref[i], tol) << i;
+            ASSERT_NEAR(f[i], ref[i], tol) << i;
+            ASSERT_NEAR(x[i], ref[i], tol) << i;
+        }
     }
-    std::vector<double> d(ref.size()), f(ref.size()), x(ref.size());
-    ConvolveDirect(a.data(), na, b.data(), nb, d.data());
-    ConvolveFft(a.data(), na, b.data(), nb, f.data());
-    Convolve(a.data(), na, b.data(), nb, x.data());
-    const double tol = 1e-13 * std::sqrt(static_cast<double>(std::min(na, nb)));
-    for (size_t i = 0; i < ref.size(); ++i) {
-      ASSERT_NEAR(d[i], ref[i], tol) << i;
-      ASSERT_NEAR(f[i], ref[i], tol) << i;
-      ASSERT_NEAR(x[i], ref[i], tol) << i;
-    }
-  }
 }
 
 TEST(Conversions, SaturateAndTruncate) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  struct Row {
-    double v;
-    int8_t i8;
-    int16_t i16;
-    int32_t i32;
-  };
-  const Row rows[] = {
-      {0.0, 0, 0, 0},
-      {-1.7, -1, -1, -1},
-      {1.7, 1, 1, 1},
-      {-0.9, 0, 0, 0},
-      {127.0, 127, 127, 127},
-      {128.0, 127, 128, 128},
-      {-128.0, -128, -128, -128},
-      {-129.5, -128, -129, -129},
-      {40000.0, 127, 32767, 40000},
-      {-40000.0, -128, -32768, -40000},
-      {32767.9, 127, 32767, 32767},
-      {2147483647.5, 127, 32767, 2147483647},
-      {3e9, 127, 32767, 2147483647},
-      {-3e9, -128, -32768, -2147483647 - 1},
-      {inf, 127, 32767, 2147483647},
-      {-inf, -128, -32768, -2147483647 - 1},
-      {nan, 0, 0, 0},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.v);
-    EXPECT_EQ(ToInt8Sat(r.v), r.i8);
-    EXPECT_EQ(ToInt16Sat(r.v), r.i16);
-    EXPECT_EQ(ToInt32Sat(r.v), r.i32);
-  }
-  EXPECT_EQ(ToFloatSat(1e300), FLT_MAX);
-  EXPECT_EQ(ToFloatSat(-1e300), -FLT_MAX);
-  EXPECT_EQ(ToFloatSat(inf), FLT_MAX);
-  EXPECT_EQ(ToFloatSat(-inf), -FLT_MAX);
-  EXPECT_TRUE(std::isnan(ToFloatSat(nan)));
-  EXPECT_EQ(ToFloatSat(0.1), 0.1f);
-  EXPECT_EQ(ToFloatSat(-1.5), -1.5f);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double v;
+        int8_t i8;
+        int16_t i16;
+        int32_t i32;
+    };
+    const Row rows[] = {
+        {0.0, 0, 0, 0},
+        {-1.7, -1, -1, -1},
+        {1.7, 1, 1, 1},
+        {-0.9, 0, 0, 0},
+        {127.0, 127, 127, 127},
+        {128.0, 127, 128, 128},
+        {-128.0, -128, -128, -128},
+        {-129.5, -128, -129, -129},
+        {40000.0, 127, 32767, 40000},
+        {-40000.0, -128, -32768, -40000},
+        {32767.9, 127, 32767, 32767},
+        {2147483647.5, 127, 32767, 2147483647},
+        {3e9, 127, 32767, 2147483647},
+        {-3e9, -128, -32768, -2147483647 - 1},
+        {inf, 127, 32767, 2147483647},
+        {-inf, -128, -32768, -2147483647 - 1},
+        {nan, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.v);
+        EXPECT_EQ(ToInt8Sat(r.v), r.i8);
+        EXPECT_EQ(ToInt16Sat(r.v), r.i16);
+        EXPECT_EQ(ToInt32Sat(r.v), r.i32);
+    }
+    EXPECT_EQ(ToFloatSat(1e300), FLT_MAX);
+    EXPECT_EQ(ToFloatSat(-1e300), -FLT_MAX);
+    EXPECT_EQ(ToFloatSat(inf), FLT_MAX);
+    EXPECT_EQ(ToFloatSat(-inf), -FLT_MAX);
+    EXPECT_TRUE(std::isnan(ToFloatSat(nan)));
+    EXPECT_EQ(ToFloatSat(0.1), 0.1f);
+    EXPECT_EQ(ToFloatSat(-1.5), -1.5f);
 }
 
 }  // namespace

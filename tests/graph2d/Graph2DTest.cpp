@@ -31,8 +31,8 @@ struct Parent {
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "graph2dTestParent";
         RegisterClassA(&wc);
-        hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 800, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+        hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 800,
+                               nullptr, nullptr, wc.hInstance, nullptr);
         received.clear();
     }
     ~Parent() { DestroyWindow(hwnd); }
@@ -52,13 +52,16 @@ struct Fixture {
         g.Model().showLegend = true;
     }
     rq::GraphModel& m() { return g.Model(); }
-    void AddCurve(const char* name, const std::vector<double>& x, const std::vector<double>& y, COLORREF c) {
+    void AddCurve(const char* name, const std::vector<double>& x, const std::vector<double>& y,
+                  COLORREF c) {
         g.AddSet(name, static_cast<int>(x.size()), c, 0);
-        g.SetSetData(static_cast<int>(m().SetCount()) - 1, x.data(), y.data(), static_cast<int>(x.size()));
+        g.SetSetData(static_cast<int>(m().SetCount()) - 1, x.data(), y.data(),
+                     static_cast<int>(x.size()));
     }
     void AddSine(int n = 400) {
         std::vector<double> x(n), y(n);
-        for (int i = 0; i < n; ++i) x[i] = i / double(n - 1), y[i] = std::sin(2 * std::numbers::pi * 3 * x[i]);
+        for (int i = 0; i < n; ++i)
+            x[i] = i / double(n - 1), y[i] = std::sin(2 * std::numbers::pi * 3 * x[i]);
         AddCurve("IR left", x, y, kSine);
     }
     int Count(COLORREF c, const RECT& r) const {
@@ -164,7 +167,8 @@ TEST(Graph2DWindow, LongSetIsAFilledBand) {
     const int yTop = f.m().YToPixel(0.5), yBottom = f.m().YToPixel(-0.5);
     const rq::GraphRect p = f.m().PlotRect();
     for (int px = p.left + 10; px < p.right - 5; px += 37)  // clear of the y tick marks
-        for (int py = yTop; py <= yBottom; py += 9) EXPECT_EQ(f.g.PixelAt(px, py), kSine) << px << "," << py;
+        for (int py = yTop; py <= yBottom; py += 9)
+            EXPECT_EQ(f.g.PixelAt(px, py), kSine) << px << "," << py;
 }
 
 TEST(Graph2DWindow, LegendShownHiddenAndCollapsed) {
@@ -185,7 +189,8 @@ TEST(Graph2DWindow, LegendShownHiddenAndCollapsed) {
 
     // The button collapses the legend to "Expand".
     f.m().showLegend = true;
-    SendMessageA(f.g.Window(), WM_COMMAND, MAKEWPARAM(1100, BN_CLICKED), reinterpret_cast<LPARAM>(f.g.LegendButton()));
+    SendMessageA(f.g.Window(), WM_COMMAND, MAKEWPARAM(1100, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(f.g.LegendButton()));
     EXPECT_FALSE(f.m().legendExpanded);
     char cap[8] = {};
     GetWindowTextA(f.g.LegendButton(), cap, sizeof cap);
@@ -216,7 +221,8 @@ TEST(Graph2DWindow, DarkAndWhiteSchemes) {
         EXPECT_EQ(f.g.PixelAt(p.left + 3, p.top + 3), e->plot);
         EXPECT_EQ(f.g.PixelAt(p.left, (p.top + p.bottom) / 2 + 3), e->frame);
         EXPECT_EQ(f.g.PixelAt(p.right, (p.top + p.bottom) / 2 + 3), e->frame);
-        EXPECT_GT(f.Count(kSine, RECT{p.left, p.top, p.right, p.bottom}), 100);  // sets keep their colour
+        EXPECT_GT(f.Count(kSine, RECT{p.left, p.top, p.right, p.bottom}),
+                  100);  // sets keep their colour
         // The "W" button switches the scheme and tells the parent.
         Parent::received.clear();
         SendMessageA(f.g.Window(), WM_COMMAND, MAKEWPARAM(1101 + 6, BN_CLICKED), 0);
@@ -245,7 +251,9 @@ TEST(Graph2DWindow, ResizeAndSizeMove) {
 
     // While sizing, redraws only fill with the margin colour; the end re-applies the range.
     double saved[4] = {};
-    f.g.saveViewRange = [&](double a, double b2, double c, double d) { saved[0] = a, saved[1] = b2, saved[2] = c, saved[3] = d; };
+    f.g.saveViewRange = [&](double a, double b2, double c, double d) {
+        saved[0] = a, saved[1] = b2, saved[2] = c, saved[3] = d;
+    };
     SendMessageA(f.g.Window(), WM_ENTERSIZEMOVE, 0, 0);
     EXPECT_EQ(f.g.Redraw(), -1);
     const rq::GraphRect p = f.m().PlotRect();
@@ -292,7 +300,8 @@ TEST(Graph2DWindow, SamplePicturesAsBmp) {
         for (double fr = 10; fr <= 24000; fr *= 1.01) {
             const double q = fr / 1000.0;
             x.push_back(fr);
-            y.push_back(-10 * std::log10(1 + std::pow(q, 4)) + 6 * std::exp(-std::pow(std::log(fr / 120), 2) * 8));
+            y.push_back(-10 * std::log10(1 + std::pow(q, 4)) +
+                        6 * std::exp(-std::pow(std::log(fr / 120), 2) * 8));
         }
         f.m().whiteBackground = true;
         f.m().logX = true;

@@ -23,7 +23,9 @@ using rq::GraphRect;
 class FixedMeasure final : public rq::TextMeasure {
 public:
     rq::TextSize Measure(GraphFont f, std::string_view s) const override {
-        int h = f == GraphFont::Title ? 16 : f == GraphFont::XUnit || f == GraphFont::YUnit ? 12 : 13;
+        int h = f == GraphFont::Title                            ? 16
+                : f == GraphFont::XUnit || f == GraphFont::YUnit ? 12
+                                                                 : 13;
         return {static_cast<int>(s.size()) * charWidth, h};
     }
     int charWidth = 7;
@@ -59,7 +61,8 @@ TEST(GraphTicks, LinearHalfSecondOnFiveHundredPixels) {
     ASSERT_EQ(g.m.xTicks.size(), 6u);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(g.m.xTicks[i], 0.1 * i, 1e-12);
     EXPECT_EQ(g.m.xTickFormat, "%2.1f");
-    EXPECT_EQ(Texts(g.m.XLabels()), (std::vector<std::string>{"0.0", "0.1", "0.2", "0.3", "0.4", "0.5"}));
+    EXPECT_EQ(Texts(g.m.XLabels()),
+              (std::vector<std::string>{"0.0", "0.1", "0.2", "0.3", "0.4", "0.5"}));
     // fit = 500 / width(".00") = 23 labels; 5 steps -> 4 minor ticks between labels
     EXPECT_EQ(g.m.xMinorPerMajor, 4);
     ASSERT_EQ(g.m.xTickMarks.size(), 6u + 4u * 5u);
@@ -100,7 +103,8 @@ TEST(GraphTicks, LogarithmicTickLists) {
         g.m.SetRange(c.min, c.max, 0, 1, false);
         SCOPED_TRACE(c.max);
         ASSERT_EQ(g.m.xTicks.size(), c.expected.size());
-        for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(g.m.xTicks[i], c.expected[i], 1e-9);
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NEAR(g.m.xTicks[i], c.expected[i], 1e-9);
         EXPECT_EQ(g.m.xTickFormat, "%.0f");
         EXPECT_EQ(g.m.xMinorPerMajor, 0);
         EXPECT_EQ(g.m.xTickMarks.size(), c.expected.size());  // no minor ticks
@@ -162,7 +166,8 @@ TEST(GraphTicks, XLabelsKeepFivePixelsApart) {
     const auto labels = g.m.XLabels();
     ASSERT_GE(labels.size(), 2u);
     EXPECT_LT(labels.size(), g.m.xTicks.size());  // crowded labels were left out
-    for (std::size_t i = 1; i < labels.size(); ++i) EXPECT_GT(labels[i].box.left - labels[i - 1].box.right, 5);
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_GT(labels[i].box.left - labels[i - 1].box.right, 5);
     EXPECT_EQ(labels.front().text, "20");
 }
 
@@ -228,9 +233,9 @@ TEST(GraphRange, ValueToPixelRoundsHalfUp) {
     g.m.SetRange(0, 1, 0, 1, false);
     ASSERT_NEAR(g.m.xPerPixel, 0.01, 1e-15);
     const int l = g.m.PlotRect().left, b = g.m.PlotRect().bottom;
-    EXPECT_EQ(g.m.XToPixel(0.105), l + 11);   // 10.5 rounds up
+    EXPECT_EQ(g.m.XToPixel(0.105), l + 11);  // 10.5 rounds up
     EXPECT_EQ(g.m.XToPixel(0.1049), l + 10);
-    EXPECT_EQ(g.m.YToPixel(0.105), b - 10);   // -10.5 rounds up to -10
+    EXPECT_EQ(g.m.YToPixel(0.105), b - 10);  // -10.5 rounds up to -10
     EXPECT_NEAR(g.m.PixelToX(l + 30), 0.3, 1e-12);
     EXPECT_NEAR(g.m.PixelToY(b - 30), 0.3, 1e-12);
 }
@@ -480,9 +485,9 @@ TEST(GraphLines, ReferenceAndSelectorLinesByFirstSetName) {
         int selectorLines;
     };
     const Case cases[] = {
-        {"IACC", 1, 0},    {"ITD TIME", 1, 0}, {"ITD FREQ", 1, 0}, {"ILD", 1, 0},
-        {"IR left", 2, 4}, {"IR right", 2, 4}, {"C80 left", 2, 0}, {"D50", 2, 0},
-        {"Ts", 2, 0},      {"ST1", 2, 0},      {"T30 left", 2, 0}, {"EDT", 2, 0},
+        {"IACC", 1, 0},     {"ITD TIME", 1, 0}, {"ITD FREQ", 1, 0}, {"ILD", 1, 0},
+        {"IR left", 2, 4},  {"IR right", 2, 4}, {"C80 left", 2, 0}, {"D50", 2, 0},
+        {"Ts", 2, 0},       {"ST1", 2, 0},      {"T30 left", 2, 0}, {"EDT", 2, 0},
         {"Spectrum", 0, 0}, {"T10", 0, 0},
     };
     for (const Case& c : cases) {
@@ -559,10 +564,12 @@ TEST(GraphLegend, ExpandedCollapsedAndTooTall) {
     ASSERT_TRUE(l.shown);
     const rq::GraphRect p = g.m.PlotRect();
     // widest text: "UNNAMED_SET", 11 characters of 7 pixels
-    EXPECT_EQ(l.box, (rq::GraphRect{p.right - 77 - 44, p.top + 10, p.right - 10, p.top + 10 + 2 * 14}));
+    EXPECT_EQ(l.box,
+              (rq::GraphRect{p.right - 77 - 44, p.top + 10, p.right - 10, p.top + 10 + 2 * 14}));
     ASSERT_EQ(l.rows.size(), 2u);
     EXPECT_EQ(l.rows[0].name, "UNNAMED_SET");
-    EXPECT_EQ(l.rows[1].swatch, (rq::GraphRect{l.box.left + 5, l.box.top + 19, l.box.left + 15, l.box.top + 29}));
+    EXPECT_EQ(l.rows[1].swatch,
+              (rq::GraphRect{l.box.left + 5, l.box.top + 19, l.box.left + 15, l.box.top + 29}));
     EXPECT_FALSE(l.rows[1].filled);
     EXPECT_EQ(g.m.Set(1)->legendSwatch, l.rows[1].swatch);
 

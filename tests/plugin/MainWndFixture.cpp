@@ -34,7 +34,8 @@ ScriptedDialogs::Answer ScriptedDialogs::Choose(std::string path, int type, int 
     };
 }
 
-bool ScriptedDialogs::Run(std::deque<Answer>& q, const rq::FileDialogRequest& r, rq::FileChoice& c) {
+bool ScriptedDialogs::Run(std::deque<Answer>& q, const rq::FileDialogRequest& r,
+                          rq::FileChoice& c) {
     seen.push_back({r.title ? r.title : "", r.filterIndex, r.options != nullptr,
                     parent ? IsWindowEnabled(parent) != 0 : true});
     if (q.empty()) return false;
@@ -144,7 +145,8 @@ std::vector<int> MainWnd::ListData(HWND list) const {
     std::vector<int> out;
     LRESULT n = SendMessageA(list, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i)
-        out.push_back(static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+        out.push_back(
+            static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
     return out;
 }
 

@@ -33,8 +33,12 @@ public:
         bool hadOptions;
         bool parentEnabled;
     };
-    bool Open(const rq::FileDialogRequest& r, rq::FileChoice& c) override { return Run(opens, r, c); }
-    bool Save(const rq::FileDialogRequest& r, rq::FileChoice& c) override { return Run(saves, r, c); }
+    bool Open(const rq::FileDialogRequest& r, rq::FileChoice& c) override {
+        return Run(opens, r, c);
+    }
+    bool Save(const rq::FileDialogRequest& r, rq::FileChoice& c) override {
+        return Run(saves, r, c);
+    }
     // A plain answer: this path and type, options as the hook would leave them.
     static Answer Choose(std::string path, int type, int rate = 0, int count = 1, int openAll = 0);
 

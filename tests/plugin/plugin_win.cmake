@@ -2,8 +2,8 @@
 # fake host callback) on real windows, with the message and file-dialog seams replaced.
 rq_shell_test(mainwnd_win_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWndFixture.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/MainWnd_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/FileCommands_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/MainWndTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FileCommandsTest.cpp
           ${CMAKE_SOURCE_DIR}/resources/Ressoquarian.rc
   LIBS rq_plugin_win)
 if(TARGET mainwnd_win_tests)

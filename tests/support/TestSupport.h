@@ -11,12 +11,18 @@ namespace rqtest {
 class ScriptedProgress final : public rq::Progress {
 public:
     explicit ScriptedProgress(int cancelAt = 0) : cancelAt_(cancelAt) {}
-    void Begin(int steps) override { ++begins; lastSteps = steps; }
+    void Begin(int steps) override {
+        ++begins;
+        lastSteps = steps;
+    }
     bool Step() override {
         ++steps;
         return cancelAt_ == 0 || steps < cancelAt_;
     }
-    void End(int status) override { ++ends; lastStatus = status; }
+    void End(int status) override {
+        ++ends;
+        lastStatus = status;
+    }
 
     int begins = 0, ends = 0, steps = 0, lastSteps = 0, lastStatus = 1;
 

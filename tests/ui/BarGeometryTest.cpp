@@ -65,7 +65,8 @@ TEST(BarStepWidth, DividesTheInsideAndGuardsEmptyTotals) {
         {102, 10, 10.0}, {100, 8, 12.25}, {102, 0, 1.0}, {102, -4, 1.0}, {1, 5, 0.0}, {0, 1, 0.0},
     };
     for (const auto& r : rows)
-        EXPECT_DOUBLE_EQ(rq::BarStepWidth(r.inner, r.total), r.expected) << r.inner << "/" << r.total;
+        EXPECT_DOUBLE_EQ(rq::BarStepWidth(r.inner, r.total), r.expected)
+            << r.inner << "/" << r.total;
 }
 
 TEST(BarEdge, MatchesTheCeilingRule) {

@@ -158,7 +158,8 @@ TEST_F(BaseWndTest, ButtonDownFocusesAndRaises) {
     SetWindowPos(upper.Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_NE(GetWindow(parent.Get(), GW_CHILD), lower.Window());
     for (UINT msg : {WM_LBUTTONDOWN, WM_RBUTTONDOWN}) {
-        SetWindowPos(upper.Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(upper.Window(), HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         SetFocus(upper.Window());
         lower.calls.clear();
         SendMessageA(lower.Window(), msg, MK_LBUTTON, MAKELPARAM(3, 3));
@@ -182,10 +183,12 @@ TEST_F(BaseWndTest, CreateFailsCleanlyWithoutAParent) {
 // The window is sized so that its client area is the background bitmap, whatever its
 // frame, and the picture starts out as the bitmap.
 TEST_F(BaseWndTest, BackgroundBitmapSetsTheClientSize) {
-    for (DWORD frame : {0ul, static_cast<unsigned long>(WS_BORDER), static_cast<unsigned long>(WS_THICKFRAME)}) {
+    for (DWORD frame :
+         {0ul, static_cast<unsigned long>(WS_BORDER), static_cast<unsigned long>(WS_THICKFRAME)}) {
         Probe p;
         p.SetBackBitmap(201);  // 30 x 17, from the test's resources
-        ASSERT_TRUE(p.Create(RGB(1, 2, 3), parent.Get(), WS_CHILD | WS_VISIBLE | frame, 5, 6, 205, 156));
+        ASSERT_TRUE(
+            p.Create(RGB(1, 2, 3), parent.Get(), WS_CHILD | WS_VISIBLE | frame, 5, 6, 205, 156));
         RECT client, placed;
         GetClientRect(p.Window(), &client);
         EXPECT_EQ(client.right, 30) << frame;

@@ -86,7 +86,9 @@ TEST_F(NumberBoxTest, ValuesRoundTripThroughTheText) {
         double value;
         const char* text;
     } rows[] = {
-        {nullptr, 3.14159, "3.142"}, {"%.1f", 44100.04, "44100.0"}, {"%d", 47999.7, "48000"},
+        {nullptr, 3.14159, "3.142"},
+        {"%.1f", 44100.04, "44100.0"},
+        {"%d", 47999.7, "48000"},
         {"%s", 2.0, "2.000"},
     };
     char text[128];

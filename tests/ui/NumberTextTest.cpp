@@ -56,8 +56,8 @@ TEST(ParseNumber, ReadsTheLeadingNumberOrZero) {
         const char* text;
         double expected;
     } rows[] = {
-        {"3.5", 3.5}, {"  -2e3xyz", -2000.0}, {"48000", 48000.0}, {"abc", 0.0},
-        {"", 0.0},    {"-", 0.0},             {nullptr, 0.0},
+        {"3.5", 3.5}, {"  -2e3xyz", -2000.0}, {"48000", 48000.0}, {"abc", 0.0}, {"", 0.0},
+        {"-", 0.0},   {nullptr, 0.0},
     };
     for (const auto& r : rows)
         EXPECT_DOUBLE_EQ(rq::ParseNumber(r.text), r.expected) << (r.text ? r.text : "(null)");

@@ -18,7 +18,11 @@ constexpr COLORREF kFrame = RGB(0xBE, 0xBE, 0xBE);
 // The keyboard the watcher sees in these tests.
 std::atomic<int> gDownKeys[4];  // Escape, Shift, Control, Alt
 SHORT WINAPI FakeKeys(int key) {
-    int i = key == VK_ESCAPE ? 0 : key == VK_SHIFT ? 1 : key == VK_CONTROL ? 2 : key == VK_MENU ? 3 : -1;
+    int i = key == VK_ESCAPE    ? 0
+            : key == VK_SHIFT   ? 1
+            : key == VK_CONTROL ? 2
+            : key == VK_MENU    ? 3
+                                : -1;
     return i >= 0 && gDownKeys[i].load() ? static_cast<SHORT>(0x8000) : 0;
 }
 void PressKeys(bool esc, bool shift, bool ctrl, bool alt) {
@@ -98,8 +102,7 @@ TEST_F(PrgBarTest, EscapeSeenByTheWatcherCancelsTheComputation) {
     const RECT t = bar.TextRect();
     int dark = 0;
     for (int x = t.left; x < t.right; ++x)
-        for (int y = t.top; y < t.bottom; ++y)
-            dark += At(x, y) == Stored(RGB(0, 0, 0));
+        for (int y = t.top; y < t.bottom; ++y) dark += At(x, y) == Stored(RGB(0, 0, 0));
     EXPECT_GT(dark, 20);
     // The next computation starts clean.
     bar.Begin(5);
@@ -112,8 +115,8 @@ TEST_F(PrgBarTest, OnlyEscapeAloneCancels) {
     struct {
         bool esc, shift, ctrl, alt, cancels;
     } rows[] = {
-        {true, false, false, false, true},  {true, true, false, false, false},
-        {true, false, true, false, false},  {true, false, false, true, false},
+        {true, false, false, false, true},   {true, true, false, false, false},
+        {true, false, true, false, false},   {true, false, false, true, false},
         {false, false, false, false, false}, {false, true, true, true, false},
     };
     bar.Begin(10);

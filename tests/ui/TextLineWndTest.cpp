@@ -26,7 +26,8 @@ TEST_F(TextLineWndTest, FormatFlagsPlaceTheText) {
     } rows[] = {{0, false}, {DT_RIGHT, true}};
     for (const auto& r : rows) {
         rq::TextLineWnd label;
-        ASSERT_TRUE(label.Create("Xy", parent.Get(), 10, 10, 10 + kW, 10 + kH, kWhite, r.flags, kBlack));
+        ASSERT_TRUE(
+            label.Create("Xy", parent.Get(), 10, 10, 10 + kW, 10 + kH, kWhite, r.flags, kBlack));
         const uitest::Columns ink = uitest::InkColumns(label.PictureDc(), kW, kH, kWhite);
         ASSERT_GE(ink.first, 0) << "nothing drawn, flags " << r.flags;
         if (r.right) {

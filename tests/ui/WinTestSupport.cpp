@@ -14,8 +14,8 @@ ParentWindow::ParentWindow() {
     wc.lpszClassName = kParentClass;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     RegisterClassExA(&wc);  // fails harmlessly when a previous test registered it
-    hwnd_ = CreateWindowExA(0, kParentClass, "ui test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
-                            0, 640, 400, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+    hwnd_ = CreateWindowExA(0, kParentClass, "ui test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                            640, 400, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     // Left hidden: under Wine every top-level window mapped on the X server costs seconds to
     // take down again, and the children draw into their pictures all the same.
     Pump();

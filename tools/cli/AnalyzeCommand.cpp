@@ -76,7 +76,7 @@ using Json = nlohmann::ordered_json;
 struct AnalyzeOptions {
     std::vector<std::string> files;  // left, then right
     LoadOptions load;
-    int bandDivision = 21;           // 7 octave, 21 third octave (the plug-in's default)
+    int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
     bool normalize = false;
     bool json = false;
 };
@@ -111,8 +111,7 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
             o.normalize = true;
             continue;
         }
-        const bool takesValue =
-            IsLoadOption(opt, true) || opt == "--bands" || opt == "--format";
+        const bool takesValue = IsLoadOption(opt, true) || opt == "--bands" || opt == "--format";
         if (!takesValue) {
             UsageError(err, "unknown option", a);
             return kExitUsage;
@@ -127,13 +126,19 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
         if (IsLoadOption(opt, true)) {
             ok = ParseLoadOption(opt, v, o.load);
         } else if (opt == "--bands") {
-            if (value == "octave") o.bandDivision = 7;
-            else if (value == "third") o.bandDivision = 21;
-            else ok = false;
+            if (value == "octave")
+                o.bandDivision = 7;
+            else if (value == "third")
+                o.bandDivision = 21;
+            else
+                ok = false;
         } else {  // --format
-            if (value == "tsv") o.json = false;
-            else if (value == "json") o.json = true;
-            else ok = false;
+            if (value == "tsv")
+                o.json = false;
+            else if (value == "json")
+                o.json = true;
+            else
+                ok = false;
         }
         if (!ok) {
             std::string what = "invalid value for " + opt + ":";
@@ -175,30 +180,30 @@ void PutWithDb(Json& row, const char* key, double v) {
 constexpr const char* kChannelLabels[2] = {"left", "right"};
 
 // Column order of each table (the TSV header and the JSON key order).
-const std::vector<std::string> kFileColumns = {
-    "channel", "file", "name", "sampleRate", "samples", "arrivalIndex", "selStart", "selEnd",
-    "normalized"};
+const std::vector<std::string> kFileColumns = {"channel",    "file",    "name",
+                                               "sampleRate", "samples", "arrivalIndex",
+                                               "selStart",   "selEnd",  "normalized"};
 const std::vector<std::string> kRoomColumns = {
-    "channel", "band",   "centre_Hz", "EDT_s",  "T20_s",  "T30_s",  "C50",    "C50_dB",
-    "C80",     "C80_dB", "D50",       "D50_dB", "D80",    "D80_dB", "L50",    "L50_dB",
+    "channel", "band",   "centre_Hz", "EDT_s",  "T20_s",  "T30_s",  "C50",   "C50_dB",
+    "C80",     "C80_dB", "D50",       "D50_dB", "D80",    "D80_dB", "L50",   "L50_dB",
     "L80",     "L80_dB", "Ts_s",      "ST1",    "ST1_dB", "ST2",    "ST2_dB"};
 const std::vector<std::string> kSpeechColumns = {
-    "channel", "STI",         "STI_male",      "STI_female", "RaSTI", "STIPa",
-    "STIPa_male", "STIPa_female", "ALcons_percent", "rating"};
-const std::vector<std::string> kGammatoneColumns = {"erbChannel", "centre_Hz", "ILD_dB",
-                                                    "ITD_s", "IACC_lag_s"};
-const std::vector<std::string> kIaccColumns = {"maxLagSamples", "IACC_peak",
-                                               "IACC_peak_lagSamples", "IACC_peak_lag_s"};
+    "channel", "STI",        "STI_male",     "STI_female",     "RaSTI",
+    "STIPa",   "STIPa_male", "STIPa_female", "ALcons_percent", "rating"};
+const std::vector<std::string> kGammatoneColumns = {"erbChannel", "centre_Hz", "ILD_dB", "ITD_s",
+                                                    "IACC_lag_s"};
+const std::vector<std::string> kIaccColumns = {"maxLagSamples", "IACC_peak", "IACC_peak_lagSamples",
+                                               "IACC_peak_lag_s"};
 
 // Everything the command prints, as rows of named values.
 struct Results {
     int sampleRate = 0;
     int bandDivision = 0;
-    std::vector<Json> files;        // one per loaded channel
-    std::vector<Json> room;         // channel x (broadband, bands)
-    std::vector<Json> speech;       // one per channel where computed
-    std::vector<Json> gammatone;    // one per designed ERB channel, pairs only
-    std::vector<Json> iacc;         // one row, pairs only
+    std::vector<Json> files;      // one per loaded channel
+    std::vector<Json> room;       // channel x (broadband, bands)
+    std::vector<Json> speech;     // one per channel where computed
+    std::vector<Json> gammatone;  // one per designed ERB channel, pairs only
+    std::vector<Json> iacc;       // one row, pairs only
     bool binaural = false;
 };
 
@@ -276,8 +281,7 @@ void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
         row["band"] = "broadband";
         if (reverbBroad) AddReverb(row, rp.edt, rp.t20, rp.t30);
         if (energyBroad)
-            AddEnergy(row, {rp.d50, rp.d80, rp.c50, rp.c80, rp.l50, rp.l80, rp.ts, rp.st1,
-                            rp.st2});
+            AddEnergy(row, {rp.d50, rp.d80, rp.c50, rp.c80, rp.l50, rp.l80, rp.ts, rp.st1, rp.st2});
         res.room.push_back(Ordered(row, kRoomColumns));
     } else {
         std::fprintf(err,
@@ -286,8 +290,8 @@ void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
                      kTool, label);
     }
     if (energyBands || reverbBands) {
-        const int bands = std::min<int>(st.bands.bandCount,
-                                        static_cast<int>(st.bands.bandLabels.size()));
+        const int bands =
+            std::min<int>(st.bands.bandCount, static_cast<int>(st.bands.bandLabels.size()));
         for (int b = 0; b < bands; ++b) {
             Json row = Json::object();
             row["channel"] = label;
@@ -296,9 +300,9 @@ void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
             if (reverbBands && b < static_cast<int>(rp.edtBand.size()))
                 AddReverb(row, rp.edtBand[b], rp.t20Band[b], rp.t30Band[b]);
             if (energyBands && b < static_cast<int>(rp.d50Band.size()))
-                AddEnergy(row, {rp.d50Band[b], rp.d80Band[b], rp.c50Band[b], rp.c80Band[b],
-                                rp.l50Band[b], rp.l80Band[b], rp.tsBand[b], rp.st1Band[b],
-                                rp.st2Band[b]});
+                AddEnergy(
+                    row, {rp.d50Band[b], rp.d80Band[b], rp.c50Band[b], rp.c80Band[b], rp.l50Band[b],
+                          rp.l80Band[b], rp.tsBand[b], rp.st1Band[b], rp.st2Band[b]});
             res.room.push_back(Ordered(row, kRoomColumns));
         }
     } else if (energyBroad || reverbBroad) {
@@ -324,8 +328,7 @@ void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
         row["rating"] = rq::RatingWord(sr.rasti);
         res.speech.push_back(row);
     } else {
-        std::fprintf(err, "%s: warning: %s: empty selection, no speech indices\n", kTool,
-                     label);
+        std::fprintf(err, "%s: warning: %s: empty selection, no speech indices\n", kTool, label);
     }
 }
 
@@ -338,13 +341,12 @@ void AnalysePair(const rq::PlugInState& st, Results& res) {
     const int count = st.erb.erbChannelCount;
 
     std::vector<double> iacc, lags, itd, ild;
-    const bool iaccOk = rq::NormalisedCrossCorrelation(lag, left, right, iacc) ==
-                            rq::kStatusDone &&
+    const bool iaccOk = rq::NormalisedCrossCorrelation(lag, left, right, iacc) == rq::kStatusDone &&
                         iacc.size() == static_cast<size_t>(2 * lag + 1);
-    const bool lagsOk = rq::ErbCorrelationLags(st.erb, fs, left, right, count, lag, lags) ==
-                        rq::kStatusDone;
-    const bool tldOk = rq::ErbTimeAndLevelDifferences(st.erb, fs, left, right, itd, ild,
-                                                      count) == rq::kStatusDone;
+    const bool lagsOk =
+        rq::ErbCorrelationLags(st.erb, fs, left, right, count, lag, lags) == rq::kStatusDone;
+    const bool tldOk =
+        rq::ErbTimeAndLevelDifferences(st.erb, fs, left, right, itd, ild, count) == rq::kStatusDone;
     res.binaural = true;
     for (int c = 0; c < count && c < static_cast<int>(st.erb.erbCentres.size()); ++c) {
         Json row = Json::object();
@@ -493,8 +495,10 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
         if (!st->channels[c].Empty()) AnalyseChannel(*st, c, res, err);
     if (st->channels[0].sampleCount > 0 && st->channels[1].sampleCount > 0) AnalysePair(*st, res);
 
-    if (o.json) WriteJson(out, res);
-    else WriteTsv(out, res);
+    if (o.json)
+        WriteJson(out, res);
+    else
+        WriteTsv(out, res);
     std::fflush(out);
     return kExitOk;
 }

@@ -82,8 +82,8 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
             // A pair whose second file changes the rate is still worth the warning.
             if (style.quietFirstRate && i == 0 && StartsWith(t, "File sample rate differs"))
                 continue;
-            std::fprintf(err, "%s: %s: %s: %s\n", kTool, failed ? "error" : "warning",
-                         path.c_str(), t.c_str());
+            std::fprintf(err, "%s: %s: %s: %s\n", kTool, failed ? "error" : "warning", path.c_str(),
+                         t.c_str());
             said = said || failed;
         }
         if (failed) {

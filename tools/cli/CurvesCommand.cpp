@@ -58,19 +58,16 @@ struct ViewName {
     int phaseView;
 };
 constexpr ViewName kViews[] = {
-    {"time", 0, 0},         {"spectrum", 32, 0},    {"phase-wrap", 64, 0},
-    {"phase-unwrap", 64, 1}, {"gd-wrap", 64, 2},     {"gd-unwrap", 64, 3},
-    {"etc", 96, 0},         {"schroeder", 97, 0},   {"reverb", 98, 0},
-    {"definition", 99, 0},  {"clarity", 100, 0},    {"level", 101, 0},
-    {"centre-time", 103, 0}, {"support", 104, 0},   {"mti", 105, 0},
-    {"mtf", 106, 0},        {"cepstrum", 107, 0},   {"iacc-time", 352, 0},
-    {"itf", 353, 0},        {"itd-time", 354, 0},   {"itd-freq", 355, 0},
-    {"ild", 356, 0},        {"iacc-freq", 357, 0},
+    {"time", 0, 0},          {"spectrum", 32, 0},   {"phase-wrap", 64, 0}, {"phase-unwrap", 64, 1},
+    {"gd-wrap", 64, 2},      {"gd-unwrap", 64, 3},  {"etc", 96, 0},        {"schroeder", 97, 0},
+    {"reverb", 98, 0},       {"definition", 99, 0}, {"clarity", 100, 0},   {"level", 101, 0},
+    {"centre-time", 103, 0}, {"support", 104, 0},   {"mti", 105, 0},       {"mtf", 106, 0},
+    {"cepstrum", 107, 0},    {"iacc-time", 352, 0}, {"itf", 353, 0},       {"itd-time", 354, 0},
+    {"itd-freq", 355, 0},    {"ild", 356, 0},       {"iacc-freq", 357, 0},
 };
 
-constexpr const char* kUnitNames[11] = {"linear",  "percent", "dB",     "sec",
-                                        "msec",    "samples", "Hz",     "degree",
-                                        "radians", "cm",      "dBSPL"};
+constexpr const char* kUnitNames[11] = {"linear", "percent", "dB",      "sec", "msec", "samples",
+                                        "Hz",     "degree",  "radians", "cm",  "dBSPL"};
 
 struct CurvesOptions {
     std::vector<std::string> files;
@@ -131,9 +128,8 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
             (opt == "--diff" ? o.diff : o.sum) = true;
             continue;
         }
-        static const char* const kValued[] = {"--view",   "--x-unit",    "--y-unit",
-                                              "--fft",    "--window",    "--smoothing",
-                                              "--bands",  "--band"};
+        static const char* const kValued[] = {"--view",   "--x-unit",    "--y-unit", "--fft",
+                                              "--window", "--smoothing", "--bands",  "--band"};
         bool valued = IsLoadOption(opt, false);
         for (const char* k : kValued) valued = valued || opt == k;
         if (!valued) {
@@ -146,23 +142,32 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
         }
         const std::string v = argv[++i];
         bool ok = true;
-        if (opt == "--view") ok = ParseView(v, o);
-        else if (opt == "--x-unit") ok = ParseUnit(v, o.xUnit);
-        else if (opt == "--y-unit") ok = ParseUnit(v, o.yUnit);
+        if (opt == "--view")
+            ok = ParseView(v, o);
+        else if (opt == "--x-unit")
+            ok = ParseUnit(v, o.xUnit);
+        else if (opt == "--y-unit")
+            ok = ParseUnit(v, o.yUnit);
         else if (opt == "--fft") {
             ok = ParseInt(v.c_str(), 64, 65536, o.fft) && (o.fft & (o.fft - 1)) == 0;
-        } else if (opt == "--window") ok = ParseInt(v.c_str(), 0, 8, o.window);
+        } else if (opt == "--window")
+            ok = ParseInt(v.c_str(), 0, 8, o.window);
         else if (opt == "--smoothing") {
             ok = ParseInt(v.c_str(), 0, 3000, o.smoothing);
             bool listed = o.smoothing == 0;
             for (int c : rq::smoothingChoices) listed = listed || c == o.smoothing;
             ok = ok && listed;
         } else if (opt == "--bands") {
-            if (v == "octave") o.bandDivision = 7;
-            else if (v == "third") o.bandDivision = 21;
-            else ok = false;
-        } else if (opt == "--band") o.band = v;
-        else ok = ParseLoadOption(opt, v.c_str(), o.load);  // --type, --rate
+            if (v == "octave")
+                o.bandDivision = 7;
+            else if (v == "third")
+                o.bandDivision = 21;
+            else
+                ok = false;
+        } else if (opt == "--band")
+            o.band = v;
+        else
+            ok = ParseLoadOption(opt, v.c_str(), o.load);  // --type, --rate
         if (!ok) {
             const std::string what = "invalid value for " + opt + ":";
             UsageError(err, what.c_str(), v.c_str());
@@ -198,8 +203,10 @@ void PrintCurves(const rq::GraphModel& graph, FILE* out) {
         for (size_t i = 0; i < sets.size(); ++i) {
             const rq::GraphSet& s = *sets[i];
             if (i) std::fputc('\t', out);
-            if (p < s.pointCount) std::fprintf(out, "%.9g\t%.9g", s.x[p], s.y[p]);
-            else std::fputc('\t', out);
+            if (p < s.pointCount)
+                std::fprintf(out, "%.9g\t%.9g", s.x[p], s.y[p]);
+            else
+                std::fputc('\t', out);
         }
         std::fputc('\n', out);
     }
@@ -235,8 +242,10 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
         st.options.selectedBand = st.optionsCopy.selectedBand = found;
     }
     if ((o.viewCode & 256) && o.files.size() < 2) {
-        std::fprintf(err, "%s: error: This information is not available on a single impulse "
-                          "response.\n", kTool);
+        std::fprintf(err,
+                     "%s: error: This information is not available on a single impulse "
+                     "response.\n",
+                     kTool);
         return kExitLoad;
     }
     if ((o.diff || o.sum) && o.files.size() < 2) {

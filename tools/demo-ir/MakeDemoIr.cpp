@@ -56,17 +56,23 @@ std::vector<double> Tail(unsigned seed) {
 
 std::vector<double> Ear(bool right) {
     std::vector<double> h(kLength, 0.0);
-    const int onset = 480;                      // 10 ms of silence before the direct sound
-    const int itd = right ? 29 : 0;             // about 0.6 ms: source on the left
-    const double ild = right ? 0.5 : 1.0;       // about 6 dB
+    const int onset = 480;                 // 10 ms of silence before the direct sound
+    const int itd = right ? 29 : 0;        // about 0.6 ms: source on the left
+    const double ild = right ? 0.5 : 1.0;  // about 6 dB
     h[onset + itd] = 0.9 * ild;
     h[onset + itd + 1] = -0.25 * ild;
-    struct Reflection { int delay; double gain; };
-    const Reflection early[] = {{right ? 690 : 710, 0.45}, {right ? 1150 : 1120, -0.35},
-                                {1580, 0.3}, {right ? 2100 : 2060, 0.25}, {2700, -0.2}};
+    struct Reflection {
+        int delay;
+        double gain;
+    };
+    const Reflection early[] = {{right ? 690 : 710, 0.45},
+                                {right ? 1150 : 1120, -0.35},
+                                {1580, 0.3},
+                                {right ? 2100 : 2060, 0.25},
+                                {2700, -0.2}};
     for (const auto& r : early) h[onset + r.delay] += r.gain * (right ? 0.9 : 1.0);
     std::vector<double> tail = Tail(right ? 20261231u : 19700101u);
-    const int tailStart = onset + 960;          // diffuse field after 20 ms
+    const int tailStart = onset + 960;  // diffuse field after 20 ms
     const double tailGain = 0.08;
     for (int n = tailStart; n < kLength; ++n) {
         const double fadeIn = std::min(1.0, (n - tailStart) / 480.0);

@@ -43,7 +43,7 @@ struct Options {
 
 Options g_opt;
 FILE* g_log = nullptr;
-std::vector<unsigned char> g_readState;   // what LoadState reads, in chunk order
+std::vector<unsigned char> g_readState;  // what LoadState reads, in chunk order
 size_t g_readPos = 0;
 std::vector<unsigned char> g_writeState;  // what SaveState wrote
 
@@ -56,10 +56,8 @@ void Log(const char* fmt, int code, int a, int b) {
 int32_t HostCallbackImpl(QVEffect*, int32_t code, int32_t a, int32_t b) {
     Log("callback %d %d %d\n", code, a, b);
     switch (code) {
-        case kHostQuery:
-            return a == 0 ? g_opt.hostValue : g_opt.rate;
-        case kHostQuerySampleFormat:
-            return g_opt.format;
+        case kHostQuery: return a == 0 ? g_opt.hostValue : g_opt.rate;
+        case kHostQuerySampleFormat: return g_opt.format;
         case kHostWriteChunk: {
             auto* p = reinterpret_cast<const unsigned char*>(static_cast<intptr_t>(b));
             if (p && a > 0) g_writeState.insert(g_writeState.end(), p, p + a);
@@ -72,8 +70,7 @@ int32_t HostCallbackImpl(QVEffect*, int32_t code, int32_t a, int32_t b) {
                 p[i] = g_readPos < g_readState.size() ? g_readState[g_readPos++] : 0;
             return 0;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -104,7 +101,8 @@ std::string HostPath(const std::string& p) {
 }
 
 void Put32(std::vector<unsigned char>& v, size_t at, int32_t x) {
-    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<unsigned char>(static_cast<uint32_t>(x) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        v[at + i] = static_cast<unsigned char>(static_cast<uint32_t>(x) >> (8 * i));
 }
 
 std::vector<unsigned char> PreloadBlock() {
@@ -243,8 +241,8 @@ BOOL CALLBACK FindComboEntry(HWND h, LPARAM lp) {
                              reinterpret_cast<LPARAM>(ctx->text));
     if (i == CB_ERR) return TRUE;
     SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-    SendMessageA(GetParent(h), WM_COMMAND,
-                 MAKEWPARAM(GetDlgCtrlID(h), CBN_SELCHANGE), reinterpret_cast<LPARAM>(h));
+    SendMessageA(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(h));
     ctx->found = h;
     return FALSE;
 }
@@ -255,25 +253,48 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](void) -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--dll") g_opt.dll = next();
-        else if (a == "--rate") g_opt.rate = std::atoi(next().c_str());
-        else if (a == "--host-value") g_opt.hostValue = std::atoi(next().c_str());
-        else if (a == "--format") g_opt.format = std::atoi(next().c_str());
-        else if (a == "--state") g_opt.statePath = next();
-        else if (a == "--left") g_opt.left = next();
-        else if (a == "--right") g_opt.right = next();
-        else if (a == "--left-type") g_opt.leftType = std::atoi(next().c_str());
-        else if (a == "--right-type") g_opt.rightType = std::atoi(next().c_str());
-        else if (a == "--raw-rate") g_opt.rawRate = std::atoi(next().c_str());
-        else if (a == "--raw-channels") g_opt.rawChannels = std::atoi(next().c_str()) == 2 ? 2 : 1;
-        else if (a == "--raw-open-all") g_opt.rawOpenAll = 1;
-        else if (a == "--click") g_opt.actions.emplace_back(true, next());
-        else if (a == "--pick") g_opt.actions.emplace_back(false, next());
-        else if (a == "--screenshot") g_opt.screenshot = next();
-        else if (a == "--exit-after") g_opt.exitAfterMs = std::atoi(next().c_str());
-        else if (a == "--log") g_opt.logPath = next();
-        else if (a == "--help" || a == "-h") { Usage(); return 0; }
-        else { std::fprintf(stderr, "devhost: unknown option %s\n", a.c_str()); Usage(); return 2; }
+        if (a == "--dll")
+            g_opt.dll = next();
+        else if (a == "--rate")
+            g_opt.rate = std::atoi(next().c_str());
+        else if (a == "--host-value")
+            g_opt.hostValue = std::atoi(next().c_str());
+        else if (a == "--format")
+            g_opt.format = std::atoi(next().c_str());
+        else if (a == "--state")
+            g_opt.statePath = next();
+        else if (a == "--left")
+            g_opt.left = next();
+        else if (a == "--right")
+            g_opt.right = next();
+        else if (a == "--left-type")
+            g_opt.leftType = std::atoi(next().c_str());
+        else if (a == "--right-type")
+            g_opt.rightType = std::atoi(next().c_str());
+        else if (a == "--raw-rate")
+            g_opt.rawRate = std::atoi(next().c_str());
+        else if (a == "--raw-channels")
+            g_opt.rawChannels = std::atoi(next().c_str()) == 2 ? 2 : 1;
+        else if (a == "--raw-open-all")
+            g_opt.rawOpenAll = 1;
+        else if (a == "--click")
+            g_opt.actions.emplace_back(true, next());
+        else if (a == "--pick")
+            g_opt.actions.emplace_back(false, next());
+        else if (a == "--screenshot")
+            g_opt.screenshot = next();
+        else if (a == "--exit-after")
+            g_opt.exitAfterMs = std::atoi(next().c_str());
+        else if (a == "--log")
+            g_opt.logPath = next();
+        else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "devhost: unknown option %s\n", a.c_str());
+            Usage();
+            return 2;
+        }
     }
     if (!g_opt.logPath.empty()) g_log = std::fopen(g_opt.logPath.c_str(), "w");
 
@@ -282,9 +303,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devhost: cannot load %s\n", g_opt.dll.c_str());
         return 1;
     }
-    auto load = reinterpret_cast<LoadEffectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "LoadEffect")));
-    auto unload = reinterpret_cast<UnLoadEffectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "UnLoadEffect")));
-    auto props = reinterpret_cast<DefPropsFn>(reinterpret_cast<void*>(GetProcAddress(dll, "QVKXPSDefProps")));
+    auto load =
+        reinterpret_cast<LoadEffectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "LoadEffect")));
+    auto unload = reinterpret_cast<UnLoadEffectFn>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "UnLoadEffect")));
+    auto props = reinterpret_cast<DefPropsFn>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "QVKXPSDefProps")));
     if (!load || !unload || !props) {
         std::fprintf(stderr, "devhost: %s lacks the plug-in exports\n", g_opt.dll.c_str());
         return 1;
@@ -338,11 +362,15 @@ int main(int argc, char** argv) {
     Pump(300);
     for (const auto& [isClick, text] : g_opt.actions) {
         FindCtx ctx{text.c_str(), nullptr};
-        if (main) EnumChildWindows(main, isClick ? FindByCaption : FindComboEntry, reinterpret_cast<LPARAM>(&ctx));
+        if (main)
+            EnumChildWindows(main, isClick ? FindByCaption : FindComboEntry,
+                             reinterpret_cast<LPARAM>(&ctx));
         if (isClick && ctx.found) SendMessageA(ctx.found, BM_CLICK, 0, 0);
         if (!ctx.found)
-            std::fprintf(stderr, isClick ? "devhost: no control \"%s\"\n" : "devhost: no list entry \"%s\"\n",
-                         text.c_str());
+            std::fprintf(
+                stderr,
+                isClick ? "devhost: no control \"%s\"\n" : "devhost: no list entry \"%s\"\n",
+                text.c_str());
         Pump(200);
     }
 

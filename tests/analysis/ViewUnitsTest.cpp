@@ -19,13 +19,20 @@ TEST(ViewUnits, TimeUnitFactors) {
     };
     const double fs = 48000;
     const Row rows[] = {
-        {kUnitMsec, kUnitSec, 1000},          {kUnitSamples, kUnitSec, fs},
-        {kUnitCm, kUnitSec, 34370},           {kUnitSec, kUnitMsec, 0.001},
-        {kUnitSamples, kUnitMsec, fs * 0.001}, {kUnitCm, kUnitMsec, 34.37},
-        {kUnitSec, kUnitSamples, 1 / fs},     {kUnitMsec, kUnitSamples, 1000 / fs},
-        {kUnitCm, kUnitSamples, 34370 / fs},  {kUnitSec, kUnitCm, 2.909514111143439e-05},
-        {kUnitMsec, kUnitCm, 0.02909514111143439}, {kUnitSamples, kUnitCm, fs / 34370},
-        {kUnitSec, kUnitSec, 1},              {kUnitDb, kUnitSec, 1},
+        {kUnitMsec, kUnitSec, 1000},
+        {kUnitSamples, kUnitSec, fs},
+        {kUnitCm, kUnitSec, 34370},
+        {kUnitSec, kUnitMsec, 0.001},
+        {kUnitSamples, kUnitMsec, fs * 0.001},
+        {kUnitCm, kUnitMsec, 34.37},
+        {kUnitSec, kUnitSamples, 1 / fs},
+        {kUnitMsec, kUnitSamples, 1000 / fs},
+        {kUnitCm, kUnitSamples, 34370 / fs},
+        {kUnitSec, kUnitCm, 2.909514111143439e-05},
+        {kUnitMsec, kUnitCm, 0.02909514111143439},
+        {kUnitSamples, kUnitCm, fs / 34370},
+        {kUnitSec, kUnitSec, 1},
+        {kUnitDb, kUnitSec, 1},
         {kUnitHz, kUnitSamples, 1},
     };
     for (const Row& r : rows)
@@ -164,8 +171,8 @@ TEST(ViewUnits, ZoomStepsKeepThePointerPosition) {
         bool taken;
     };
     const Row rows[] = {
-        {0, kUnitSamples, 1.2, false}, {0, kUnitSamples, 1.4, true}, {0, kUnitMsec, 1.2, false},
-        {0, kUnitMsec, 1.4, true},     {0, kUnitCm, 1.3, false},     {0, kUnitSec, 1.4, true},
+        {0, kUnitSamples, 1.2, false}, {0, kUnitSamples, 1.4, true},   {0, kUnitMsec, 1.2, false},
+        {0, kUnitMsec, 1.4, true},     {0, kUnitCm, 1.3, false},       {0, kUnitSec, 1.4, true},
         {96, kUnitMsec, 1.3, false},   {352, kUnitSamples, 1.4, true}, {32, kUnitHz, 1.3, false},
         {32, kUnitHz, 1.4, true},      {100, kUnitHz, 1.3, false},
     };

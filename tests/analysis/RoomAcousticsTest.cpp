@@ -162,12 +162,14 @@ TEST(Reverberation, TruncatedExponentialMatchesItsClosedFormDecay) {
     // selEnd carry junk that the analysis must not see.
     struct Row {
         int fs;
-        double t60;          // of the energy decay, s
-        double seconds;      // analysed length
+        double t60;      // of the energy decay, s
+        double seconds;  // analysed length
         int selStart, arrival;
     };
-    const Row rows[] = {{48000, 1.0, 2.5, 0, 0},     {48000, 1.0, 0.6, 0, 200},
-                        {44100, 0.4, 0.5, 100, 50},  {16000, 2.0, 1.5, 30, 30}};
+    const Row rows[] = {{48000, 1.0, 2.5, 0, 0},
+                        {48000, 1.0, 0.6, 0, 200},
+                        {44100, 0.4, 0.5, 100, 50},
+                        {16000, 2.0, 1.5, 30, 30}};
     for (const Row& r : rows) {
         const int x0 = std::max(r.selStart, r.arrival);
         const int n = static_cast<int>(r.seconds * r.fs);
@@ -275,10 +277,10 @@ TEST(Reverberation, DecayThatStopsShortLeavesTheLongerTimesZero) {
         int n;
         bool edt, t20, t30;  // which times exist
     };
-    const Row rows[] = {{8, false, false, false},    // -9.0 dB: never below -10
-                        {40, true, false, false},    // -16 dB
-                        {1000, true, true, false},   // -30 dB
-                        {5000, true, true, true}};   // -37 dB
+    const Row rows[] = {{8, false, false, false},   // -9.0 dB: never below -10
+                        {40, true, false, false},   // -16 dB
+                        {1000, true, true, false},  // -30 dB
+                        {5000, true, true, true}};  // -37 dB
     const BandBank bank = Bank(7, kFs);
     for (const Row& r : rows) {
         const std::vector<double> flat(static_cast<size_t>(r.n + 1), 1.0);
@@ -310,8 +312,10 @@ TEST(EnergyParameters, SampledExponentialMatchesClosedForms) {
         int m;        // analysed samples
         int arrival;  // leading zeros before the direct sound
     };
-    const Row rows[] = {{48000, 1.0, 48000, 480}, {48000, 0.3, 20000, 0},
-                        {44100, 2.0, 65000, 100}, {16000, 0.05, 3000, 7}};
+    const Row rows[] = {{48000, 1.0, 48000, 480},
+                        {48000, 0.3, 20000, 0},
+                        {44100, 2.0, 65000, 100},
+                        {16000, 0.05, 3000, 7}};
     for (const Row& r : rows) {
         const double a = std::exp(-std::log(1e6) / (r.t60 * r.fs));  // energy ratio per sample
         // Junk before the arrival and at selEnd: neither belongs to the range.
@@ -418,9 +422,9 @@ TEST(EnergyParameters, AnalysisStartsAtTheLaterOfArrivalAndSelection) {
     f.Reset();
     f.Filter(delayed.data(), filtered.data(), static_cast<int>(delayed.size()));
     const int n = static_cast<int>(delayed.size()) - 1 - 480;
-    const rq::EnergyValues v = rq::EnergyValuesFrom(rq::SumEnergies(
-        std::span<const double>(filtered.data() + 484, static_cast<size_t>(n - 4)),
-        rq::TimeLimitsFor(kFs), kFs));
+    const rq::EnergyValues v = rq::EnergyValuesFrom(
+        rq::SumEnergies(std::span<const double>(filtered.data() + 484, static_cast<size_t>(n - 4)),
+                        rq::TimeLimitsFor(kFs), kFs));
     EXPECT_DOUBLE_EQ(byArrival.l80Band[10], v.l80);
     EXPECT_DOUBLE_EQ(byArrival.tsBand[10], v.ts);
 }

@@ -18,7 +18,8 @@ int Count128(const std::vector<HostCall>& calls, int a) {
 TEST_F(MainWnd, DatFileIsReadAsDoubles) {
     const std::vector<double> v = {0.0, 0.25, -0.5, 0.125, 1e-3, 0.0, 0.75, -0.0625};
     WriteDoubles(dir + "\\doubles.dat", v);
-    dialogs.opens.push_back(ScriptedDialogs::Choose(dir + "\\doubles.dat", rq::kFileFloat64, 22050));
+    dialogs.opens.push_back(
+        ScriptedDialogs::Choose(dir + "\\doubles.dat", rq::kFileFloat64, 22050));
     Click(plug->loadButtons[0]);
     ASSERT_EQ(plug->channels[0].sampleCount, 8);
     EXPECT_EQ(plug->channels[0].loadedSamples, v);
@@ -64,7 +65,8 @@ TEST_F(MainWnd, CancelledOrFailedLoadChangesNothing) {
     EXPECT_EQ(plug->channels[0].sampleCount, 0);
     EXPECT_EQ(plug->controlsEnabled, 0);
     const rq::OpenOptions before = plug->openOptions;
-    dialogs.opens.push_back(ScriptedDialogs::Choose(dir + "\\missing.f32", rq::kFileFloat32, 12345));
+    dialogs.opens.push_back(
+        ScriptedDialogs::Choose(dir + "\\missing.f32", rq::kFileFloat32, 12345));
     Click(plug->loadButtons[0]);
     EXPECT_EQ(plug->channels[0].sampleCount, 0);
     EXPECT_EQ(plug->openOptions.rawSampleRate, before.rawSampleRate);
@@ -136,8 +138,8 @@ protected:
         ofn.lStructSize = sizeof ofn;
         ofn.nFilterIndex = static_cast<DWORD>(type);
         ofn.lCustData = reinterpret_cast<LPARAM>(&options);
-        host = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 200,
-                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        host = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 200, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
         hook = CreateDialogParamA(rq::ModuleInstance(), MAKEINTRESOURCEA(rq::kOpenTemplate), host,
                                   reinterpret_cast<DLGPROC>(rq::OpenDialogHook),
                                   reinterpret_cast<LPARAM>(&ofn));
@@ -158,7 +160,9 @@ protected:
         return GetWindowLongPtrA(hook, DWLP_MSGRESULT);
     }
     // The control's own visible style: the test dialog itself is never shown.
-    bool Shown(int id) { return (GetWindowLongA(GetDlgItem(hook, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+    bool Shown(int id) {
+        return (GetWindowLongA(GetDlgItem(hook, id), GWL_STYLE) & WS_VISIBLE) != 0;
+    }
     bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(hook, id)) != 0; }
 
     rq::OpenDialogOptions options;
@@ -199,7 +203,10 @@ TEST_F(OpenHook, OkReadsTheRateWithItsFallback) {
     struct Case {
         const char* typed;
         int rate;
-    } cases[] = {{"0", 44100}, {"abc", 44100}, {"-5", 44100}, {"22050", 22050},
+    } cases[] = {{"0", 44100},
+                 {"abc", 44100},
+                 {"-5", 44100},
+                 {"22050", 22050},
                  {"1234567890123456789012345678901234567890123456789012345678901234", 44100}};
     for (const Case& k : cases) {
         Make(rq::kFileInt16, 2, 48000, 1);

@@ -109,8 +109,10 @@ TEST_F(MainWnd, ChannelRowsCaptionsAndPanelFollowTheLayout) {
         {"Filter", [](PlugIn& p) { return p.optionControls[1]; }, false, 250, 29},
         {"Show Arrival", [](PlugIn& p) { return p.optionControls[2]; }, false, 250, 53},
         {"Show IR Selectors", [](PlugIn& p) { return p.optionControls[3]; }, false, 250, 74},
-        {"first option caption", [](PlugIn& p) { return p.optionLabels[0].Window(); }, false, 365, 9},
-        {"third option caption", [](PlugIn& p) { return p.optionLabels[2].Window(); }, false, 365, 56},
+        {"first option caption", [](PlugIn& p) { return p.optionLabels[0].Window(); }, false, 365,
+         9},
+        {"third option caption", [](PlugIn& p) { return p.optionLabels[2].Window(); }, false, 365,
+         56},
     };
     auto top = [&](HWND h) {
         RECT c;
@@ -147,10 +149,12 @@ TEST_F(MainWnd, NewObjectShowsTheDisabledStripAndTheTimeUnits) {
     for (HWND h : {plug->loadButtons[0], plug->loadButtons[1], plug->saveButtons[0],
                    plug->refreshButton, plug->gridBox})
         EXPECT_TRUE(IsWindowEnabled(h));
-    EXPECT_EQ(ListTexts(plug->xUnitList), (std::vector<std::string>{"sec", "msec", "Samples", "cm"}));
+    EXPECT_EQ(ListTexts(plug->xUnitList),
+              (std::vector<std::string>{"sec", "msec", "Samples", "cm"}));
     EXPECT_EQ(SelectedText(plug->xUnitList), "sec");
     EXPECT_EQ(SelectedText(plug->yUnitList), "Linear");
-    EXPECT_EQ(ListData(plug->measurementList), (std::vector<int>{0, 1, 11, 2, 7, 4, 3, 5, 8, 9, 10}));
+    EXPECT_EQ(ListData(plug->measurementList),
+              (std::vector<int>{0, 1, 11, 2, 7, 4, 3, 5, 8, 9, 10}));
     EXPECT_EQ(SelectedText(plug->monoBinauralList), "Mono");
     EXPECT_EQ(SendMessageA(plug->gridBox, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_STREQ(plug->graph->Model().TextOfKind(1)->text.c_str(), "IR");
@@ -244,7 +248,8 @@ TEST_F(MainWnd, BinauralWithOneChannelWarnsAndStays) {
     ASSERT_EQ(plug->viewCode, 96);
     Pick(plug->monoBinauralList, "Binaural");
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "This information is not available on a single impulse response.");
+    EXPECT_EQ(messages.shown[0].text,
+              "This information is not available on a single impulse response.");
     EXPECT_EQ(messages.shown[0].caption, "Warning");
     EXPECT_EQ(plug->viewCode, 96);
     EXPECT_EQ(SelectedText(plug->monoBinauralList), "Mono");
@@ -299,7 +304,9 @@ TEST_F(MainWnd, OptionsPanelIsRebuiltOnlyWhenTheViewChanges) {
     std::vector<int> bands = ListData(plug->optionControls[1]);
     ASSERT_GT(bands.size(), 2u);
     EXPECT_EQ(bands.front(), -99);
-    EXPECT_EQ(ListTexts(plug->optionControls[1])[1].substr(ListTexts(plug->optionControls[1])[1].size() - 3), " Hz");
+    EXPECT_EQ(ListTexts(plug->optionControls[1])[1].substr(
+                  ListTexts(plug->optionControls[1])[1].size() - 3),
+              " Hz");
     Pick(plug->optionControls[0], "Octave");
     EXPECT_EQ(plug->options.bandDivision, 7);
     EXPECT_EQ(ListData(plug->optionControls[1]).size(), 8u);  // broadband and 7 octaves at 48 kHz
@@ -308,9 +315,10 @@ TEST_F(MainWnd, OptionsPanelIsRebuiltOnlyWhenTheViewChanges) {
 TEST_F(MainWnd, ArrivalMarkerPastTheEndStopsAtTheLastSample) {
     LoadPair(4800);
     rq::GraphModel& m = plug->graph->Model();
-    m.arrivalPos[0] = 10.0;     // seconds: far beyond 0.1 s of samples
-    m.arrivalPos[1] = 0.001;    // sample 48
-    SendMessageA(plug->mainWnd, kMsgArrivalMoved, reinterpret_cast<WPARAM>(plug->graph->Window()), 0);
+    m.arrivalPos[0] = 10.0;   // seconds: far beyond 0.1 s of samples
+    m.arrivalPos[1] = 0.001;  // sample 48
+    SendMessageA(plug->mainWnd, kMsgArrivalMoved, reinterpret_cast<WPARAM>(plug->graph->Window()),
+                 0);
     EXPECT_EQ(plug->channels[0].arrivalIndex, 4799);
     EXPECT_EQ(plug->channels[1].arrivalIndex, 48);
     EXPECT_DOUBLE_EQ(m.arrivalPos[0], 4799 / 48000.0);
@@ -334,7 +342,8 @@ TEST_F(MainWnd, SelectorEndBeforeStartSwaps) {
     for (const Case& k : cases) {
         m.selectorStart = k.start;
         m.selectorEnd = k.end;
-        SendMessageA(plug->mainWnd, kMsgSelectorMoved, reinterpret_cast<WPARAM>(plug->graph->Window()), 0);
+        SendMessageA(plug->mainWnd, kMsgSelectorMoved,
+                     reinterpret_cast<WPARAM>(plug->graph->Window()), 0);
         for (int c = 0; c < 2; ++c) {
             EXPECT_EQ(plug->channels[c].selStart, k.selStart) << k.start;
             EXPECT_EQ(plug->channels[c].selectorStart, k.selStart);

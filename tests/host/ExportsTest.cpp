@@ -20,29 +20,29 @@ typedef int32_t (*UnLoadEffectFn)(void*);
 typedef void (*DefPropsFn)(char*, int32_t*, int32_t*);
 
 #define TC __attribute__((thiscall))
-typedef void* (TC* Slot0)(void*, unsigned);
-typedef void (TC* Void1)(void*, char*);
-typedef void (TC* Void0)(void*);
-typedef int32_t (TC* Int0)(void*);
-typedef int32_t (TC* Int1)(void*, int32_t);
-typedef int32_t (TC* Int2)(void*, int32_t, int32_t);
-typedef int32_t (TC* Int3)(void*, int32_t, int32_t, int32_t);
-typedef int32_t (TC* Int4)(void*, int32_t, int32_t, int32_t, int32_t);
-typedef int32_t (TC* Int7)(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
-typedef int32_t (TC* Int11)(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                            int32_t, int32_t, int32_t, int32_t);
-typedef bool (TC* Bool3)(void*, int32_t, int32_t, int32_t);
-typedef void (TC* Void2)(void*, int32_t, int32_t);
-typedef void (TC* Void3)(void*, int32_t, int32_t, int32_t);
-typedef HWND (TC* Hwnd0)(void*);
+typedef void*(TC* Slot0)(void*, unsigned);
+typedef void(TC* Void1)(void*, char*);
+typedef void(TC* Void0)(void*);
+typedef int32_t(TC* Int0)(void*);
+typedef int32_t(TC* Int1)(void*, int32_t);
+typedef int32_t(TC* Int2)(void*, int32_t, int32_t);
+typedef int32_t(TC* Int3)(void*, int32_t, int32_t, int32_t);
+typedef int32_t(TC* Int4)(void*, int32_t, int32_t, int32_t, int32_t);
+typedef int32_t(TC* Int7)(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+typedef int32_t(TC* Int11)(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                           int32_t, int32_t, int32_t, int32_t);
+typedef bool(TC* Bool3)(void*, int32_t, int32_t, int32_t);
+typedef void(TC* Void2)(void*, int32_t, int32_t);
+typedef void(TC* Void3)(void*, int32_t, int32_t, int32_t);
+typedef HWND(TC* Hwnd0)(void*);
 
 // The fake host: answers and records.
 struct Call {
     int32_t code, a, b;
 };
 std::vector<Call> g_calls;
-std::vector<unsigned char> g_written;   // what SaveState wrote
-std::vector<unsigned char> g_toRead;    // what LoadState reads
+std::vector<unsigned char> g_written;  // what SaveState wrote
+std::vector<unsigned char> g_toRead;   // what LoadState reads
 size_t g_readPos = 0;
 int32_t g_format = 1;
 std::vector<int> g_writeSizes, g_readSizes;
@@ -60,7 +60,8 @@ int32_t FakeHost(void*, int32_t code, int32_t a, int32_t b) {
         }
         case 14: {
             auto* p = reinterpret_cast<unsigned char*>(static_cast<intptr_t>(b));
-            for (int i = 0; i < a; ++i) p[i] = g_readPos < g_toRead.size() ? g_toRead[g_readPos++] : 0;
+            for (int i = 0; i < a; ++i)
+                p[i] = g_readPos < g_toRead.size() ? g_toRead[g_readPos++] : 0;
             g_readSizes.push_back(a);
             return 0;
         }
@@ -77,9 +78,12 @@ protected:
     void SetUp() override {
         dll = LoadLibraryA(RQ_PLUGIN_DLL);
         ASSERT_NE(dll, nullptr) << RQ_PLUGIN_DLL;
-        load = reinterpret_cast<LoadEffectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "LoadEffect")));
-        unload = reinterpret_cast<UnLoadEffectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "UnLoadEffect")));
-        props = reinterpret_cast<DefPropsFn>(reinterpret_cast<void*>(GetProcAddress(dll, "QVKXPSDefProps")));
+        load = reinterpret_cast<LoadEffectFn>(
+            reinterpret_cast<void*>(GetProcAddress(dll, "LoadEffect")));
+        unload = reinterpret_cast<UnLoadEffectFn>(
+            reinterpret_cast<void*>(GetProcAddress(dll, "UnLoadEffect")));
+        props = reinterpret_cast<DefPropsFn>(
+            reinterpret_cast<void*>(GetProcAddress(dll, "QVKXPSDefProps")));
         ASSERT_TRUE(load && unload && props);
         g_calls.clear();
         g_written.clear();
@@ -135,12 +139,23 @@ std::vector<unsigned char> Block(const std::string& left, int leftType, const st
 std::string WriteWave(const std::string& dir, const std::string& name, int rate,
                       const std::vector<int16_t>& v) {
     std::vector<unsigned char> b;
-    auto u32 = [&](uint32_t x) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(x >> (8 * i))); };
-    auto u16 = [&](uint16_t x) { b.push_back(static_cast<unsigned char>(x)); b.push_back(static_cast<unsigned char>(x >> 8)); };
+    auto u32 = [&](uint32_t x) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(x >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t x) {
+        b.push_back(static_cast<unsigned char>(x));
+        b.push_back(static_cast<unsigned char>(x >> 8));
+    };
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     u32(36 + 2 * static_cast<uint32_t>(v.size()));
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     u32(2 * static_cast<uint32_t>(v.size()));
     for (int16_t s : v) u16(static_cast<uint16_t>(s));

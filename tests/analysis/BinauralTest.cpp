@@ -140,8 +140,8 @@ TEST(BinauralErb, IdenticalDelayedAndLouderPairs) {
     struct Case {
         const char* name;
         std::vector<double> left, right;
-        double itd, ild;   // expected in every channel (itd where the period allows)
-        double iaccLag;    // seconds
+        double itd, ild;  // expected in every channel (itd where the period allows)
+        double iaccLag;   // seconds
     };
     std::vector<double> louder = x;
     for (double& v : louder) v *= 2.0;
@@ -152,8 +152,8 @@ TEST(BinauralErb, IdenticalDelayedAndLouderPairs) {
         {"left 6 dB louder", louder, x, 0.0, 20.0 * std::log10(2.0), 0.0},
         // Nothing on either side: no level difference and no lag, rather than the +150 dB
         // of the energy guard and the -1 ms of a flat correlation's first value.
-        {"both silent", std::vector<double>(4800, 0.0), std::vector<double>(4800, 0.0), 0.0,
-         0.0, 0.0},
+        {"both silent", std::vector<double>(4800, 0.0), std::vector<double>(4800, 0.0), 0.0, 0.0,
+         0.0},
     };
     for (const Case& c : cases) {
         std::vector<double> lags, itd, ild;
@@ -225,7 +225,10 @@ TEST(BinauralCrossings, RisingCrossingsAndTheirDifferences) {
         {"just below 0.9 ms counts", {0.01089}, {0.01}, 0.00089},
         {"0.9 ms ignored", {0.0009}, {0.0}, 0.0},
         {"1 ms ignored", {0.011}, {0.010}, 0.0},
-        {"mean of counted", {0.010, 0.020, 0.030}, {0.0102, 0.0196, 0.0319}, (-0.0002 + 0.0004) / 2},
+        {"mean of counted",
+         {0.010, 0.020, 0.030},
+         {0.0102, 0.0196, 0.0319},
+         (-0.0002 + 0.0004) / 2},
         {"nearest of two", {0.0104}, {0.0100, 0.0106}, -0.0002},
         {"left after all right", {0.0200}, {0.0100, 0.0197}, 0.0003},
         {"left before all right", {0.0100}, {0.0104, 0.0200}, -0.0004},

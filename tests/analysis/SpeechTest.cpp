@@ -51,9 +51,9 @@ TEST(SpeechScales, ApparentSnrTransmissionIndexAndAlcons) {
     struct Row {
         double m, snr;
     };
-    const Row rows[] = {{0.5, 0.0},   {0.9, 9.5424},  {0.97, 15.0}, {0.999, 15.0},
-                        {1.0, 15.0},  {1.0 + 1e-12, 15.0},          {0.03, -15.0},
-                        {0.0, -15.0}, {0.1, -9.5424}};
+    const Row rows[] = {{0.5, 0.0},    {0.9, 9.5424}, {0.97, 15.0},
+                        {0.999, 15.0}, {1.0, 15.0},   {1.0 + 1e-12, 15.0},
+                        {0.03, -15.0}, {0.0, -15.0},  {0.1, -9.5424}};
     for (const Row& r : rows) EXPECT_NEAR(rq::ApparentSnr(r.m), r.snr, 1e-4) << r.m;
     EXPECT_DOUBLE_EQ(rq::TransmissionIndex(rq::ApparentSnr(0.5)), 0.5);
     EXPECT_DOUBLE_EQ(rq::TransmissionIndex(15.0), 1.0);
@@ -69,10 +69,9 @@ TEST(SpeechScales, RatingWordBoundaries) {
         double v;
         const char* word;
     };
-    const Row rows[] = {{1.0, "Excellent"}, {0.7501, "Excellent"}, {0.75, "Good"},
-                        {0.6001, "Good"},   {0.6, "Fair"},         {0.46, "Fair"},
-                        {0.45, "Poor"},     {0.31, "Poor"},        {0.3, "Bad"},
-                        {0.0, "Bad"},       {-1.0, "Bad"}};
+    const Row rows[] = {{1.0, "Excellent"}, {0.7501, "Excellent"}, {0.75, "Good"}, {0.6001, "Good"},
+                        {0.6, "Fair"},      {0.46, "Fair"},        {0.45, "Poor"}, {0.31, "Poor"},
+                        {0.3, "Bad"},       {0.0, "Bad"},          {-1.0, "Bad"}};
     for (const Row& r : rows) EXPECT_STREQ(rq::RatingWord(r.v), r.word) << r.v;
 }
 
@@ -82,8 +81,8 @@ TEST(ModulationTransfer, ExponentialDecayFollowsTheClosedForm) {
         int fs, count;
     };
     // Each response is long enough for its decay to vanish (1.3 T or more).
-    const Row rows[] = {{0.3, 48000, 65536}, {1.0, 48000, 65536}, {2.0, 16000, 65536},
-                        {0.5, 8000, 20000}};
+    const Row rows[] = {
+        {0.3, 48000, 65536}, {1.0, 48000, 65536}, {2.0, 16000, 65536}, {0.5, 8000, 20000}};
     for (const Row& r : rows) {
         std::vector<double> e(static_cast<size_t>(r.count));
         for (int i = 0; i < r.count; ++i) e[i] = std::exp(-13.8 * i / (r.t60 * r.fs));
@@ -102,8 +101,8 @@ TEST(ModulationTransfer, ExponentialDecayFollowsTheClosedForm) {
         double a;
         int fs, count;
     };
-    for (const Exact& r : {Exact{0.9995, 48000, 30000}, Exact{0.99, 8000, 700},
-                           Exact{0.99999, 44100, 65536}}) {
+    for (const Exact& r :
+         {Exact{0.9995, 48000, 30000}, Exact{0.99, 8000, 700}, Exact{0.99999, 44100, 65536}}) {
         std::vector<double> e(static_cast<size_t>(r.count));
         for (int i = 0; i < r.count; ++i) e[i] = std::pow(r.a, i);
         for (double F : {0.63, 3.15, 12.5}) {
@@ -186,10 +185,12 @@ TEST(SpeechIndices, DecayingTonesGiveTheIndicesOfTheirReverberationTimes) {
         // RaSTI: five frequencies of the 2000 Hz band (closed form) and the kernel's own
         // 500 Hz values at 1, 2, 4 and 8 Hz.
         double snr = 0;
-        for (double f : {0.7, 1.4, 2.8, 5.6, 11.2}) snr += rq::ApparentSnr(ClosedFormMtf(f, r.t60[4]));
+        for (double f : {0.7, 1.4, 2.8, 5.6, 11.2})
+            snr += rq::ApparentSnr(ClosedFormMtf(f, r.t60[4]));
         for (int f = 0; f < 14; ++f) {
             const double F = rq::modulationFrequencies[f];
-            if (F == 1.0 || F == 2.0 || F == 4.0 || F == 8.0) snr += rq::ApparentSnr(s.mtf[2 * 14 + f]);
+            if (F == 1.0 || F == 2.0 || F == 4.0 || F == 8.0)
+                snr += rq::ApparentSnr(s.mtf[2 * 14 + f]);
         }
         EXPECT_NEAR(s.rasti, (snr / 9 + 15) / 30, 0.002) << r.name;
         if (r.rating) {

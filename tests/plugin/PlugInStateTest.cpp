@@ -387,22 +387,24 @@ TEST_F(StateFiles, WaveLoadsByChannelCountAndAnswer) {
     for (int k = 0; k < 6; ++k) six[k] = {k * 10, k * 10 + 1};
     std::string hexa = File("six.wav", Wave(48000, six));
 
-    {   // mono into the right channel: named by path, rate changes with a warning
+    {  // mono into the right channel: named by path, rate changes with a warning
         TestState s(48000);
         ASSERT_EQ(s.LoadChannel(1, mono.c_str(), 1, true, 0, 1, 0, 1), 0);
         EXPECT_EQ(s.channels[1].samples, (std::vector<double>{1, 2, 3}));
         EXPECT_STREQ(s.channels[1].channelName, mono.c_str());
         EXPECT_EQ(s.sampleRate, 44100);
         ASSERT_EQ(s.recorder.shown.size(), 1u);
-        EXPECT_EQ(s.recorder.shown[0].text,
-                  "File sample rate differs from current rate.\nSample rate will be set to 44100 Hz");
+        EXPECT_EQ(
+            s.recorder.shown[0].text,
+            "File sample rate differs from current rate.\nSample rate will be set to 44100 Hz");
     }
-    {   // stereo answered Yes: both channels, names with LEFT/RIGHT, saved ranges dropped
+    {  // stereo answered Yes: both channels, names with LEFT/RIGHT, saved ranges dropped
         TestState s(44100);
         s.viewSlots[3].rangeSaved = 1;
         s.recorder.answers = {rq::kAnswerYes};
         ASSERT_EQ(s.LoadChannel(0, stereo.c_str(), 1, true, 0, 1, 0, 1), 0);
-        EXPECT_EQ(s.recorder.shown[0].text, "Multichannel file detected:\nopen first two channels?");
+        EXPECT_EQ(s.recorder.shown[0].text,
+                  "Multichannel file detected:\nopen first two channels?");
         EXPECT_EQ(s.channels[0].samples, (std::vector<double>{1, 2, 3}));
         EXPECT_EQ(s.channels[1].samples, (std::vector<double>{-1, -2, -3}));
         EXPECT_EQ(std::string(s.channels[1].channelName), stereo + " (RIGHT channel)");
@@ -413,7 +415,7 @@ TEST_F(StateFiles, WaveLoadsByChannelCountAndAnswer) {
         EXPECT_EQ(s.sampleRate, 48000);
         EXPECT_EQ(s.recorder.shown.size(), 1u);  // a pair changes the rate silently
     }
-    {   // stereo answered No into the right channel: only channel 1, file channel 1
+    {  // stereo answered No into the right channel: only channel 1, file channel 1
         TestState s(48000);
         s.recorder.answers = {rq::kAnswerNo};
         ASSERT_EQ(s.LoadChannel(1, stereo.c_str(), 1, true, 0, 1, 0, 1), 0);
@@ -421,7 +423,7 @@ TEST_F(StateFiles, WaveLoadsByChannelCountAndAnswer) {
         EXPECT_EQ(s.channels[1].samples, (std::vector<double>{-1, -2, -3}));
         EXPECT_EQ(std::string(s.channels[1].channelName), stereo + " (RIGHT channel)");
     }
-    {   // six channels, non-interactive, into channel 1: file channel 1, no question
+    {  // six channels, non-interactive, into channel 1: file channel 1, no question
         TestState s(48000);
         ASSERT_EQ(s.LoadChannel(1, hexa.c_str(), 1, false, 0, 1, 0, 1), 0);
         EXPECT_TRUE(s.recorder.shown.empty());

@@ -38,11 +38,11 @@ uint32_t Get32(const Bytes& b, size_t at) {
 
 // A wave file built piece by piece so that each case can break one thing.
 struct WaveRecipe {
-    uint32_t fmtSize = 16;       // size field of "fmt " (body gets max(16, fmtSize) bytes)
+    uint32_t fmtSize = 16;  // size field of "fmt " (body gets max(16, fmtSize) bytes)
     uint16_t channels = 1;
     uint16_t bits = 16;
     uint32_t rate = 44100;
-    Bytes before;                // chunks between "fmt " and "data"
+    Bytes before;  // chunks between "fmt " and "data"
     std::vector<int16_t> samples;
     int64_t dataSizeField = -1;  // -1: the real size
     Bytes after;                 // bytes after the data block
@@ -56,7 +56,8 @@ Bytes Fmt(uint16_t channels, uint16_t bits, uint32_t rate, uint32_t bodySize) {
     Put32(f, rate * channels * (bits / 8));
     Put16(f, static_cast<uint16_t>(channels * (bits / 8)));
     Put16(f, bits);
-    f.resize(bodySize > 1024 ? 16 : std::max<uint32_t>(16, bodySize), 0);  // absurd sizes: body stays short
+    f.resize(bodySize > 1024 ? 16 : std::max<uint32_t>(16, bodySize),
+             0);  // absurd sizes: body stays short
     return f;
 }
 
@@ -106,12 +107,12 @@ TEST_F(WavFileTest, WrittenHeaderHasTheExactLayoutAndPatchedSizes) {
     PutId(expected, "WAVE");
     PutId(expected, "fmt ");
     Put32(expected, 16);
-    Put16(expected, 1);          // PCM
-    Put16(expected, 1);          // mono
-    Put32(expected, 48000);      // rate
-    Put32(expected, 96000);      // byte rate
-    Put16(expected, 2);          // block align
-    Put16(expected, 16);         // bits
+    Put16(expected, 1);      // PCM
+    Put16(expected, 1);      // mono
+    Put32(expected, 48000);  // rate
+    Put32(expected, 96000);  // byte rate
+    Put16(expected, 2);      // block align
+    Put16(expected, 16);     // bits
     PutId(expected, "data");
     Put32(expected, 6);
     for (uint32_t v : {1u, 0xFFFEu, 0x7FFFu}) Put16(expected, v);
@@ -119,7 +120,9 @@ TEST_F(WavFileTest, WrittenHeaderHasTheExactLayoutAndPatchedSizes) {
 }
 
 TEST_F(WavFileTest, WriteHeaderFieldsFollowBitsChannelsAndRate) {
-    struct Case { int bits, channels, rate; };
+    struct Case {
+        int bits, channels, rate;
+    };
     for (const Case c : {Case{16, 1, 44100}, Case{16, 2, 48000}, Case{24, 2, 96000},
                          Case{8, 1, 8000}, Case{32, 6, 192000}}) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits " << c.channels << " ch");
@@ -154,7 +157,8 @@ TEST_F(WavFileTest, NullStreamsAndBadWriteArgumentsFail) {
     int16_t v = 5;
     EXPECT_EQ(wav.WriteSamples(&v, 1), 0);  // nothing open
     EXPECT_EQ(wav.ReadSamples(1, &v), 0);
-    EXPECT_EQ(rq::WriteWaveFile(wav, dir + "/no/such/dir/x.wav", std::vector<double>{1.0}, 44100), -1);
+    EXPECT_EQ(rq::WriteWaveFile(wav, dir + "/no/such/dir/x.wav", std::vector<double>{1.0}, 44100),
+              -1);
 }
 
 TEST_F(WavFileTest, ReusingTheObjectForReadingNeverPatchesTheReadFile) {
@@ -176,7 +180,10 @@ TEST_F(WavFileTest, ReusingTheObjectForReadingNeverPatchesTheReadFile) {
 }
 
 TEST_F(WavFileTest, RoundTripsWidthsThroughWriteAndReadSamples) {
-    struct Case { int bits; Bytes samples; };  // little-endian sample bytes as in the file
+    struct Case {
+        int bits;
+        Bytes samples;
+    };  // little-endian sample bytes as in the file
     const std::vector<Case> cases = {
         {8, {0x00, 0x80, 0xFF}},
         {16, {0x01, 0x00, 0x00, 0x80, 0xFF, 0x7F}},
@@ -298,7 +305,8 @@ TEST_F(WavFileTest, HeaderCases) {
         {"fmt of 15 bytes", wave([](WaveRecipe& s) { s.fmtSize = 15; }), -1, -1, 0, 0},
         {"fmt of 0 bytes", wave([](WaveRecipe& s) { s.fmtSize = 0; }), -1, -1, 0, 0},
         {"fmt size 0xFFFFFFFF", wave([](WaveRecipe& s) { s.fmtSize = 0xFFFFFFFFu; }), -1, -1, 0, 0},
-        {"chunk size past the end", wave([&](WaveRecipe& s) { s.before = hugeChunk; }), -1, -1, 0, 0},
+        {"chunk size past the end", wave([&](WaveRecipe& s) { s.before = hugeChunk; }), -1, -1, 0,
+         0},
         {"no data chunk", noData, -1, -1, 0, 0},
         {"data before fmt", dataFirst, -1, -1, 0, 0},
         {"not RIFF", renamed(0, "RIFX"), -1, -1, 0, 0},
@@ -386,10 +394,14 @@ TEST_F(WavFileTest, LongFilesAreCutToTheFrameLimit) {
 
 TEST(WavFrameCount, FollowsFileLengthDataStartAndChannels) {
     const std::string dir = rqtest::TempDir("fc");
-    struct Case { uint16_t channels; int64_t length; int64_t frames; };
-    for (const Case c : {Case{1, 44, 0}, Case{1, 45, 0}, Case{1, 46, 1}, Case{2, 51, 1},
-                         Case{2, 52, 2}, Case{0, 1000, 0}, Case{1, 10, 0},
-                         Case{1, 44 + 0xFFFFFFFFll, 0x7FFFFFFFll}}) {
+    struct Case {
+        uint16_t channels;
+        int64_t length;
+        int64_t frames;
+    };
+    for (const Case c :
+         {Case{1, 44, 0}, Case{1, 45, 0}, Case{1, 46, 1}, Case{2, 51, 1}, Case{2, 52, 2},
+          Case{0, 1000, 0}, Case{1, 10, 0}, Case{1, 44 + 0xFFFFFFFFll, 0x7FFFFFFFll}}) {
         // Fill the format record through a real header.
         WaveRecipe s;
         s.channels = c.channels;
@@ -439,7 +451,8 @@ TEST_F(WavFileTest, MangledFilesNeverCrashOrReadOutOfBounds) {
         if (r == 0) {
             ++loaded;
             ASSERT_GE(d.frames, 1);
-            EXPECT_LE(d.frames * d.fileChannels * 2 + wav.DataStart(), static_cast<int64_t>(b.size()));
+            EXPECT_LE(d.frames * d.fileChannels * 2 + wav.DataStart(),
+                      static_cast<int64_t>(b.size()));
             ASSERT_EQ(d.channels.size(), static_cast<size_t>(std::min(d.fileChannels, 2)));
             for (const auto& ch : d.channels) EXPECT_EQ(ch.size(), static_cast<size_t>(d.frames));
         }
@@ -448,11 +461,15 @@ TEST_F(WavFileTest, MangledFilesNeverCrashOrReadOutOfBounds) {
 }
 
 TEST(WavRealRecordings, ParseWithTheirDocumentedFormat) {
-    struct Case { const char* file; int channels; int64_t frames; };
-    for (const Case c : {Case{"openair_living_room_1.wav", 1, 39431},
-                         Case{"seminar_rir_clap.wav", 1, 44100},
-                         Case{"seminar_brir_clap_kemar.wav", 2, 45998},
-                         Case{"openair_genesis6_live_room.wav", 2, 42996}}) {
+    struct Case {
+        const char* file;
+        int channels;
+        int64_t frames;
+    };
+    for (const Case c :
+         {Case{"openair_living_room_1.wav", 1, 39431}, Case{"seminar_rir_clap.wav", 1, 44100},
+          Case{"seminar_brir_clap_kemar.wav", 2, 45998},
+          Case{"openair_genesis6_live_room.wav", 2, 42996}}) {
         SCOPED_TRACE(c.file);
         const std::string p = rqtest::SharedIr(c.file);
         if (p.empty()) continue;

@@ -27,15 +27,22 @@ TEST(RawEncoding, BytesPerSampleByType) {
 }
 
 TEST(RawEncoding, DecodesLittleEndianValuesUnscaled) {
-    struct Case { int type; Bytes bytes; std::vector<double> values; };
+    struct Case {
+        int type;
+        Bytes bytes;
+        std::vector<double> values;
+    };
     const std::vector<Case> cases = {
         {rq::kRawI08, {0x00, 0x7F, 0x80, 0xFF}, {0, 127, 128, 255}},  // unsigned on reading
         {rq::kRawI16, {0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F}, {1, -1, -32768, 32767}},
-        {rq::kRawI32, {0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x00, 0x80, 0xFE, 0xFF, 0xFF, 0xFF},
+        {rq::kRawI32,
+         {0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x00, 0x80, 0xFE, 0xFF, 0xFF, 0xFF},
          {305419896, -2147483648.0, -2}},
-        {rq::kRawF32, {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x20, 0xC0, 0xFF, 0xFF, 0x7F, 0x7F},
+        {rq::kRawF32,
+         {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x20, 0xC0, 0xFF, 0xFF, 0x7F, 0x7F},
          {1.0, -2.5, FLT_MAX}},
-        {rq::kRawF64, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0xBF},
+        {rq::kRawF64,
+         {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0xBF},
          {1.0, -0.1}},
     };
     for (const Case& c : cases) {
@@ -47,7 +54,11 @@ TEST(RawEncoding, DecodesLittleEndianValuesUnscaled) {
 }
 
 TEST(RawEncoding, EncodesWithTruncationTowardZeroAndSaturation) {
-    struct Case { int type; double value; Bytes bytes; };
+    struct Case {
+        int type;
+        double value;
+        Bytes bytes;
+    };
     const std::vector<Case> cases = {
         // .i08 goes out signed: 128.0 saturates to 0x7F.
         {rq::kRawI08, 128.0, {0x7F}},
@@ -105,12 +116,18 @@ protected:
 };
 
 TEST_F(RawFileTest, EveryTypeRoundTripsThroughItsFile) {
-    struct Case { int type; std::vector<double> written; std::vector<double> read; };
+    struct Case {
+        int type;
+        std::vector<double> written;
+        std::vector<double> read;
+    };
     const std::vector<Case> cases = {
         // Written signed, read unsigned: negative bytes come back 256 higher.
         {rq::kRawI08, {0, 1, 127, -1, -128}, {0, 1, 127, 255, 128}},
         {rq::kRawI16, {0, 1, -1, 32767, -32768, 123.9}, {0, 1, -1, 32767, -32768, 123}},
-        {rq::kRawI32, {0, -1, 2147483647.0, -2147483648.0, 70000}, {0, -1, 2147483647.0, -2147483648.0, 70000}},
+        {rq::kRawI32,
+         {0, -1, 2147483647.0, -2147483648.0, 70000},
+         {0, -1, 2147483647.0, -2147483648.0, 70000}},
         {rq::kRawF32, {0.5, -0.25, 3.0, 1e-3}, {0.5, -0.25, 3.0, static_cast<double>(1e-3f)}},
         {rq::kRawF64, {0.1, -1e-300, 12345.678901234567}, {0.1, -1e-300, 12345.678901234567}},
     };
@@ -147,13 +164,14 @@ TEST_F(RawFileTest, TwoChannelFilesSplitIntoLeftAndRightAndDropAPartialFrame) {
 }
 
 TEST_F(RawFileTest, FilesWithoutACompleteFrameReadAsEmpty) {
-    struct Case { int type; int channels; Bytes bytes; };
+    struct Case {
+        int type;
+        int channels;
+        Bytes bytes;
+    };
     const std::vector<Case> cases = {
-        {rq::kRawI08, 1, {}},
-        {rq::kRawI08, 2, {0x10}},
-        {rq::kRawI16, 1, {0x10}},
-        {rq::kRawI32, 1, {1, 2, 3}},
-        {rq::kRawF64, 2, Bytes(15, 0)},
+        {rq::kRawI08, 1, {}},        {rq::kRawI08, 2, {0x10}},       {rq::kRawI16, 1, {0x10}},
+        {rq::kRawI32, 1, {1, 2, 3}}, {rq::kRawF64, 2, Bytes(15, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.channels << "/" << c.bytes.size());
@@ -189,9 +207,13 @@ TEST_F(RawFileTest, RefusesMissingFilesAndBadArguments) {
 }
 
 TEST_F(RawFileTest, LongFilesAreCutToTheFrameLimit) {
-    struct Case { int type; int channels; int64_t frames; };
-    for (const Case c : {Case{rq::kRawI08, 1, 70000}, Case{rq::kRawI16, 2, 65537},
-                         Case{rq::kRawF64, 1, 65536}}) {
+    struct Case {
+        int type;
+        int channels;
+        int64_t frames;
+    };
+    for (const Case c :
+         {Case{rq::kRawI08, 1, 70000}, Case{rq::kRawI16, 2, 65537}, Case{rq::kRawF64, 1, 65536}}) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.channels << "/" << c.frames);
         std::vector<double> samples(static_cast<size_t>(c.frames * c.channels));
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<double>(i % 100);

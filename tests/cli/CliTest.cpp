@@ -58,8 +58,10 @@ std::vector<unsigned char> Wave(const std::vector<std::vector<double>>& channels
     Put32(b, dataBytes);
     for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < ch; ++c) {
-            if (bits == 16) Put16(b, static_cast<int>(std::lround(channels[c][i])));
-            else b.insert(b.end(), static_cast<size_t>(width), 0);
+            if (bits == 16)
+                Put16(b, static_cast<int>(std::lround(channels[c][i])));
+            else
+                b.insert(b.end(), static_cast<size_t>(width), 0);
         }
     return b;
 }
@@ -258,8 +260,7 @@ TEST_F(CliTest, TsvOfAnExponentialDecayGivesTheOracleTimesAndTheKernelsNumbers) 
         const std::string dbColumn = std::string(q.column) + "_dB";
         ExpectPrinted(Num(room.Cell("band", "broadband", q.column)), q.broadband, q.column);
         if (q.withDb)
-            ExpectPrinted(Num(room.Cell("band", "broadband", dbColumn)), Db(q.broadband),
-                          dbColumn);
+            ExpectPrinted(Num(room.Cell("band", "broadband", dbColumn)), Db(q.broadband), dbColumn);
         for (int b = 0; b < st->bands.bandCount; ++b) {
             const std::string& label = st->bands.bandLabels[b];
             ExpectPrinted(Num(room.Cell("band", label, q.column)), (*q.bands)[b],
@@ -273,10 +274,14 @@ TEST_F(CliTest, TsvOfAnExponentialDecayGivesTheOracleTimesAndTheKernelsNumbers) 
     rq::SpeechResult s;
     ASSERT_EQ(rq::ComputeSpeechIndices(range, s), 0);
     const Table& speech = t["speech"];
-    const std::pair<const char*, double> indices[] = {
-        {"STI", s.sti},     {"STI_male", s.stiMale},       {"STI_female", s.stiFemale},
-        {"RaSTI", s.rasti}, {"STIPa", s.stipa},            {"STIPa_male", s.stipaMale},
-        {"STIPa_female", s.stipaFemale}, {"ALcons_percent", s.alcons}};
+    const std::pair<const char*, double> indices[] = {{"STI", s.sti},
+                                                      {"STI_male", s.stiMale},
+                                                      {"STI_female", s.stiFemale},
+                                                      {"RaSTI", s.rasti},
+                                                      {"STIPa", s.stipa},
+                                                      {"STIPa_male", s.stipaMale},
+                                                      {"STIPa_female", s.stipaFemale},
+                                                      {"ALcons_percent", s.alcons}};
     for (const auto& [column, value] : indices)
         ExpectPrinted(Num(speech.Cell("channel", "left", column)), value, column);
     EXPECT_EQ(speech.Cell("channel", "left", "rating"), rq::RatingWord(s.rasti));
@@ -362,7 +367,9 @@ TEST_F(CliTest, ATwoChannelFileGivenAloneFillsBothChannels) {
         std::string sampleRate;
     } cases[] = {
         {"stereo wave", Write("stereo.wav", Wave({a, b}, fs)), {}, "22050"},
-        {"two-column i16", Write("stereo.i16", raw), {"--rate", "22050", "--channels", "2"},
+        {"two-column i16",
+         Write("stereo.i16", raw),
+         {"--rate", "22050", "--channels", "2"},
          "22050"},
     };
     for (const Case& c : cases) {
@@ -384,10 +391,10 @@ TEST_F(CliTest, ATwoChannelFileGivenAloneFillsBothChannels) {
 
 TEST_F(CliTest, OptionsReachTheAnalysis) {
     const int fs = 48000;
-    const std::string wav =
-        Write("noise.wav", Wave({DecayingNoise(fs, 24000, 0.4, 16000.0)}, fs));
+    const std::string wav = Write("noise.wav", Wave({DecayingNoise(fs, 24000, 0.4, 16000.0)}, fs));
     const CliRun plain = Cli({"analyze", wav, "--format", "json"});
-    const CliRun norm = Cli({"analyze", "--normalize", wav, "--format", "json", "--bands", "octave"});
+    const CliRun norm =
+        Cli({"analyze", "--normalize", wav, "--format", "json", "--bands", "octave"});
     ASSERT_EQ(plain.code, 0) << plain.err;
     ASSERT_EQ(norm.code, 0) << norm.err;
     const json p = json::parse(plain.out), q = json::parse(norm.out);
@@ -468,7 +475,8 @@ TEST_F(CliTest, BadFilesGiveThePlugInsMessageAndNoResult) {
         {"not a wave file", {Write("text.wav", notRiff)}, "cannot read the file"},
         {"no such file", {Path("absent.wav")}, "cannot read the file"},
         {"unknown extension", {Write("data.xyz", notRiff)}, "unknown file type"},
-        {"good left, bad right", {good, Write("bad8.wav", Wave({x}, 48000, 8))},
+        {"good left, bad right",
+         {good, Write("bad8.wav", Wave({x}, 48000, 8))},
          "The data type does not match"},
     };
     for (const Case& c : cases) {

@@ -109,7 +109,8 @@ const std::vector<ViewCase>& Cases() {
         {103, 0, {"Ts %s"}, {0}, kBands, kDataY},
         {104, 0, {"ST1 %s", "ST2 %s"}, {1, 0}, kBands, kDataY},
         {105, 0, {"MTI STIPa %s", "MTI STI %s"}, {1, 0}, kSeven, kDataY},
-        {106, 0,
+        {106,
+         0,
          {"MTF 125Hz %s", "MTF 250Hz %s", "MTF 500Hz %s", "MTF 1000Hz %s", "MTF 2000Hz %s",
           "MTF 4000Hz %s", "MTF 8000Hz %s"},
          {0, 1, 2, 3, 4, 5, 6},
@@ -169,7 +170,9 @@ void CheckView(State& s, const ViewCase& vc, int channelCount) {
                 points = s.bands.bandCount, x0 = s.bands.bandCentres.front();
                 x1 = s.bands.bandCentres[points - 1];
                 break;
-            case kLags: points = 2 * lag + 1, x0 = -lag * 1000.0 / fs, x1 = lag * 1000.0 / fs; break;
+            case kLags:
+                points = 2 * lag + 1, x0 = -lag * 1000.0 / fs, x1 = lag * 1000.0 / fs;
+                break;
             case kErb:
                 points = s.erb.erbChannelCount, x0 = s.erb.erbCentres.front();
                 x1 = s.erb.erbCentres[points - 1];
@@ -282,7 +285,8 @@ TEST(ViewRunner, TimeViewBandFilterAdvancesByFourSamples) {
     const std::vector<double> x = Response(4000, 0.1, 5);
     s.Fill(0, x);
     const auto& labels = s.bands.bandLabels;
-    const int band = static_cast<int>(std::find(labels.begin(), labels.end(), "1000") - labels.begin());
+    const int band =
+        static_cast<int>(std::find(labels.begin(), labels.end(), "1000") - labels.begin());
     ASSERT_LT(band, s.bands.bandCount);
     s.options.selectedBand = band;
     s.Build(0);
@@ -317,7 +321,8 @@ TEST(ViewRunner, ClarityDiffGivesLeftMinusRightInDecibels) {
     const auto& r = s.channels[1];
     ASSERT_EQ(sets[0]->pointCount, s.bands.bandCount);
     for (int b = 0; b < s.bands.bandCount; ++b) {
-        const double want = 10 * std::log10(l.c50Band[b] + 1e-15) - 10 * std::log10(r.c50Band[b] + 1e-15);
+        const double want =
+            10 * std::log10(l.c50Band[b] + 1e-15) - 10 * std::log10(r.c50Band[b] + 1e-15);
         EXPECT_NEAR(sets[0]->y[b], want, 1e-9);
         EXPECT_NEAR(sets[1]->y[b],
                     10 * std::log10(l.c80Band[b] + 1e-15) - 10 * std::log10(r.c80Band[b] + 1e-15),
@@ -567,7 +572,6 @@ TEST(ViewRunner, SampleRateChangeDropsRateResults) {
     EXPECT_EQ(s.Sets()[0]->pointCount, 2 * 44 + 1);
 }
 
-
 // ---- shown numbers against values worked out by hand ------------------------------------
 //
 // Signals whose results are known in closed form, and results put in directly:
@@ -662,8 +666,8 @@ TEST(ViewRunner, ShownNumbersMatchHandValues) {
         // Phase and group delay of the 48-sample delay: -2 pi k 48 / 1024 and 1 ms.
         {kDelta, 64, 0, kUnitHz, kUnitDegree, 0, 3, 140.625, -50.625, kNo, "Hz", "degree"},
         {kDelta, 64, 1, kUnitHz, kUnitDegree, 0, 10, 468.75, -168.75, kNo, "Hz", "degree"},
-        {kDelta, 64, 1, kUnitHz, kUnitRadians, 1, 10, 468.75, -0.9375 * std::numbers::pi, kNo,
-         "Hz", "rad"},
+        {kDelta, 64, 1, kUnitHz, kUnitRadians, 1, 10, 468.75, -0.9375 * std::numbers::pi, kNo, "Hz",
+         "rad"},
         {kDelta, 64, 3, kUnitHz, kUnitMsec, 0, 10, 468.75, 1.0, kNo, "Hz", "msec"},
         {kDelta, 64, 3, kUnitHz, kUnitSec, 1, 100, 4687.5, 0.001, kNo, "Hz", "sec"},
         {kDelta, 64, 3, kUnitHz, kUnitSamples, 0, 10, 468.75, 48.0, kNo, "Hz", "Samples"},
@@ -678,8 +682,8 @@ TEST(ViewRunner, ShownNumbersMatchHandValues) {
         {kDelta, 353, 0, kUnitHz, kUnitDb, 0, 10, 468.75, dB6, kNo, "Hz", "dB"},
         {kDelta, 353, 0, kUnitHz, kUnitLinear, 0, 10, 468.75, 2.0, kNo, "Hz", ""},
         // Schroeder decay in 10 log10: -3.01 dB between the taps, the floor after them.
-        {kTwoTaps, 97, 0, kUnitMsec, kUnitDb, 0, 50, 50 / 48.0, -10 * std::log10(2.0), kNo,
-         "msec", "dB"},
+        {kTwoTaps, 97, 0, kUnitMsec, kUnitDb, 0, 50, 50 / 48.0, -10 * std::log10(2.0), kNo, "msec",
+         "dB"},
         {kTwoTaps, 97, 0, kUnitCm, kUnitDb, 0, 96, 68.74, -10 * std::log10(2.0), kNo, "cm", "dB"},
         {kTwoTaps, 97, 0, kUnitSamples, kUnitDb, 0, 97, 97.0, -150.0, kNo, "Samples", "dB"},
         {kTwoTaps, 97, 0, kUnitSec, kUnitLinear, 0, 0, 0.0, 1.0, kNo, "sec", ""},
@@ -708,8 +712,8 @@ TEST(ViewRunner, ShownNumbersMatchHandValues) {
     std::unique_ptr<State> states[3] = {MakeState(kDelta), MakeState(kTwoTaps), MakeState(kPut)};
     for (const Row& r : rows) {
         SCOPED_TRACE("view " + std::to_string(r.code) + "/" + std::to_string(r.phaseView) +
-                     " units " + std::to_string(r.xUnit) + "/" + std::to_string(r.yUnit) +
-                     " set " + std::to_string(r.set) + " point " + std::to_string(r.point));
+                     " units " + std::to_string(r.xUnit) + "/" + std::to_string(r.yUnit) + " set " +
+                     std::to_string(r.set) + " point " + std::to_string(r.point));
         State& s = *states[r.signal];
         s.options.phaseView = r.phaseView;
         s.selectedXUnit = r.xUnit;
@@ -786,7 +790,12 @@ TEST(ViewRunner, SavedRangesAreStoredInBaseUnitsAndComeBack) {
         {kDelta, 0, 0, kUnitMsec, kUnitPercent, {0, 10, -50, 50}, {0, 0.01, -16384, 16384}},
         {kDelta, 0, 0, kUnitCm, kUnitLinear, {0, 343.7, -1, 1}, {0, 0.01, -1, 1}},
         {kDelta, 32, 0, kUnitHz, kUnitDb, {100, 1000, -60, 0}, {100, 1000, 1e-3 - kEps, 1 - kEps}},
-        {kDelta, 32, 0, kUnitHz, kUnitDbSpl, {100, 1000, 94, 100},
+        {kDelta,
+         32,
+         0,
+         kUnitHz,
+         kUnitDbSpl,
+         {100, 1000, 94, 100},
          {100, 1000, 0.5 - 0.5 * kEps, 0.5 * std::pow(10.0, 0.3)}},
         {kDelta, 64, 0, kUnitHz, kUnitDegree, {0, 2000, -90, 90}, {0, 2000, -pi / 2, pi / 2}},
         {kDelta, 64, 3, kUnitHz, kUnitMsec, {0, 2000, 1, 2}, {0, 2000, 48, 96}},
@@ -794,7 +803,13 @@ TEST(ViewRunner, SavedRangesAreStoredInBaseUnitsAndComeBack) {
         {kDelta, 352, 0, kUnitSamples, kUnitLinear, {-24, 24, -1, 1}, {-0.5, 0.5, -1, 1}},
         {kDelta, 354, 0, kUnitCm, kUnitLinear, {-34.37, 34.37, -1, 1}, {-1, 1, -1, 1}},
         {kDelta, 353, 0, kUnitHz, kUnitDb, {0, 8000, -20, 20}, {0, 8000, 0.1 - kEps, 10 - kEps}},
-        {kTwoTaps, 97, 0, kUnitSamples, kUnitDb, {0, 480, -60, 0}, {0, 0.01, 1e-6 - kEps, 1 - kEps}},
+        {kTwoTaps,
+         97,
+         0,
+         kUnitSamples,
+         kUnitDb,
+         {0, 480, -60, 0},
+         {0, 0.01, 1e-6 - kEps, 1 - kEps}},
         {kPut, 98, 0, kUnitHz, kUnitMsec, {100, 4000, 0, 2000}, {100, 4000, 0, 2}},
         {kPut, 103, 0, kUnitHz, kUnitSamples, {100, 4000, 0, 4800}, {100, 4000, 0, 0.1}},
         {kPut, 101, 0, kUnitHz, kUnitDb, {100, 4000, -20, 0}, {100, 4000, 0.01 - kEps, 1 - kEps}},
