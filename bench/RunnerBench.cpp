@@ -28,13 +28,15 @@ class Pair : public rq::PlugInState {
 public:
     Pair() : PlugInState(kFs, 1) {
         for (int c = 0; c < 2; ++c) {
-            channels[c].samples = Burst(static_cast<uint32_t>(c + 1));
-            channels[c].sampleCount = kCount;
+            store.Fill(c, Burst(static_cast<uint32_t>(c + 1)));
             PrepareChannel(c, rq::kFileFloat64);
         }
     }
-    void BuildAll() {
+    // withItf false leaves out the transfer function, which its view makes again on every
+    // build by design.
+    void BuildAll(bool withItf = true) {
         for (const View& v : kViews) {
+            if (!withItf && v.code == rq::kViewItf) continue;
             viewCode = v.code;
             options.phaseView = v.phaseView;
             const ViewSlot& slot = viewSlots[FindViewSlot(v.code)];
@@ -63,9 +65,9 @@ BENCHMARK(BM_AllViewsCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_AllViewsWarm(benchmark::State& state) {
     Pair p;
     p.BuildAll();
-    const int calls = p.kernelCalls;
-    for (auto _ : state) p.BuildAll();
-    if (p.kernelCalls != calls) state.SkipWithError("a warm build ran an analysis");
+    const int calls = p.engine.kernelCalls;
+    for (auto _ : state) p.BuildAll(false);
+    if (p.engine.kernelCalls != calls) state.SkipWithError("a warm build ran an analysis");
 }
 BENCHMARK(BM_AllViewsWarm)->Unit(benchmark::kMillisecond);
 

@@ -1,3 +1,4 @@
+rq_listed(${CMAKE_CURRENT_LIST_DIR}/DspBench.cpp)
 # Transform benchmarks; FFTW3 joins the same run as the yardstick when it is installed
 # (bench/run installs it). The product never links it.
 add_executable(dsp_bench ${CMAKE_CURRENT_LIST_DIR}/DspBench.cpp)

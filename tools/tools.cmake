@@ -1,5 +1,6 @@
 # Development tools: the demo impulse-response generator (both builds) and the stand-in
 # host (cross build).
+rq_listed(${CMAKE_CURRENT_LIST_DIR}/demo-ir/MakeDemoIr.cpp ${CMAKE_CURRENT_LIST_DIR}/devhost/DevHost.cpp)
 add_executable(make-demo-ir ${CMAKE_CURRENT_LIST_DIR}/demo-ir/MakeDemoIr.cpp)
 if(WIN32)
   add_executable(devhost ${CMAKE_CURRENT_LIST_DIR}/devhost/DevHost.cpp)
@@ -7,4 +8,4 @@ if(WIN32)
   target_link_libraries(devhost PRIVATE user32 gdi32)
   add_dependencies(devhost Ressoquarian)
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/cli/cli.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/cli/cli.cmake)

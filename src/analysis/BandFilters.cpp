@@ -116,13 +116,13 @@ void FreeBandFilters(BandBank& bank) {
     bank.bandCount = 0;
 }
 
-int FilterBand(BandBank& bank, int band, std::span<const double> in, std::vector<double>& out) {
+int FilterBand(const BandBank& bank, int band, std::span<const double> in, std::vector<double>& out) {
     if (band < 0 || band >= bank.bandCount || band >= static_cast<int>(bank.bandFilters.size())) {
         out.clear();
         return kStatusNothing;
     }
     out.resize(in.size());
-    dsp::Iir4& filter = bank.bandFilters[band];
+    dsp::Iir4 filter = bank.bandFilters[band];
     filter.Reset();
     filter.Filter(in.data(), out.data(), static_cast<int>(in.size()));
     return kStatusDone;

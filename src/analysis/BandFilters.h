@@ -59,7 +59,7 @@ void FreeBandFilters(BandBank& bank);
 
 // Resets band `band`'s delay line and filters `in` into `out` (resized). -1 when the band
 // is not designed.
-int FilterBand(BandBank& bank, int band, std::span<const double> in, std::vector<double>& out);
+int FilterBand(const BandBank& bank, int band, std::span<const double> in, std::vector<double>& out);
 
 // Designs the gammatone bank for sampleRate. Returns the designed channel count (also in
 // bank.erbChannelCount). sampleRate <= 0: 128 identity cascades, count 0.

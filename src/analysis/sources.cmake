@@ -1,4 +1,12 @@
 # Two libraries: the spectral kernels, decay curves and band banks (rq_analysis), and the
 # room-acoustic, speech and binaural parameters on top of them (rq_params).
-include(${CMAKE_CURRENT_LIST_DIR}/spectral.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/params.cmake OPTIONAL)
+rq_core_library(rq_analysis SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Spectrum.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Decay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BandFilters.cpp
+  DEPS rq_dsp)
+rq_core_library(rq_params SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/RoomAcoustics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Speech.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Binaural.cpp
+  DEPS rq_analysis rq_dsp)

@@ -108,43 +108,21 @@ void PlugIn::SelectView(HWND button) {
     EnableWindow(measurementList, FALSE);
     rq::GraphModel* m = graph ? &graph->Model() : nullptr;
     previousViewCode = viewCode;
-    if (button == timeButton) {
+    const int group = button == timeButton ? rq::kViewTime
+                      : button == fftButton ? rq::kViewSpectrum
+                                            : rq::kViewPhase;
+    // The binaural bit stays: Time, FFT and Phase are the same views in either family.
+    viewCode = (viewCode & (rq::kViewBinauralBit | 31) & ~31) | group;
+    if (group == rq::kViewTime) {
+        // The time view has no logarithmic axis.
         EnableWindow(logBox, FALSE);
         if (m) m->logX = false;
-        currentRange[0] = 0.0;
-        currentRange[1] = 0.1;
-        currentRange[2] = -1.0;
-        currentRange[3] = 1.0;
-        viewCode &= 0x11F;
-        if (m) {
-            m->SetTitle("IR");
-            m->SetXLabel("Time");
-            m->SetXUnit("sec");
-            m->SetYLabel("Amplitude");
-            m->SetYUnit("");
-        }
     } else {
         EnableWindow(logBox, TRUE);
         logScale = Checked(logBox) ? 1 : 0;
         if (m) m->logX = logScale != 0;
-        currentRange[0] = 0.0;
-        currentRange[1] = Rate() * 0.5;
-        if (button == fftButton) {
-            currentRange[2] = -200.0;
-            currentRange[3] = 0.0;
-            viewCode = (viewCode & 0x11F) | 32;
-            if (m) {
-                m->SetTitle("Magnitude");
-                m->SetXLabel("Frequency");
-                m->SetXUnit("Hz");
-                m->SetYLabel("Amplitude");
-                m->SetYUnit("");
-            }
-        } else {
-            // The phase views' captions depend on the sub-view: the runner sets them.
-            viewCode = (viewCode & 0x11F) | 64;
-        }
     }
+    // The captions and the home range are the runner's, from the view catalogue.
     BuildOptionsPanel();
     FillUnitLists();
     BuildView();
@@ -158,7 +136,8 @@ void PlugIn::SelectOther() {
     for (HWND h : {timeButton, fftButton, phaseButton}) SetChecked(h, false);
     EnableWindow(measurementList, TRUE);
     previousViewCode = viewCode;
-    viewCode = (viewCode & 256) + 96 + SelectedData(measurementList, 0);
+    viewCode = (viewCode & rq::kViewBinauralBit) + rq::kViewGroupOther +
+               SelectedData(measurementList, 0);
     if (graph) SetViewCaptions(graph->Model());
     BuildOptionsPanel();
     FillUnitLists();
@@ -167,7 +146,7 @@ void PlugIn::SelectOther() {
 
 void PlugIn::ChooseFamily(int binaural) {
     if (binaural) {
-        if (channels[1].sampleCount <= 0) {
+        if (store[1].sampleCount <= 0) {
             messages->Show("This information is not available on a single impulse response.",
                            "Warning", rq::MsgButtons::Ok);
             SendMessageA(monoBinauralList, CB_SETCURSEL, 0, 0);
@@ -175,9 +154,9 @@ void PlugIn::ChooseFamily(int binaural) {
         }
         if (binauralMode == 0) FillBinauralMeasurements();
         previousViewCode = viewCode;
-        viewCode |= 256;
-        if ((viewCode & 0x60) == 96) {
-            viewCode = 352;
+        viewCode |= rq::kViewBinauralBit;
+        if (rq::ViewGroup(viewCode) == rq::kViewGroupOther) {
+            viewCode = rq::kViewIaccTime;
             if (graph) SetViewCaptions(graph->Model());
         }
         monoMode = 0;
@@ -185,9 +164,9 @@ void PlugIn::ChooseFamily(int binaural) {
     } else {
         if (monoMode == 0) FillMonoMeasurements();
         previousViewCode = viewCode;
-        viewCode &= ~256;
-        if ((viewCode & 0x60) == 96) {
-            viewCode = 96;
+        viewCode &= ~rq::kViewBinauralBit;
+        if (rq::ViewGroup(viewCode) == rq::kViewGroupOther) {
+            viewCode = rq::kViewEtc;
             if (graph) SetViewCaptions(graph->Model());
         }
         monoMode = 1;
@@ -200,6 +179,8 @@ void PlugIn::ChooseFamily(int binaural) {
 
 void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
     if (!control) return;  // menu and accelerator commands (IDCANCEL): nothing to do
+    // Whatever the command changes, the view is built once, at its end.
+    CommandScope scope(*this);
     const int code = HIWORD(wParam);
     bool rebuild = false;
     bool refreshTable = false;
@@ -218,17 +199,17 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
                 BuildOptionsPanel();
                 FillUnitLists();
             }
-            if (channels[1 - c].sampleCount > 0) {
+            if (store[1 - c].sampleCount > 0) {
                 // The 3D window's "IR right" button joins here (window not built yet).
                 pairLoaded = 1;
                 EnableWindow(invertBox, TRUE);
             }
             // Loading both channels from one file fills the other too.
             for (int k = 0; k < 2; ++k)
-                if (k == c || channels[k].sampleCount > 0) EnableWindow(normalizeBoxes[k], TRUE);
+                if (k == c || store[k].sampleCount > 0) EnableWindow(normalizeBoxes[k], TRUE);
             rebuild = refreshTable = true;
             // dBSPL availability may have changed with the new file.
-            if ((viewCode & 0x60) == 32) FillUnitLists();
+            if (rq::ViewGroup(viewCode) == rq::kViewSpectrum) FillUnitLists();
             break;
         }
         if (control == clearButtons[c] && code == BN_CLICKED) {
@@ -244,7 +225,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
         }
         if (control == normalizeBoxes[c] && code == BN_CLICKED) {
             const int state = Checked(control) ? 1 : 0;
-            if (state != channels[c].normalized) {
+            if (state != store[c].normalized) {
                 SetNormalize(c, state);
                 rebuild = refreshTable = true;
             }
@@ -254,20 +235,20 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
 
     if (control == refreshButton && code == BN_CLICKED) {
         for (int c = 0; c < 2; ++c) {
-            if (channels[c].sampleCount <= 0) continue;
+            if (store[c].sampleCount <= 0) continue;
             // Loading clears the record, path included: keep a copy.
             char path[rq::kPathBytes];
-            std::memcpy(path, channels[c].filePath, sizeof path);
+            std::memcpy(path, store[c].filePath, sizeof path);
             path[sizeof path - 1] = 0;
             const rq::OpenOptions o = openOptions;
-            LoadChannel(c, path, channels[c].fileType, false, o.rawSampleRate, o.rawChannelCount,
+            LoadChannel(c, path, store[c].fileType, false, o.rawSampleRate, o.rawChannelCount,
                         o.rawOpenAll, o.filterIndex);
         }
         rebuild = refreshTable = true;
     } else if ((control == diffButton || control == addButton) && code == BN_CLICKED) {
         const bool diff = control == diffButton;
         HWND other = diff ? addButton : diffButton;
-        if (channels[0].sampleCount <= 0 || channels[1].sampleCount <= 0) {
+        if (store[0].sampleCount <= 0 || store[1].sampleCount <= 0) {
             SetChecked(control, false);
             diffActive = addActive = 0;
             return;
@@ -293,7 +274,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
     } else if (control == invertBox && code == BN_CLICKED) {
         InvertChannels();
         // The Normalize boxes follow their records.
-        for (int c = 0; c < 2; ++c) SetChecked(normalizeBoxes[c], channels[c].normalized != 0);
+        for (int c = 0; c < 2; ++c) SetChecked(normalizeBoxes[c], store[c].normalized != 0);
         UpdateArrivalLabel();
         rebuild = refreshTable = true;
     } else if ((control == timeButton || control == fftButton || control == phaseButton) &&
@@ -305,7 +286,8 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
         return;
     } else if (control == measurementList && code == CBN_SELCHANGE) {
         previousViewCode = viewCode;
-        viewCode = (viewCode & 256) + 96 + SelectedData(measurementList, 0);
+        viewCode = (viewCode & rq::kViewBinauralBit) + rq::kViewGroupOther +
+                   SelectedData(measurementList, 0);
         if (m) SetViewCaptions(*m);
         FillUnitLists();
         BuildOptionsPanel();
@@ -352,16 +334,6 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
     (void)refreshTable;
 }
 
-double PlugIn::SamplesPerTimeUnit() const {
-    const double fs = Rate();
-    switch (viewSlots[0].xUnit) {
-        case rq::kUnitSec: return fs;
-        case rq::kUnitMsec: return fs / 1000.0;
-        case rq::kUnitCm: return fs / 34370.0;
-        default: return 1.0;  // Samples
-    }
-}
-
 int PlugIn::HandleAppMessage(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case kMsgBackgroundChanged: SwapBackground(wParam == 1 ? 1 : 0); return 1;
@@ -394,14 +366,14 @@ void PlugIn::SwapBackground(int white) {
         const bool combined = diffActive || addActive;
         for (rq::GraphSet* s : m.GetSets()) {
             const int c = combined ? 0 : (s->channel == 1 ? 1 : 0);
-            swap(s->colour, channels[c].curveColours, next[c]);
+            swap(s->colour, store[c].curveColours, next[c]);
         }
         if (combined) {
             for (rq::CurveBackup& b : diffSumBackup) {
                 // A backup curve belongs to the channel whose colours it carries.
                 for (int c = 0; c < 2; ++c) {
                     const rq::Colour before = b.colour;
-                    swap(b.colour, channels[c].curveColours, next[c]);
+                    swap(b.colour, store[c].curveColours, next[c]);
                     if (b.colour != before) break;
                 }
             }
@@ -411,7 +383,7 @@ void PlugIn::SwapBackground(int white) {
         }
     }
     for (int c = 0; c < 2; ++c)
-        std::memcpy(channels[c].curveColours, next[c], sizeof(rq::Colour) * 8);
+        std::memcpy(store[c].curveColours, next[c], sizeof(rq::Colour) * 8);
     if (graph) graph->Redraw();
 }
 
@@ -420,13 +392,13 @@ void PlugIn::ArrivalMoved() {
     const double toSamples = SamplesPerTimeUnit();
     for (int c = 0; c < 2; ++c) {
         double v = m.arrivalPos[c] * toSamples;
-        const int n = channels[c].sampleCount;
+        const int n = store[c].sampleCount;
         if (n > 0 && v > n - 1) v = n - 1;
         // Before the first sample there is no arrival: the marker stops at 0.
         if (!(v > 0.0)) v = 0.0;
         const int index = TruncateInto(v, 0, n > 0 ? n - 1 : 0);
-        const bool changed = index != channels[c].arrivalIndex;
-        channels[c].arrivalIndex = index;
+        const bool changed = index != store[c].arrivalIndex;
+        store[c].arrivalIndex = index;
         m.arrivalPos[c] = index / toSamples;
         if (changed) InvalidateChannel(c, rq::kInvalidateSelection);
     }
@@ -445,7 +417,7 @@ void PlugIn::SelectorMoved() {
     if (start < 0) start = 0;
     int lowest = -1, highest = -1;
     for (int c = 0; c < 2; ++c) {
-        rq::ChannelData& ch = channels[c];
+        rq::ChannelData& ch = store[c];
         if (ch.sampleCount <= 0) continue;
         const int last = ch.sampleCount - 1;
         const int s = TruncateInto(start, 0, last);

@@ -165,7 +165,7 @@ int PlugIn::LoadFile(int c) {
     // The dialog works on a copy; only a successful load writes it back.
     rq::OpenDialogOptions local{Rate(), openOptions.rawChannelCount, openOptions.rawOpenAll,
                                 openOptions.filterIndex};
-    rq::ChannelData& ch = channels[c];
+    rq::ChannelData& ch = store[c];
     if (ch.sampleCount > 0 &&
         (ch.fileType == rq::kFileCarAmbient || ch.fileType == rq::kFileSession)) {
         // A channel from an ambient or session file first offers that file's entries again.

@@ -4,7 +4,9 @@
 // Positions: L and R are the client's left and right, S the top of the 162-pixel strip
 // (client bottom - 162). Every control has one row in kPlaces; LayoutMainWindow moves them
 // all from there, so creation and layout cannot disagree.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "plugin/ComboLists.h"
 #include "plugin/PlugIn.h"
@@ -47,42 +49,6 @@ enum ControlId : int {
     kId3D,
     kIdTable,
     kIdRate,
-};
-
-struct UnitEntry {
-    const char* text;
-    int code;
-};
-
-constexpr UnitEntry kUnitSec{"sec", rq::kUnitSec};
-constexpr UnitEntry kUnitMsec{"msec", rq::kUnitMsec};
-constexpr UnitEntry kUnitSamples{"Samples", rq::kUnitSamples};
-constexpr UnitEntry kUnitCm{"cm", rq::kUnitCm};
-constexpr UnitEntry kUnitHz{"Hz", rq::kUnitHz};
-constexpr UnitEntry kUnitHzZero{"Hz", 0};  // the frequency axis of the ERB views
-constexpr UnitEntry kUnitLinear{"Linear", rq::kUnitLinear};
-constexpr UnitEntry kUnitPercent{"% normalize", rq::kUnitPercent};
-constexpr UnitEntry kUnitDb{"dB", rq::kUnitDb};
-constexpr UnitEntry kUnitDbSpl{"dBSPL", rq::kUnitDbSpl};
-constexpr UnitEntry kUnitDegree{"Degree", rq::kUnitDegree};
-constexpr UnitEntry kUnitRadians{"Radians", rq::kUnitRadians};
-
-struct MeasurementEntry {
-    const char* text;
-    int data;
-};
-
-constexpr MeasurementEntry kMonoMeasurements[] = {
-    {"ETC curve", 0},    {"Schroeder curve", 1},
-    {"Cepstrum", 11},    {"Reverb. Time", 2},
-    {"Central Time", 7}, {"Clarity", 4},
-    {"Definition", 3},   {"Level", 5},
-    {"Support", 8},      {"MTI", 9},
-    {"MTF", 10},
-};
-constexpr MeasurementEntry kBinauralMeasurements[] = {
-    {"IACC vs Time", 0}, {"IACC vs Freq", 5}, {"ITF", 1},
-    {"ITD vs Time", 2},  {"ITD vs Freq", 3},  {"ILD", 4},
 };
 
 }  // namespace
@@ -290,98 +256,49 @@ void PlugIn::LayoutMainWindow(int width, int height, int sizeType) {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// The measurement list of one family: the catalogue's listed views in their list order, each
+// with its sub-view as item data.
+void FillMeasurements(HWND list, bool binaural) {
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    std::vector<const rq::ViewDescriptor*> entries;
+    for (const rq::ViewDescriptor& v : rq::ViewCatalogue())
+        if (v.listText && rq::IsBinauralView(v.code) == binaural) entries.push_back(&v);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->listPosition < b->listPosition; });
+    for (const rq::ViewDescriptor* v : entries) AddEntry(list, v->listText, v->code & 31);
+    SendMessageA(list, CB_SETCURSEL, 0, 0);
+}
+
+}  // namespace
+
 void PlugIn::FillMonoMeasurements() {
-    if (!measurementList) return;
-    SendMessageA(measurementList, CB_RESETCONTENT, 0, 0);
-    for (const auto& e : kMonoMeasurements) AddEntry(measurementList, e.text, e.data);
-    SendMessageA(measurementList, CB_SETCURSEL, 0, 0);
+    if (measurementList) FillMeasurements(measurementList, false);
 }
 
 void PlugIn::FillBinauralMeasurements() {
-    if (!measurementList) return;
-    SendMessageA(measurementList, CB_RESETCONTENT, 0, 0);
-    for (const auto& e : kBinauralMeasurements) AddEntry(measurementList, e.text, e.data);
-    SendMessageA(measurementList, CB_SETCURSEL, 0, 0);
+    if (measurementList) FillMeasurements(measurementList, true);
 }
 
 void PlugIn::FillUnitLists() {
     if (!xUnitList || !yUnitList) return;
     SendMessageA(xUnitList, CB_RESETCONTENT, 0, 0);
     SendMessageA(yUnitList, CB_RESETCONTENT, 0, 0);
-    std::vector<UnitEntry> xs, ys;
-    const std::vector<UnitEntry> timeAxis = {kUnitSec, kUnitMsec, kUnitSamples, kUnitCm};
-    const std::vector<UnitEntry> timeValues = {kUnitSec, kUnitMsec, kUnitSamples};
-    const std::vector<UnitEntry> linDb = {kUnitLinear, kUnitDb};
-    const int code = viewCode;
-    const int group = code & 0x60;
-    if (group == 0) {
-        xs = timeAxis;
-        ys = {kUnitLinear, kUnitPercent};
-    } else if (group == 32) {
-        xs = {kUnitHz};
-        ys = linDb;
-        if (channels[0].splAvailable && channels[1].splAvailable) ys.push_back(kUnitDbSpl);
-    } else if (group == 64) {
-        xs = {kUnitHz};
-        if (options.phaseView >= 2)
-            ys = timeValues;
-        else
-            ys = {kUnitDegree, kUnitRadians};
-    } else {
-        switch (code) {
-            case 96:
-            case 97:
-                xs = timeAxis;
-                ys = linDb;
-                break;
-            case 98:
-            case 103:
-                xs = {kUnitHz};
-                ys = timeValues;
-                break;
-            case 99:
-            case 100:
-            case 101:
-            case 104:
-            case 105:
-            case 106:
-                xs = {kUnitHz};
-                ys = linDb;
-                break;
-            case 107:
-                xs = {kUnitSec, kUnitMsec};
-                ys = linDb;
-                break;
-            case 352:
-            case 354:
-                xs = timeAxis;
-                ys = {kUnitLinear};
-                break;
-            case 353:
-                xs = {kUnitHz};
-                ys = linDb;
-                break;
-            case 355:
-            case 357:
-                xs = {kUnitHzZero};
-                ys = timeValues;
-                break;
-            case 356:
-                xs = {kUnitHzZero};
-                ys = {kUnitDb};
-                break;
-            default: break;
-        }
+    const rq::ViewDescriptor* v = CurrentView();
+    if (!v) {
+        ReadUnitSelections();
+        return;
     }
-    for (const auto& e : xs) AddEntry(xUnitList, e.text, e.code);
-    for (const auto& e : ys) AddEntry(yUnitList, e.text, e.code);
+    for (const rq::UnitChoice& e : v->xUnits.All()) AddEntry(xUnitList, e.text, e.code);
+    for (const rq::UnitChoice& e : v->yUnits.All()) AddEntry(yUnitList, e.text, e.code);
+    if (v->offersDbSpl && store[0].splAvailable && store[1].splAvailable)
+        AddEntry(yUnitList, "dBSPL", rq::kUnitDbSpl);
 
-    const rq::ViewSlot& slot = viewSlots[FindViewSlot(code)];
-    if (xs.size() == 1)
-        SendMessageA(xUnitList, CB_SETCURSEL, 0, 0);
-    else
-        SelectByData(xUnitList, slot.xUnit);
-    if (!SelectByData(yUnitList, slot.yUnit) && group == 32) {
+    const rq::ViewSlot& slot = viewSlots[FindViewSlot(viewCode)];
+    if (v->xUnits.count == 1) SendMessageA(xUnitList, CB_SETCURSEL, 0, 0);
+    else SelectByData(xUnitList, slot.xUnit);
+    if (!SelectByData(yUnitList, slot.yUnit) && v->offersDbSpl) {
         // dBSPL is no longer offered (a channel without calibration): fall back to dB.
         SelectByData(yUnitList, rq::kUnitDb);
         ConvertCurvesToSelectedUnits();

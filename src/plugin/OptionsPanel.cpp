@@ -19,70 +19,12 @@ constexpr int kRows[4] = {6, 29, 53, 77};
 constexpr int kIdOption = 2101;  // 2101 .. 2104; the lag box 2105
 constexpr int kIdLag = 2105;
 
-enum class Kind { None, List, Check, WideCheck };
-
-struct Row {
-    Kind kind = Kind::None;
-    const char* caption = "";  // the label beside the control
-    const char* text = "";     // check box caption
-};
-
-struct Panel {
-    Row rows[4];
-    bool lag = false;
-};
-
-// The panel of a view code.
-Panel PanelOf(int code) {
-    Panel p;
-    auto list = [](const char* caption) { return Row{Kind::List, caption, ""}; };
-    switch (code) {
-        case 0:
-            p.rows[0] = list("Bandwidth");
-            p.rows[1] = list("Filter");
-            p.rows[2] = Row{Kind::WideCheck, "", "Show Arrival"};
-            p.rows[3] = Row{Kind::WideCheck, "", "Show IR Selectors"};
-            break;
-        case 32:
-            p.rows[0] = list("FFT Size");
-            p.rows[1] = list("Window");
-            p.rows[2] = list("Algorithm");
-            break;
-        case 64:
-            p.rows[0] = list("FFT Size");
-            p.rows[1] = list("Window");
-            p.rows[2] = list("View");
-            break;
-        case 96: p.rows[0] = Row{Kind::Check, "", "Show Schroeder"}; break;
-        case 98:
-        case 99:
-        case 100:
-        case 101:
-        case 103:
-        case 104:
-            p.rows[0] = Row{Kind::Check, "", "BroadBand Val"};
-            p.rows[1] = list("Bandwidth");
-            break;
-        case 107: p.rows[0] = list("FFT Size"); break;
-        case 352:
-        case 354:
-        case 357:
-            p.rows[0] = Row{Kind::None, "lag [ms]", ""};
-            p.lag = true;
-            break;
-        case 353:
-            p.rows[0] = list("FFT Size");
-            p.rows[1] = list("Algorithm");
-            break;
-        default: break;
-    }
-    return p;
-}
-
-// The view the panel belongs to: the time, spectrum and phase groups share one panel each.
-int PanelCode(int viewCode) {
-    const int group = viewCode & 0x60;
-    return group != 96 ? group : viewCode;
+// The panel belongs to a view: the time, spectrum and phase groups share one panel each
+// (the phase sub-views differ only in the View list's choice), so the panel is keyed by the
+// group's slot for them and by the view's slot otherwise.
+int PanelKey(int viewCode) {
+    const int group = rq::ViewGroup(viewCode);
+    return group == rq::kViewGroupOther ? viewCode : group;
 }
 
 bool Checked(HWND h) { return h && SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -107,6 +49,7 @@ void PlugIn::DestroyOptionsPanel() {
 void PlugIn::FillBandFilterList(HWND list, int keepBand) {
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     AddEntry(list, "BroadBand", -99);
+    const rq::BandBank& bands = Bands();
     const int n = static_cast<int>(std::min(bands.bandLabels.size(), bands.bandCentres.size()));
     for (int i = 0; i < n && i < options.bandDivision; ++i) {
         if (bands.bandCentres[i] > Rate() * 0.5) break;
@@ -125,83 +68,68 @@ void PlugIn::FillFftList(HWND list) {
 
 void PlugIn::BuildOptionsPanel() {
     if (!mainWnd) return;
-    const int code = PanelCode(viewCode);
-    if (code == panelViewCode) return;
+    const int key = PanelKey(viewCode);
+    if (key == panelViewCode) return;
     DestroyOptionsPanel();
-    panelViewCode = code;
+    panelViewCode = key;
 
-    const Panel p = PanelOf(code);
-    for (int r = 0; r < 4; ++r) {
-        const Row& row = p.rows[r];
-        if (r < 3) optionLabels[r].SetText(row.caption);
+    // The panel of the group's first view (any phase sub-view has the same rows).
+    const rq::ViewDescriptor* view = rq::FindView(key, 0);
+    static const rq::ViewDescriptor kNone{};
+    const rq::ViewDescriptor& v = view ? *view : kNone;
+    for (int r = 0; r < rq::kOptionRows; ++r) {
+        const rq::OptionRow& row = v.rows[r];
+        if (r < 3) optionLabels[r].SetText(row.caption ? row.caption : "");
         HWND h = nullptr;
-        if (row.kind == Kind::List) {
+        if (row.kind == rq::OptionKind::List) {
             h = MakeControl("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
                             kIdOption + r, 110, 200);
-        } else if (row.kind == Kind::Check || row.kind == Kind::WideCheck) {
+        } else if (row.kind == rq::OptionKind::Check || row.kind == rq::OptionKind::WideCheck) {
             h = MakeControl("BUTTON", row.text, BS_AUTOCHECKBOX | WS_TABSTOP, kIdOption + r,
-                            row.kind == Kind::WideCheck ? 300 : 100, 20);
+                            row.kind == rq::OptionKind::WideCheck ? 300 : 100, 20);
         }
         optionControls[r] = h;
+        optionContent[r] = row.content;
     }
 
-    HWND* c = optionControls;
     auto setCheck = [](HWND h, int on) {
         if (h) SendMessageA(h, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
     };
-    auto fillBandwidth = [this](HWND h) {
-        AddEntry(h, "Octave", 7);
-        AddEntry(h, "Third", 21);
-        if (!SelectByData(h, options.bandDivision)) SendMessageA(h, CB_SETCURSEL, 1, 0);
-    };
-    auto fillWindows = [this](HWND h) {
-        for (const rq::WindowEntry& w : windowTable) AddEntry(h, w.name, w.code);
-        if (!SelectByData(h, options.windowType)) SendMessageA(h, CB_SETCURSEL, 0, 0);
-    };
-    auto fillSmoothing = [this](HWND h) {
-        AddEntry(h, "None", 0);
-        for (int s : rq::smoothingChoices) AddEntry(h, rq::SmoothingText(s).c_str(), s);
-        if (!SelectByData(h, options.smoothing)) SendMessageA(h, CB_SETCURSEL, 0, 0);
-    };
-    switch (code) {
-        case 0:
-            fillBandwidth(c[0]);
-            FillBandFilterList(c[1], options.selectedBand);
-            setCheck(c[2], options.showArrival);
-            setCheck(c[3], options.showSelectors);
-            break;
-        case 32:
-            FillFftList(c[0]);
-            fillWindows(c[1]);
-            fillSmoothing(c[2]);
-            break;
-        case 64:
-            FillFftList(c[0]);
-            fillWindows(c[1]);
-            AddEntry(c[2], "Phase Wrap", 0);
-            AddEntry(c[2], "Phase UnWrap", 1);
-            AddEntry(c[2], "Group Delay Wrap", 2);
-            AddEntry(c[2], "Group Delay UnWrap", 3);
-            if (!SelectByData(c[2], options.phaseView)) SendMessageA(c[2], CB_SETCURSEL, 0, 0);
-            break;
-        case 96: setCheck(c[0], options.showSchroeder); break;
-        case 98:
-        case 99:
-        case 100:
-        case 101:
-        case 103:
-        case 104:
-            setCheck(c[0], showBroadband);
-            fillBandwidth(c[1]);
-            break;
-        case 107: FillFftList(c[0]); break;
-        case 353:
-            FillFftList(c[0]);
-            fillSmoothing(c[1]);
-            break;
-        default: break;
+    for (int r = 0; r < rq::kOptionRows; ++r) {
+        HWND h = optionControls[r];
+        if (!h) continue;
+        switch (optionContent[r]) {
+            case rq::OptionContent::Bandwidth:
+                AddEntry(h, "Octave", 7);
+                AddEntry(h, "Third", 21);
+                if (!SelectByData(h, options.bandDivision)) SendMessageA(h, CB_SETCURSEL, 1, 0);
+                break;
+            case rq::OptionContent::BandFilter: FillBandFilterList(h, options.selectedBand); break;
+            case rq::OptionContent::FftSize: FillFftList(h); break;
+            case rq::OptionContent::Window:
+                for (const rq::WindowEntry& w : windowTable) AddEntry(h, w.name, w.code);
+                if (!SelectByData(h, options.windowType)) SendMessageA(h, CB_SETCURSEL, 0, 0);
+                break;
+            case rq::OptionContent::Smoothing:
+                AddEntry(h, "None", 0);
+                for (int sm : rq::smoothingChoices) AddEntry(h, rq::SmoothingText(sm).c_str(), sm);
+                if (!SelectByData(h, options.smoothing)) SendMessageA(h, CB_SETCURSEL, 0, 0);
+                break;
+            case rq::OptionContent::PhaseView:
+                AddEntry(h, "Phase Wrap", 0);
+                AddEntry(h, "Phase UnWrap", 1);
+                AddEntry(h, "Group Delay Wrap", 2);
+                AddEntry(h, "Group Delay UnWrap", 3);
+                if (!SelectByData(h, options.phaseView)) SendMessageA(h, CB_SETCURSEL, 0, 0);
+                break;
+            case rq::OptionContent::ShowArrival: setCheck(h, options.showArrival); break;
+            case rq::OptionContent::ShowSelectors: setCheck(h, options.showSelectors); break;
+            case rq::OptionContent::ShowSchroeder: setCheck(h, options.showSchroeder); break;
+            case rq::OptionContent::Broadband: setCheck(h, showBroadband); break;
+            default: break;
+        }
     }
-    if (p.lag) {
+    if (v.lagBox) {
         lagBox = std::make_unique<rq::NumberBox>();
         if (lagBox->Create(WS_BORDER | ES_AUTOHSCROLL, "%.1f", mainWnd, 0, 0, 60, 20,
                            mainFont_.Get())) {
@@ -211,19 +139,21 @@ void PlugIn::BuildOptionsPanel() {
     }
     PlaceOptionsPanel(false);
 
-    if (code == 0 && graph) {
-        rq::GraphModel& m = graph->Model();
-        const double toUnit = SamplesPerTimeUnit();
-        m.SetArrivalMarkers(options.showArrival, channels[0].arrivalIndex / toUnit,
-                            channels[1].arrivalIndex / toUnit);
-        UpdateArrivalLabel();
-        UpdateSelectorMarkers(m);
-    }
+    if (key == rq::kViewTime) RefreshTimeMarkers();
+}
+
+void PlugIn::RefreshTimeMarkers() {
+    if (!graph) return;
+    rq::GraphModel& m = graph->Model();
+    UpdateArrivalMarkers(m);
+    UpdateArrivalLabel();
+    UpdateSelectorMarkers(m);
 }
 
 void PlugIn::PlaceOptionsPanel(bool fromLayout) {
     const int l = clientRect.left, s = stripRect.top;
-    const bool wide = panelViewCode == 352 || panelViewCode == 354 || panelViewCode == 357;
+    const rq::ViewDescriptor* view = rq::FindView(panelViewCode, 0);
+    const bool wide = view && view->lagBox;
     const int x = l + (wide ? 300 : 250);
     auto at = [](HWND h, int px, int py) {
         if (h) SetWindowPos(h, nullptr, px, py, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -235,7 +165,7 @@ void PlugIn::PlaceOptionsPanel(bool fromLayout) {
     const int* raise = fromLayout ? kLayoutRaise : kBuildRaise;
     for (int r = 0; r < 4; ++r) {
         at(optionLabels[r].Window(), l + 365, s + kRows[r] + 3);
-        at(optionControls[r], x, s + kRows[r] - (panelViewCode == 0 ? raise[r] : 0));
+        at(optionControls[r], x, s + kRows[r] - (panelViewCode == rq::kViewTime ? raise[r] : 0));
     }
     if (lagBox) at(lagBox->Window(), x, s + kRows[0]);
 }
@@ -257,128 +187,104 @@ bool PlugIn::HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, boo
         return true;
     }
     int row = -1;
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < rq::kOptionRows; ++r)
         if (control == optionControls[r]) row = r;
     if (row < 0) return false;
     const bool isList = note == CBN_SELCHANGE;
     const bool isClick = note == BN_CLICKED;
-    const int code = panelViewCode;
     rq::GraphModel* m = graph ? &graph->Model() : nullptr;
 
-    auto rebuildBands = [this](int division) {
-        options.bandDivision = division;
-        StoreOptions();
-        rq::FreeBandFilters(bands);
-        rq::BuildBandFilters(bands, division, Rate());
-    };
     auto changed = [&](int& field, int value) {
         if (field == value) return false;
         field = value;
         StoreOptions();
         return true;
     };
+    // The transfer function reads both spectra and the smoothing: its view is not refilled
+    // in the table when only its own options change.
+    const bool transferView = panelViewCode == rq::kViewItf;
 
-    if (code == 0) {
-        if (row == 0 && isList) {
+    switch (optionContent[row]) {
+        case rq::OptionContent::Bandwidth: {
+            if (!isList) break;
             const int div = SelectedData(control, options.bandDivision);
-            if (div != options.bandDivision) {
-                rebuildBands(div);
-                // Per-band results of the old division no longer match the bank.
-                InvalidateChannel(0, rq::kInvalidateMode3);
-                InvalidateChannel(1, rq::kInvalidateMode3);
-                FillBandFilterList(optionControls[1], -99);
+            if (div == options.bandDivision) break;
+            SetBandDivision(div);
+            if (panelViewCode == rq::kViewTime) {
+                // The band filter list follows the new bank and starts at broadband again.
+                HWND filterList = nullptr;
+                for (int r = 0; r < rq::kOptionRows; ++r)
+                    if (optionContent[r] == rq::OptionContent::BandFilter)
+                        filterList = optionControls[r];
+                if (filterList) FillBandFilterList(filterList, -99);
                 options.selectedBand = -99;
                 StoreOptions();
-                refreshTable = rebuild = true;
             }
-        } else if (row == 1 && isList) {
-            if (changed(options.selectedBand, SelectedData(control, -99))) rebuild = true;
-        } else if (row == 2 && isClick) {
+            refreshTable = rebuild = true;
+            break;
+        }
+        case rq::OptionContent::BandFilter:
+            if (isList && changed(options.selectedBand, SelectedData(control, -99))) rebuild = true;
+            break;
+        case rq::OptionContent::ShowArrival:
+            if (!isClick) break;
             options.showArrival = Checked(control) ? 1 : 0;
             StoreOptions();
-            if (m) {
-                m->arrivalColour[0] = channels[0].curveColours[7];
-                m->arrivalColour[1] = channels[1].curveColours[7];
-                const double toUnit = SamplesPerTimeUnit();
-                m->SetArrivalMarkers(options.showArrival, channels[0].arrivalIndex / toUnit,
-                                     channels[1].arrivalIndex / toUnit);
-            }
+            if (m) UpdateArrivalMarkers(*m);
             UpdateArrivalLabel();
             RedrawGraph();
-        } else if (row == 3 && isClick) {
+            break;
+        case rq::OptionContent::ShowSelectors:
+            if (!isClick) break;
             options.showSelectors = Checked(control) ? 1 : 0;
             StoreOptions();
             if (m) UpdateSelectorMarkers(*m);
             InvalidateChannel(0, rq::kInvalidateSelection);
             InvalidateChannel(1, rq::kInvalidateSelection);
             RedrawGraph();
-        }
-        return true;
-    }
-    const bool fftView = code == 32 || code == 64 || code == 107 || code == 353;
-    if (fftView && row == 0 && isList) {
-        if (changed(options.fftLength, SelectedData(control, options.fftLength))) {
-            for (int c = 0; c < 2; ++c) {
-                InvalidateChannel(c, rq::kInvalidateSpectrum);
-                channels[c].fftSizeUsed = options.fftLength;
+            break;
+        case rq::OptionContent::FftSize:
+            if (isList && changed(options.fftLength, SelectedData(control, options.fftLength))) {
+                for (int c = 0; c < 2; ++c) InvalidateChannel(c, rq::kInvalidateSpectrum);
+                refreshTable = !transferView;
+                rebuild = true;
             }
-            refreshTable = code != 353;
-            rebuild = true;
-        }
-        return true;
-    }
-    if ((code == 32 || code == 64) && row == 1 && isList) {
-        if (changed(options.windowType, SelectedData(control, 0))) {
-            for (int c = 0; c < 2; ++c) {
-                InvalidateChannel(c, rq::kInvalidateSpectrum);
-                channels[c].fftSizeUsed = options.fftLength;
+            break;
+        case rq::OptionContent::Window:
+            if (isList && changed(options.windowType, SelectedData(control, 0))) {
+                for (int c = 0; c < 2; ++c) InvalidateChannel(c, rq::kInvalidateSpectrum);
+                refreshTable = rebuild = true;
             }
-            refreshTable = rebuild = true;
-        }
-        return true;
-    }
-    if (((code == 32 && row == 2) || (code == 353 && row == 1)) && isList) {
-        if (changed(options.smoothing, SelectedData(control, 0))) {
-            for (auto& ch : channels) rq::FreeVector(ch.magnitude);
-            // The transfer function is smoothed too: it must be made again.
-            rq::FreeVector(itfCurve);
-            refreshTable = code != 353;
+            break;
+        case rq::OptionContent::Smoothing:
+            if (isList && changed(options.smoothing, SelectedData(control, 0))) {
+                // The transfer function is smoothed too: it must be made again.
+                engine.DropMagnitudes();
+                refreshTable = !transferView;
+                rebuild = true;
+            }
+            break;
+        case rq::OptionContent::PhaseView:
+            if (isList && changed(options.phaseView, SelectedData(control, 0))) {
+                FillUnitLists();
+                rebuild = true;
+            }
+            break;
+        case rq::OptionContent::ShowSchroeder:
+            // The runner draws the Schroeder overlay of the ETC view (and re-applies diff or
+            // sum), so a rebuild from the cached curves is all it takes.
+            if (!isClick) break;
+            options.showSchroeder = Checked(control) ? 1 : 0;
+            StoreOptions();
             rebuild = true;
-        }
-        return true;
-    }
-    if (code == 64 && row == 2 && isList) {
-        if (changed(options.phaseView, SelectedData(control, 0))) {
-            FillUnitLists();
-            rebuild = true;
-        }
-        return true;
-    }
-    if (code == 96 && row == 0 && isClick) {
-        // The runner draws the Schroeder overlay of the ETC view (and re-applies diff or
-        // sum), so a rebuild from the cached curves is all it takes.
-        options.showSchroeder = Checked(control) ? 1 : 0;
-        StoreOptions();
-        rebuild = true;
-        return true;
-    }
-    const bool bandView =
-        code == 98 || code == 99 || code == 100 || code == 101 || code == 103 || code == 104;
-    if (bandView && row == 0 && isClick) {
-        showBroadband = Checked(control) ? 1 : 0;
-        if (m) m->showReferenceLines = showBroadband;
-        RedrawGraph();
-        return true;
-    }
-    if (bandView && row == 1 && isList) {
-        const int div = SelectedData(control, options.bandDivision);
-        if (div != options.bandDivision) {
-            InvalidateChannel(0, rq::kInvalidateMode3);
-            InvalidateChannel(1, rq::kInvalidateMode3);
-            rebuildBands(div);
-            refreshTable = rebuild = true;
-        }
-        return true;
+            break;
+        case rq::OptionContent::Broadband:
+            if (!isClick) break;
+            showBroadband = Checked(control) ? 1 : 0;
+            if (m) m->showReferenceLines = showBroadband;
+            RedrawGraph();
+            break;
+        default: break;
     }
     return true;
 }

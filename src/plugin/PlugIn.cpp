@@ -118,6 +118,12 @@ void PlugIn::SaveState() {
     }
 }
 
+PlugIn::CommandScope::~CommandScope() {
+    if (--p_.commandDepth_ > 0 || !p_.buildPending_) return;
+    p_.buildPending_ = false;
+    p_.BuildView();
+}
+
 void PlugIn::LoadState() {
     std::vector<unsigned char> block(rq::kStateBytes, 0);
     int off = 0;
@@ -126,19 +132,21 @@ void PlugIn::LoadState() {
              static_cast<int32_t>(reinterpret_cast<intptr_t>(block.data() + off)));
         off += size;
     }
-    // The restore calls OnFirstLoad / OnSecondLoad / RunCurrentView below.
+    // The restore calls OnFirstLoad / OnSecondLoad / RunCurrentView below; the view is
+    // built once, when the restore is done.
+    CommandScope scope(*this);
     RestoreState(block.data(), static_cast<int>(block.size()));
 }
 
 void PlugIn::SetSampleRate(int rate) {
     rq::PlugInState::SetSampleRate(rate);
-    QVEffect::sampleRate = rq::PlugInState::sampleRate;
+    QVEffect::sampleRate = SampleRate();
     // The box shows the rate in force (also when a value of 0 or below was refused).
     if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
 }
 
 void PlugIn::OnSampleRateChanged() {
-    QVEffect::sampleRate = rq::PlugInState::sampleRate;
+    QVEffect::sampleRate = SampleRate();
     if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
     // The lists that show rate-dependent values.
     if (panelViewCode == 0 && optionControls[1])
@@ -147,12 +155,24 @@ void PlugIn::OnSampleRateChanged() {
         FillFftList(optionControls[0]);
     if (lagBox && lagBox->Window() && Rate() > 0)
         lagBox->SetValue(nullptr, maxLagSamples * 1000.0 / Rate());
+    // Inside a command the build waits for its end (one build per change).
+    if (commandDepth_ > 0) {
+        buildPending_ = true;
+        return;
+    }
     BuildView();
     ConvertCurvesToSelectedUnits();
 }
 
 void PlugIn::ShowChannelName(int channel, const char* text) {
     if (channel >= 0 && channel < 2) fileNameLabels[channel].SetText(text);
+}
+
+void PlugIn::OnChannelsLoaded() {
+    // New files bring new arrivals and selections: the markers, the "Show Arrival" text and
+    // the selectors follow at once (the build that ends the command redraws them).
+    if (panelViewCode == rq::kViewTime) RefreshTimeMarkers();
+    else if (graph) UpdateArrivalMarkers(graph->Model());
 }
 
 void PlugIn::OnFirstLoad() {
@@ -163,7 +183,7 @@ void PlugIn::OnFirstLoad() {
 }
 
 void PlugIn::OnSecondLoad() {
-    if (channels[1].sampleCount > 0) {
+    if (store[1].sampleCount > 0) {
         EnableWindow(invertBox, TRUE);
         EnableWindow(normalizeBoxes[1], TRUE);
     }
@@ -172,21 +192,24 @@ void PlugIn::OnSecondLoad() {
 void PlugIn::RunCurrentView() {
     // A restore that filled only the right channel still gets its Normalize box.
     for (int c = 0; c < 2; ++c)
-        if (channels[c].sampleCount > 0) EnableWindow(normalizeBoxes[c], TRUE);
+        if (store[c].sampleCount > 0) EnableWindow(normalizeBoxes[c], TRUE);
     BuildView();
 }
 
 int PlugIn::BuildView() {
     if (!graph) return 0;
+    if (commandDepth_ > 0) {
+        buildPending_ = true;
+        return 0;
+    }
     ReadUnitSelections();
     // The time view has no logarithmic axis: the "Log Scale" box keeps its tick for the
     // spectrum views, but the runner must not apply it here.
-    const bool timeView = (viewCode & 0x60) == 0;
+    const bool timeView = rq::ViewGroup(viewCode) == rq::kViewTime;
     const int keepLog = logScale;
     if (timeView) logScale = 0;
     int status = BuildView(graph->Model(), progressBar);
     logScale = keepLog;
-    graph->Redraw();
     return status;
 }
 
@@ -204,9 +227,8 @@ void PlugIn::ReadUnitSelections() {
 int PlugIn::ConvertCurvesToSelectedUnits() {
     if (!graph) return 0;
     ReadUnitSelections();
-    int r = ConvertCurvesToSelectedUnits(graph->Model());
-    graph->Redraw();
-    return r;
+    // Redraws through RedrawGraph when something was converted.
+    return ConvertCurvesToSelectedUnits(graph->Model());
 }
 
 void PlugIn::ShowArrivalLabel(const char* text) {
@@ -216,12 +238,14 @@ void PlugIn::ShowArrivalLabel(const char* text) {
 
 void PlugIn::EnableLogScale(bool enabled) {
     // The Time button disables the box for the whole time view.
-    if ((viewCode & 0x60) == 0) enabled = false;
+    if (rq::ViewGroup(viewCode) == rq::kViewTime) enabled = false;
     if (logBox) EnableWindow(logBox, enabled ? TRUE : FALSE);
 }
 
 void PlugIn::RedrawGraph() {
-    if (graph) graph->Redraw();
+    if (!graph) return;
+    ++graphRedraws;
+    graph->Redraw();
 }
 
 bool PlugIn::ReadLagBox(double& ms) {

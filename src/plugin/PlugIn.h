@@ -49,7 +49,7 @@ public:
 
     // The rate lives twice (the host's copy on the effect base); both stay equal.
     void SetSampleRate(int rate) override;
-    int Rate() const { return rq::PlugInState::sampleRate; }
+    int Rate() const { return SampleRate(); }
 
     // ---- main window (MainWindow.cpp)
     void EnableControls();
@@ -72,8 +72,12 @@ public:
     // ---- views
     using rq::PlugInState::BuildView;
     using rq::PlugInState::ConvertCurvesToSelectedUnits;
-    // Runs the view runner on the graph's model with the progress bar, then redraws.
+    // Runs the view runner on the graph's model with the progress bar; the runner redraws
+    // once. Inside a command (see CommandScope) the build waits for the command's end, so a
+    // command that changes several things builds once.
     int BuildView();
+    // Graph redraws, ever (tests check that a change redraws once).
+    int graphRedraws = 0;
     // Reads the unit lists' selections into selectedXUnit / selectedYUnit.
     void ReadUnitSelections();
     int ConvertCurvesToSelectedUnits();
@@ -101,8 +105,9 @@ public:
     // The options panel: four captions and up to four controls (the lag box apart).
     rq::TextLineWnd optionLabels[4];
     HWND optionControls[4] = {};
-    std::unique_ptr<rq::NumberBox> lagBox;  // views 352, 354, 357
+    std::unique_ptr<rq::NumberBox> lagBox;  // the binaural lag views
     int panelViewCode = -1;                 // view the panel was built for; -1 none
+    rq::OptionContent optionContent[4] = {};  // what each option control holds
 
     RECT clientRect = {};  // main window client rectangle
     RECT graphRect = {};   // client left, top, right, bottom - 163
@@ -110,6 +115,7 @@ public:
 
 protected:
     void ShowChannelName(int channel, const char* text) override;
+    void OnChannelsLoaded() override;
     void OnFirstLoad() override;
     void OnSecondLoad() override;
     void RunCurrentView() override;
@@ -136,6 +142,9 @@ private:
     // OptionsPanel.cpp
     void DestroyOptionsPanel();
     void PlaceOptionsPanel(bool fromLayout);  // false: a panel just built
+    // The time view's arrival and selector markers and the "Show Arrival" text, from the
+    // channels (no redraw: the next build or the caller redraws).
+    void RefreshTimeMarkers();
     void FillBandFilterList(HWND list, int keepBand);
     void FillFftList(HWND list);
     bool HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, bool& refreshTable);
@@ -145,7 +154,20 @@ private:
     void SwapBackground(int white);
     void ArrivalMoved();
     void SelectorMoved();
-    double SamplesPerTimeUnit() const;  // time view's x unit -> samples
+
+    // A command in progress: builds asked for during it are held and made once at its end.
+    class CommandScope {
+    public:
+        explicit CommandScope(PlugIn& p) : p_(p) { ++p_.commandDepth_; }
+        ~CommandScope();
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        PlugIn& p_;
+    };
+    int commandDepth_ = 0;
+    bool buildPending_ = false;
 
     void BracketModal(bool begin);  // host callback 128 and the parent's enabled state
 

@@ -1,30 +1,20 @@
+// PlugInState: construction, the invalidation, preparation, Normalize, Invert and Clear, the
+// sample rate and the persisted block.
 #include "plugin/PlugInState.h"
 
-#include "analysis/Spectrum.h"
-#include "analysis/Speech.h"
-
-#include "analysis/Binaural.h"
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "analysis/Binaural.h"
+#include "analysis/Spectrum.h"
+#include "analysis/Speech.h"
+
 namespace rq {
 
 namespace {
-
-// Initial units of the 23 view slots: code, display x / y, base (saved-range) x / y.
-struct SlotInit {
-    int code, xUnit, yUnit, baseX, baseY;
-};
-constexpr SlotInit kSlotInit[kViewSlotCount] = {
-    {0, 3, 0, 3, 0},   {32, 6, 2, 6, 0},  {64, 6, 7, 6, 8},  {64, 6, 7, 6, 8},  {64, 6, 4, 6, 5},
-    {64, 6, 4, 6, 5},  {96, 4, 2, 3, 0},  {97, 4, 2, 3, 0},  {98, 6, 4, 6, 3},  {99, 6, 0, 6, 0},
-    {100, 6, 2, 6, 0}, {101, 6, 2, 6, 0}, {103, 6, 4, 6, 3}, {104, 6, 2, 6, 0}, {105, 6, 0, 6, 0},
-    {106, 6, 0, 6, 0}, {352, 4, 0, 4, 0}, {353, 6, 2, 6, 0}, {354, 4, 0, 4, 0}, {355, 6, 4, 6, 3},
-    {356, 6, 2, 6, 2}, {357, 6, 4, 6, 3}, {107, 4, 0, 3, 0},
-};
 
 constexpr Colour kColourSets[4][8] = {
     {0xFFFFFF, 0xAFAFAF, 0x787878, 0x8080BF, 0xFF731E, 0x808040, 0x808000, 0x48FD36},
@@ -47,27 +37,13 @@ int32_t GetLe32(const unsigned char* p) {
                                 (static_cast<uint32_t>(p[3]) << 24));
 }
 
-void ResetChannelStorage(ChannelData& ch) {
-    FreeVector(ch.samples);
-    FreeVector(ch.loadedSamples);
-    ch.sampleCount = 0;
-    ch.selStart = ch.selEnd = ch.selectorStart = ch.selectorEnd = 0;
-    ch.arrivalIndex = 0;
-    ch.splOffsetDb = 0.0;
-    ch.splReference = 1.0;
-    ch.splAvailable = 1;
-    std::memset(ch.filePath, 0, sizeof ch.filePath);
-    std::memset(ch.channelName, 0, sizeof ch.channelName);
-}
-
 }  // namespace
 
-PlugInState::PlugInState(const HostAnswers& host) {
+PlugInState::PlugInState(const HostAnswers& host)
+    : store(host.sampleFormat == 2 ? 2147483392.0 : 32768.0),
+      engine(store, host.rate, kThirdOctaveBands) {
     const int rate = host.rate;
     messages = &silent_;
-    sampleRate = rate;
-    fullScale = host.sampleFormat == 2 ? 2147483392.0 : 32768.0;
-    invFullScale = 1.0 / fullScale;
 
     // The plug-in's copies of the kernels' tables (the kernels own the values).
     std::copy(rq::modulationFrequencies.begin(), rq::modulationFrequencies.end(),
@@ -82,22 +58,21 @@ PlugInState::PlugInState(const HostAnswers& host) {
         std::snprintf(windowTable[i].name, sizeof windowTable[i].name, kWindowNames[i], 0);
     }
 
+    // Each slot starts in the units its view is first shown in, its saved range in the
+    // units its curves are built in.
     for (int s = 0; s < kViewSlotCount; ++s) {
+        const ViewDescriptor& d = ViewOfSlot(s);
         ViewSlot& v = viewSlots[s];
-        v.viewCode = kSlotInit[s].code;
-        v.xUnit = kSlotInit[s].xUnit;
-        v.yUnit = kSlotInit[s].yUnit;
-        v.rangeXUnit = kSlotInit[s].baseX;
-        v.rangeYUnit = kSlotInit[s].baseY;
+        v.viewCode = d.code;
+        v.xUnit = d.shownXUnit;
+        v.yUnit = d.shownYUnit;
+        v.rangeXUnit = d.baseXUnit;
+        v.rangeYUnit = d.baseYUnit;
     }
 
     std::memcpy(colourSets, kColourSets, sizeof kColourSets);
-    std::strcpy(channels[0].channelLabel, "left");
-    std::strcpy(channels[1].channelLabel, "right");
-    for (int c = 0; c < 2; ++c) {
-        ResetChannelStorage(channels[c]);
-        std::memcpy(channels[c].curveColours, colourSets[c], sizeof channels[c].curveColours);
-    }
+    for (int c = 0; c < 2; ++c)
+        std::memcpy(store[c].curveColours, colourSets[c], sizeof store[c].curveColours);
 
     openOptions.rawSampleRate = rate;
     openOptions.rawChannelCount = 1;
@@ -106,122 +81,40 @@ PlugInState::PlugInState(const HostAnswers& host) {
     optionsCopy = options;
 
     maxLagSamples = static_cast<int>(std::floor(rate * 0.001));
-    BuildBandFilters(bands, options.bandDivision, rate);
-    BuildErbFilters(erb, rate, erbLowHz, erbHighHz);
 }
 
-PlugInState::~PlugInState() {
-    FreeVector(diffSumBackup);
-    InvalidateChannel(0, kInvalidateNewData);
-    InvalidateChannel(1, kInvalidateNewData);
-    FreeErbFilters(erb);
-    FreeBandFilters(bands);
-}
+PlugInState::~PlugInState() { FreeVector(diffSumBackup); }
 
 void PlugInState::InvalidateChannel(int c, int mode) {
     if (c < 0 || c > 1) return;
-    ChannelData& ch = channels[c];
     if (mode == kInvalidateNewData) {
-        ResetChannelStorage(ch);
+        store.Reset(c);
         sessionItem[c] = -1;
         ambientItem[c] = -1;
     }
-    // Spectrum family, band parameters, and the transfer function that uses both spectra.
-    ch.FreeSpectrumResults();
-    ch.fftSizeUsed = 0;
-    ch.FreeBandResults();
-    FreeVector(itfCurve);
-    if (mode == kInvalidateNewData || mode == kInvalidateSelection) {
-        FreeVector(ch.etcCurve);
-        FreeVector(ch.schroederCurve);
-        ch.speechValid = 0;
-    }
-    FreeBinauralResults();
-}
-
-void ChannelData::FreeSpectrumResults() {
-    FreeVector(spectrum);
-    FreeVector(magnitude);
-    FreeVector(phaseWrapped);
-    FreeVector(phaseUnwrapped);
-    FreeVector(groupDelayWrapped);
-    FreeVector(groupDelayUnwrapped);
-    FreeVector(cepstrumCurve);
-}
-
-void ChannelData::FreeBandResults() {
-    for (auto* v : {&edtBand, &t20Band, &t30Band, &c50Band, &c80Band, &d50Band, &d80Band, &l50Band,
-                    &l80Band, &tsBand, &st1Band, &st2Band})
-        FreeVector(*v);
-    energyParamsValid = 0;
-    reverbValid = 0;
-}
-
-void PlugInState::FreeBinauralResults() {
-    FreeVector(iaccCurve);
-    FreeVector(itdGccCurve);
-    FreeVector(iaccLagErb);
-    FreeVector(itdErb);
-    FreeVector(ildErb);
+    engine.Drop(c, mode);
 }
 
 void PlugInState::PrepareChannel(int c, int type) {
-    ChannelData& ch = channels[c];
-    const int n = ch.sampleCount;
-    ch.fftSizeUsed = options.fftLength;
-    ch.selStart = ch.selectorStart = 0;
-    ch.selEnd = ch.selectorEnd = n - 1;
-    ch.loadedSamples = ch.samples;
-
-    // NaN or positive denormal anywhere: the data cannot be trusted, the channel goes silent.
-    for (int i = 0; i < n; ++i) {
-        double v = ch.samples[i];
-        int cls = std::fpclassify(v);
-        if (cls == FP_NAN || (cls == FP_SUBNORMAL && v > 0)) {
-            std::fill(ch.samples.begin(), ch.samples.end(), 0.0);
-            messages->Show("Data Overflow", "Warning", MsgButtons::Ok);
-            break;
-        }
-    }
-
-    if (ch.normalized == 1)
-        for (double& v : ch.samples) v *= invFullScale;
-
-    double peak = 0.0;
-    for (double v : ch.samples) peak = std::max(peak, std::fabs(v));
-    const double g = peak < 2.0 ? 1.0 : (peak < 65536.0 ? 32768.0 : 2147483520.0);
-    ch.arrivalIndex = n;
-    for (int i = 0; i < n; ++i) {
-        double a = std::fabs(ch.samples[i]);
-        if (a > 0.1 * peak || a > 0.008 * g) {
-            ch.arrivalIndex = i;
-            break;
-        }
-    }
-    ch.fileType = type;
+    if (store.Prepare(c, type)) messages->Show("Data Overflow", "Warning", MsgButtons::Ok);
 }
 
 void PlugInState::SetNormalize(int c, int checked) {
-    ChannelData& ch = channels[c];
+    ChannelData& ch = store[c];
     ch.normalized = checked ? 1 : 0;
     if (ch.sampleCount == 0) return;  // recorded; the next load applies it
     InvalidateChannel(c, kInvalidateSelection);
-    const double f = ch.normalized ? invFullScale : fullScale;
-    for (double& v : ch.samples) v *= f;
+    store.DeriveWorkingSamples(c);
     OnSamplesChanged();
 }
 
 void PlugInState::InvertChannels() {
-    // The records swap whole; the curve colours stay with their index.
-    Colour keep0[8], keep1[8];
-    std::memcpy(keep0, channels[0].curveColours, sizeof keep0);
-    std::memcpy(keep1, channels[1].curveColours, sizeof keep1);
-    std::swap(channels[0], channels[1]);
-    std::memcpy(channels[0].curveColours, keep0, sizeof keep0);
-    std::memcpy(channels[1].curveColours, keep1, sizeof keep1);
+    store.SwapChannels();
+    // The engine's records follow the channels they were made from.
+    std::swap(engine.Channel(0), engine.Channel(1));
     InvalidateChannel(0, kInvalidateMode4);
-    ShowChannelName(0, channels[0].channelName);
-    ShowChannelName(1, channels[1].channelName);
+    ShowChannelName(0, store[0].channelName);
+    ShowChannelName(1, store[1].channelName);
     OnSamplesChanged();
 }
 
@@ -233,26 +126,22 @@ void PlugInState::ClearChannel(int c) {
     OnSamplesChanged();
 }
 
+void PlugInState::SetBandDivision(int division) {
+    options.bandDivision = division;
+    optionsCopy = options;
+    // Per-band results of the old division no longer match the bank.
+    InvalidateChannel(0, kInvalidateMode3);
+    InvalidateChannel(1, kInvalidateMode3);
+    engine.SetBandDivision(division);
+}
+
 void PlugInState::SetSampleRate(int rate) {
     if (rate < 0) rate = 0;
-    if (rate == sampleRate) return;
-    sampleRate = rate;
+    if (rate == SampleRate()) return;
     double lagMs = 0.0;
-    maxLagSamples =
-        ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate) : static_cast<int>(std::floor(rate * 0.001));
-    FreeBandFilters(bands);
-    BuildBandFilters(bands, options.bandDivision, rate);
-    FreeErbFilters(erb);
-    BuildErbFilters(erb, rate, erbLowHz, erbHighHz);
-    // Everything measured in bands, in seconds or against the ERB bank is stale now; so are
-    // the band-averaged magnitudes and the transfer function built from them.
-    for (ChannelData& ch : channels) {
-        ch.FreeBandResults();
-        ch.speechValid = 0;
-        FreeVector(ch.magnitude);
-    }
-    FreeBinauralResults();
-    FreeVector(itfCurve);
+    maxLagSamples = ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate)
+                                      : static_cast<int>(std::floor(rate * 0.001));
+    engine.SetSampleRate(rate);
     OnSampleRateChanged();
 }
 
@@ -270,9 +159,9 @@ std::vector<unsigned char> PlugInState::SerializeState() const {
     int off = 32;
     for (int c = 0; c < 2; ++c) {
         // The path slot is zero-padded; a path that fills the slot keeps its last byte 0.
-        std::memcpy(p + off, channels[c].filePath, kPathBytes - 1);
+        std::memcpy(p + off, store[c].filePath, kPathBytes - 1);
         off += kPathBytes;
-        PutLe32(p + off, channels[c].fileType);
+        PutLe32(p + off, store[c].fileType);
         off += 4;
     }
     return b;

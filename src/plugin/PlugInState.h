@@ -10,7 +10,24 @@
 // PlugIn (the shell) derives from QVEffect first and from this class, and owns the windows.
 // The shell learns about state changes through the few virtual hooks at the end of the
 // class; the portable core never calls a window directly. Messages and questions go
-// through `messages` (plugin/Messages.h).
+// through `messages` (engine/Messages.h).
+// PlugInState: everything of the plug-in object that is not a window.
+//
+// Index of this header:
+//   1. small records (view slots, options, open options, curve backups)
+//   2. PlugInState: the parts it composes (channel store, results engine), the view state,
+//      the file-loading memory, the operations (InvalidateChannel, PrepareChannel,
+//      LoadChannel, Normalize / Invert / Clear, the persisted block) and the view runner
+//
+// The parts: `store` holds the two channels and derives their working samples (the one
+// pipeline, engine/ChannelStore.h); `engine` computes and caches every analysis result
+// (engine/Results.h); the view catalogue (engine/ViewCatalogue.h) describes every view. This
+// class keeps the view state and the persisted block and ties the parts together.
+//
+// PlugIn (the shell) derives from QVEffect first and from this class, and owns the windows.
+// The shell learns about state changes through the few virtual hooks; the portable core
+// never calls a window directly. Messages and questions go through `messages`
+// (engine/Messages.h).
 #pragma once
 
 #include <array>
@@ -20,130 +37,21 @@
 
 #include "analysis/BandFilters.h"
 #include "analysis/Progress.h"
+#include "engine/Channel.h"
+#include "engine/ChannelStore.h"
+#include "engine/Messages.h"
+#include "engine/Results.h"
+#include "engine/Status.h"
+#include "engine/Units.h"
+#include "engine/ViewCatalogue.h"
 #include "graph2d/GraphModel.h"
 #include "ir/WavClass.h"
-#include "plugin/Messages.h"
 
 namespace rq {
 
-// ---------------------------------------------------------------- 1. constants
-
-// Longest impulse response a channel holds: what the file readers keep (checked against
-// their limit where the two meet, in LoadChannel).
-constexpr int kMaxSamples = 65536;
-constexpr int kPathBytes = 261;  // persisted path slot, terminator included
-constexpr int kNameBytes = 512;  // channelName
-constexpr int kViewSlotCount = 23;
 constexpr int kStateBytes = 562;  // the persisted block
 
-enum FileType : int {
-    kFileWave16 = 1,
-    kFileInt8 = 2,
-    kFileInt16 = 3,
-    kFileInt32 = 4,
-    kFileFloat32 = 5,
-    kFileFloat64 = 6,
-    kFileCarAmbient = 7,
-    kFileSession = 8,
-};
-
-enum UnitCode : int {
-    kUnitLinear = 0,
-    kUnitPercent = 1,
-    kUnitDb = 2,
-    kUnitSec = 3,
-    kUnitMsec = 4,
-    kUnitSamples = 5,
-    kUnitHz = 6,
-    kUnitDegree = 7,
-    kUnitRadians = 8,
-    kUnitCm = 9,
-    kUnitDbSpl = 10,
-};
-
-// InvalidateChannel modes.
-enum InvalidateMode : int {
-    kInvalidateNewData = 0,
-    kInvalidateSpectrum = 1,
-    kInvalidateSelection = 2,
-    kInvalidateMode3 = 3,  // acts as kInvalidateSpectrum
-    kInvalidateMode4 = 4,  // acts as kInvalidateSpectrum
-};
-
-// Colour (0x00BBGGRR) is the graph's (graph2d/GraphModel.h).
-
-// Frees a result vector: empty means missing, and the memory goes back too.
-template <class T>
-inline void FreeVector(std::vector<T>& v) {
-    v.clear();
-    v.shrink_to_fit();
-}
-
-// ---------------------------------------------------------------- 2. ChannelData
-
-struct ChannelData {
-    // Storage.
-    std::vector<double> samples;        // working samples, source units (sampleCount values)
-    std::vector<double> loadedSamples;  // copy taken right after loading, before Normalize
-    int sampleCount = 0;                // 0: empty; at most kMaxSamples
-    char channelLabel[10] = {};         // "left" / "right": curve names use it
-    char channelName[kNameBytes] = {};  // shown in the channel's file-name label
-    char filePath[kPathBytes] = {};     // source file, persisted
-    int fileType = 0;                   // FileType of the last load, persisted; kept by clearing
-    int normalized = 0;                 // state of the channel's "Normalize" box; kept by clearing
-    int arrivalIndex = 0;               // direct-sound sample
-    int selStart = 0, selEnd = 0;       // analysis selection, inclusive
-    int selectorStart = 0, selectorEnd = 0;  // IR selector markers
-    int fftSizeUsed = 0;                     // N of the spectrum arrays below (0: none)
-    double splOffsetDb = 0.0;                // dBSPL calibration offset
-    double splReference = 1.0;               // dBSPL calibration reference
-    int splAvailable = 1;                    // dBSPL may be offered for this channel
-    Colour curveColours[8] = {};
-    double alcons = 150.0;  // ALcons, percent; kept by clearing
-
-    // Spectrum family (dropped by every invalidation mode).
-    std::vector<double> spectrum;             // packed spectrum, fftSizeUsed values
-    std::vector<double> magnitude;            // N/2+1, linear, divided by N, smoothed
-    std::vector<double> phaseWrapped;         // N/2+1, radians in (-pi, pi]
-    std::vector<double> phaseUnwrapped;       // N/2+1, radians
-    std::vector<double> groupDelayWrapped;    // N/2+1, samples
-    std::vector<double> groupDelayUnwrapped;  // N/2+1, samples
-    std::vector<double> cepstrumCurve;        // N, |real cepstrum|
-
-    // Decay curves (dropped by new data and by selection / normalisation changes).
-    std::vector<double> etcCurve;        // sampleCount, linear energy ratio
-    std::vector<double> schroederCurve;  // sampleCount, linear energy ratio
-
-    // Room-acoustic parameters: broadband scalars and bandCount values per band.
-    double edt = 0, t20 = 0, t30 = 0;  // seconds
-    double c50 = 0, c80 = 0;           // linear energy ratios
-    double d50 = 0, d80 = 0;           // fractions
-    double l50 = 0, l80 = 0;           // energies (sums of squares)
-    double ts = 0;                     // seconds
-    double st1 = 0, st2 = 0;           // linear energy ratios
-    std::vector<double> edtBand, t20Band, t30Band, c50Band, c80Band, d50Band, d80Band, l50Band,
-        l80Band, tsBand, st1Band, st2Band;
-    int energyParamsValid = 0;
-    int reverbValid = 0;
-
-    // Speech intelligibility.
-    std::vector<double> mtf;       // 7 x 14 modulation transfer values, band-major
-    std::vector<double> mtiSti;    // 7
-    std::vector<double> mtiStipa;  // 7
-    double sti = 0, stiMale = 0, stiFemale = 0, rasti = 0;
-    double stipa = 0, stipaMale = 0, stipaFemale = 0;
-    int speechValid = 0;
-
-    bool Empty() const { return sampleCount == 0; }
-    // Drops the spectrum family (spectrum, magnitude, phases, group delays, cepstrum).
-    void FreeSpectrumResults();
-    // Drops the twelve per-band parameter arrays and both parameter sets' valid flags.
-    void FreeBandResults();
-    // Analysis start: the later of arrival and selection start.
-    int AnalysisStart() const { return arrivalIndex > selStart ? arrivalIndex : selStart; }
-};
-
-// ---------------------------------------------------------------- 3. small records
+// ---------------------------------------------------------------- 1. small records
 
 struct ViewSlot {
     int viewCode = 0;
@@ -184,7 +92,7 @@ struct CurveBackup {
     Colour colour = 0;
 };
 
-// ---------------------------------------------------------------- 4. PlugInState
+// ---------------------------------------------------------------- 2. PlugInState
 
 // What the host answers at construction.
 struct HostAnswers {
@@ -202,17 +110,16 @@ public:
     PlugInState& operator=(const PlugInState&) = delete;
 
     // --- analysis constants (fixed at construction)
-    double erbLowHz = 50.0, erbHighHz = 15000.0;
-    double fullScale = 32768.0;
-    double invFullScale = 1.0 / 32768.0;
+    double erbLowHz = kErbLowHz, erbHighHz = kErbHighHz;
     double modulationFrequencies[14] = {};
     int smoothingChoices[10] = {};
     double octaveEdges[11] = {};
     double thirdOctaveEdges[31] = {};
     WindowEntry windowTable[9] = {};
 
-    // --- sample rate (Hz); the host's copy on the effect object is kept equal by the shell
-    int sampleRate = 48000;
+    // --- the parts
+    ChannelStore store;    // the two channels and their pipeline
+    ResultsEngine engine;  // every analysis result, and the band banks
 
     // --- view state
     int viewCode = 0;
@@ -229,10 +136,9 @@ public:
     int showBroadband = 0;  // "BroadBand Val"
     int logScale = 0;
     int whiteBackground = 0;
-
-    // --- channels
-    ChannelData channels[2];
     Colour colourSets[4][8] = {};  // dark ch0, dark ch1, white ch0, white ch1
+    int maxLagSamples = 48;        // the binaural views' lag range, +-samples
+    std::vector<CurveBackup> diffSumBackup;
 
     // --- file-loading memory
     int filterApplied[2] = {0, 0};
@@ -242,38 +148,41 @@ public:
     OpenOptions openOptions;
     WavClass wavFile;
 
-    // --- band banks and binaural results (plug-in level)
-    BandBank bands;
-    ErbBank erb;
-    int maxLagSamples = 48;
-    std::vector<double> iaccCurve, itdGccCurve, iaccLagErb, itdErb, ildErb, itfCurve;
-    std::vector<CurveBackup> diffSumBackup;
-
     // --- seams
     Messages* messages = nullptr;  // never null: SilentMessages until the shell sets one
 
+    // --- accessors
+    int SampleRate() const { return engine.SampleRate(); }
+    const BandBank& Bands() const { return engine.Bands(); }
+    const ErbBank& Erb() const { return engine.Erb(); }
+    ChannelData& Channel(int c) { return store[c]; }
+    const ChannelData& Channel(int c) const { return store[c]; }
+    bool Binaural() const { return store.Binaural(); }
+    double FullScale() const { return store.fullScale; }
+    SpectrumSettings Spectrum() const {
+        return {options.fftLength, options.windowType, options.smoothing};
+    }
+
     // --- operations
+    // The one way to drop a channel's data (mode 0) and derived results (every mode).
     void InvalidateChannel(int channel, int mode);
-    // Drops the plug-in level binaural results (not the transfer function).
-    void FreeBinauralResults();
-    // Post-load preparation of one channel that received data.
+    // Post-load preparation of one channel whose loaded samples a reader filled.
     void PrepareChannel(int channel, int fileType);
     // Reads `path` of `fileType` into `channel`. interactive: questions may be asked.
-    // Returns 0 success, -1 failure, -2 cancelled in a session or ambient dialog.
+    // Returns 0 success, -1 failure (the user was told why), -2 cancelled in a session or
+    // ambient dialog.
     int LoadChannel(int channel, const char* path, int fileType, bool interactive, int rate,
                     int channelCount, int openAll, int filterIndex);
-    // Writes channel c as fileType (1..6) to path. Returns 1 written, 0 not.
+    // Writes channel c as fileType (1..6) to path, at the scale of its file (integer formats
+    // get the Normalize factor undone). Returns 1 written, 0 not.
     int WriteChannel(int channel, const char* path, int fileType);
     void SetNormalize(int channel, int checked);
     void InvertChannels();
     void ClearChannel(int channel);
-    bool Binaural() const { return channels[1].sampleCount > 0; }
+    // Rebuilds the band bank for a division (7 or 21) and drops what was measured in bands.
+    void SetBandDivision(int division);
 
     // The persisted block, 562 bytes little-endian, as the seven chunks the host stores.
-    struct StateChunk {
-        int size;
-        unsigned char* data;
-    };
     std::vector<unsigned char> SerializeState() const;  // all seven chunks, concatenated
     static constexpr int kChunkSizes[7] = {8, 8, 16, kPathBytes, 4, kPathBytes, 4};
     // Restores from a block of kStateBytes and reloads the files non-interactively.
@@ -302,12 +211,12 @@ private:
     // samples.
     int ReadWaveInto(int channel, const char* path, bool interactive, int& rateOut, int& filled);
     int ReadRawInto(int channel, const char* path, int fileType, int channelCount, int openAll,
-                    int& filled);
+                    bool interactive, int& filled);
     void ApplySampleRate(int rate, bool warn);
     SilentMessages silent_;
 
     // ---- views (runner) begin
-    // The view runner (analysis/ViewRunner.cpp) and the view units (analysis/ViewUnits.cpp).
+    // The view runner (plugin/ViewRunner.cpp) and the view units (plugin/ViewUnits.cpp).
     // BuildView fills a GraphModel in base units, then converts into the units the main
     // window's "X Scale" / "Y Scale" lists select. The shell applies the model to its window
     // and implements the hooks below; tests and the command-line tool use the model alone.
@@ -315,17 +224,19 @@ public:
     // Item data of the "X Scale" / "Y Scale" selections; -1: nothing selected, that axis is
     // left in the slot's unit. The shell writes them whenever a list selection changes.
     int selectedXUnit = -1, selectedYUnit = -1;
-    int curvesShown[2] = {0, 0};  // curves each channel contributed to the last build
-    int kernelCalls = 0;          // analysis kernel calls made by BuildView, ever (tests, bench)
-    int lastBuildStatus = 0;      // status sum of the last BuildView
+    int curvesShown[2] = {0, 0};   // curves each channel contributed to the last build
+    StatusRecord lastBuildStatus;  // the analyses of the last BuildView
+    int builds = 0;                // BuildView calls, ever (tests count rebuilds)
 
     // Builds the current view: computes what is missing, replaces every curve of `graph`,
-    // sets the range, converts into the selected units, applies diff / sum. Returns the
-    // sum of the analysis statuses (0, -1 per nothing-computable call, -10 or lower after a
-    // cancel).
+    // sets the range, converts into the selected units, applies diff / sum, and redraws
+    // once. Returns the status summary of the analyses (0 done, -1 something had nothing to
+    // compute, -10 cancelled).
     int BuildView(GraphModel& graph, Progress& progress);
     // Slot of a view code (phase views by phaseView); 0 when none matches.
     int FindViewSlot(int code) const;
+    // The current view's descriptor; null for a code no view has.
+    const ViewDescriptor* CurrentView() const { return FindView(viewCode, options.phaseView); }
     // Left minus / plus right curves in place of the pairs; 1 done, 0 not both channels.
     int DiffCurves(GraphModel& graph);
     int SumCurves(GraphModel& graph);
@@ -336,11 +247,13 @@ public:
     // logScale only when allowed).
     void SetViewCaptions(GraphModel& graph);
     // Converts every curve and the range from the slot's units into selectedXUnit /
-    // selectedYUnit. Returns 1 when something was converted, 0 otherwise.
-    int ConvertCurvesToSelectedUnits(GraphModel& graph);
+    // selectedYUnit. Returns 1 when something was converted, 0 otherwise. redraw: ask the
+    // shell to redraw when something changed.
+    int ConvertCurvesToSelectedUnits(GraphModel& graph, bool redraw = true);
     // Stores a range given in display units into the current slot (in its base units) and
     // makes it the current range. The first curve of `graph` gives the dBSPL calibration.
-    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin, double yMax);
+    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin,
+                       double yMax);
     // One wheel step about axis position x (or y), factor 1.33.
     void ZoomXIn(GraphModel& graph, bool redraw, double x);
     void ZoomXOut(GraphModel& graph, bool redraw, double x);
@@ -348,9 +261,13 @@ public:
     void ZoomYOut(GraphModel& graph, double y);
     // Applies "Show IR Selectors" to both selections and places the graph's selector markers.
     void UpdateSelectorMarkers(GraphModel& graph);
+    // Places the graph's arrival markers at both channels' arrivals (time view x unit).
+    void UpdateArrivalMarkers(GraphModel& graph);
     // Text of the "Show Arrival" check box for the time view's x unit; ShowArrivalLabel gets it.
     std::string ArrivalLabelText() const;
     void UpdateArrivalLabel();
+    // Samples per unit of the time view's x axis.
+    double SamplesPerTimeUnit() const;
 
 protected:
     // Hooks of the views for the shell; the defaults do nothing.

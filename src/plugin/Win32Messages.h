@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "plugin/Messages.h"
+#include "engine/Messages.h"
 
 namespace rq {
 

@@ -1,3 +1,10 @@
-include(${CMAKE_CURRENT_LIST_DIR}/spectral.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/params.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/runner.cmake OPTIONAL)
+rq_core_test(analysis_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SpectrumTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DecayTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BandFiltersTest.cpp
+  LIBS rq_analysis)
+rq_core_test(params_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/RoomAcousticsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpeechTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BinauralTest.cpp
+  LIBS rq_params)

@@ -2,6 +2,8 @@
 // is read back through tmpfile() and compared with the kernels run on the same load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -235,13 +237,13 @@ TEST_F(CliTest, TsvOfAnExponentialDecayGivesTheOracleTimesAndTheKernelsNumbers) 
 
     // Every printed number is the kernel's on the plug-in's own load of the file.
     auto st = LoadLikeThePlugIn(wav, 21);
-    const rq::ChannelData& ch = st->channels[0];
+    const rq::ChannelData& ch = st->store[0];
     rq::ChannelRange range{std::span<const double>(ch.samples.data(), ch.samples.size()),
-                           ch.selStart, ch.selEnd, ch.arrivalIndex, st->sampleRate};
+                           ch.selStart, ch.selEnd, ch.arrivalIndex, st->SampleRate()};
     rq::RoomParams p;
-    ASSERT_EQ(rq::ComputeEnergyParameters(range, st->bands, p), 0);
-    ASSERT_EQ(rq::ComputeReverberation(range, st->bands, p), 0);
-    ASSERT_EQ(static_cast<int>(room.rows.size()), 1 + st->bands.bandCount);
+    ASSERT_EQ(rq::ComputeEnergyParameters(range, st->Bands(), p), 0);
+    ASSERT_EQ(rq::ComputeReverberation(range, st->Bands(), p), 0);
+    ASSERT_EQ(static_cast<int>(room.rows.size()), 1 + st->Bands().bandCount);
     struct Quantity {
         const char* column;
         double broadband;
@@ -261,8 +263,8 @@ TEST_F(CliTest, TsvOfAnExponentialDecayGivesTheOracleTimesAndTheKernelsNumbers) 
         ExpectPrinted(Num(room.Cell("band", "broadband", q.column)), q.broadband, q.column);
         if (q.withDb)
             ExpectPrinted(Num(room.Cell("band", "broadband", dbColumn)), Db(q.broadband), dbColumn);
-        for (int b = 0; b < st->bands.bandCount; ++b) {
-            const std::string& label = st->bands.bandLabels[b];
+        for (int b = 0; b < st->Bands().bandCount; ++b) {
+            const std::string& label = st->Bands().bandLabels[b];
             ExpectPrinted(Num(room.Cell("band", label, q.column)), (*q.bands)[b],
                           std::string(q.column) + " band " + label);
             if (q.withDb)
@@ -472,8 +474,9 @@ TEST_F(CliTest, BadFilesGiveThePlugInsMessageAndNoResult) {
         {"two-channel raw file shorter than a frame",
          {Write("short2.i32", {1, 2, 3, 4, 5}), "--channels", "2"},
          "Invalid Data"},
-        {"not a wave file", {Write("text.wav", notRiff)}, "cannot read the file"},
-        {"no such file", {Path("absent.wav")}, "cannot read the file"},
+        {"not a wave file", {Write("text.wav", notRiff)},
+         "Error occurred opening file File will not be open"},
+        {"no such file", {Path("absent.wav")}, "Error occurred opening file File will not be open"},
         {"unknown extension", {Write("data.xyz", notRiff)}, "unknown file type"},
         {"good left, bad right",
          {good, Write("bad8.wav", Wave({x}, 48000, 8))},
@@ -487,6 +490,8 @@ TEST_F(CliTest, BadFilesGiveThePlugInsMessageAndNoResult) {
         EXPECT_TRUE(r.out.empty()) << c.name << ": " << r.out;
         EXPECT_NE(r.err.find("error"), std::string::npos) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        // One line per message: a message's own line breaks do not break the stream.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": " << r.err;
     }
 }
 
@@ -496,8 +501,8 @@ TEST_F(CliTest, AFileOverTheLengthLimitIsTruncatedWithAWarning) {
     const CliRun r = Cli({"analyze", wav});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("The file exceeds the limit allowed (65536 samples).\nThe data will "
-                         "be truncated."),
+    EXPECT_NE(r.err.find("The file exceeds the limit allowed (65536 samples). The data will "
+                         "be truncated.\n"),
               std::string::npos)
         << r.err;
     auto t = ParseTsv(r.out);

@@ -1,4 +1,2 @@
 # The command-line analyser, run in-process on files the tests write.
-if(TARGET rq_cli)
-  rq_core_test(cli_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CliTest.cpp LIBS rq_cli)
-endif()
+rq_core_test(cli_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CliTest.cpp LIBS rq_cli)

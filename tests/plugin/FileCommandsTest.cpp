@@ -21,8 +21,8 @@ TEST_F(MainWnd, DatFileIsReadAsDoubles) {
     dialogs.opens.push_back(
         ScriptedDialogs::Choose(dir + "\\doubles.dat", rq::kFileFloat64, 22050));
     Click(plug->loadButtons[0]);
-    ASSERT_EQ(plug->channels[0].sampleCount, 8);
-    EXPECT_EQ(plug->channels[0].loadedSamples, v);
+    ASSERT_EQ(plug->store[0].sampleCount, 8);
+    EXPECT_EQ(plug->store[0].loadedSamples, v);
     EXPECT_EQ(plug->Rate(), 22050);
     // Only the successful load writes the dialog's options back.
     EXPECT_EQ(plug->openOptions.rawSampleRate, 22050);
@@ -54,21 +54,21 @@ TEST_F(MainWnd, EightBitPairFillsBothChannelsOnlyWithOpenAll) {
         dialogs.opens.push_back(
             ScriptedDialogs::Choose(dir + "\\pair.i08", rq::kFileInt8, 8000, k.count, k.openAll));
         Click(plug->loadButtons[0]);
-        EXPECT_EQ(plug->channels[0].sampleCount, k.left) << k.count;
-        EXPECT_EQ(plug->channels[1].sampleCount, k.right) << k.count;
+        EXPECT_EQ(plug->store[0].sampleCount, k.left) << k.count;
+        EXPECT_EQ(plug->store[1].sampleCount, k.right) << k.count;
     }
     EXPECT_EQ(plug->openOptions.rawChannelCount, 1);
 }
 
 TEST_F(MainWnd, CancelledOrFailedLoadChangesNothing) {
     Click(plug->loadButtons[0]);  // the queue is empty: the dialog is cancelled
-    EXPECT_EQ(plug->channels[0].sampleCount, 0);
+    EXPECT_EQ(plug->store[0].sampleCount, 0);
     EXPECT_EQ(plug->controlsEnabled, 0);
     const rq::OpenOptions before = plug->openOptions;
     dialogs.opens.push_back(
         ScriptedDialogs::Choose(dir + "\\missing.f32", rq::kFileFloat32, 12345));
     Click(plug->loadButtons[0]);
-    EXPECT_EQ(plug->channels[0].sampleCount, 0);
+    EXPECT_EQ(plug->store[0].sampleCount, 0);
     EXPECT_EQ(plug->openOptions.rawSampleRate, before.rawSampleRate);
     EXPECT_EQ(dialogs.seen.size(), 2u);  // a failure ends the loop: no second dialog
     EXPECT_EQ(Count128(gHostCalls, 0), Count128(gHostCalls, 1));

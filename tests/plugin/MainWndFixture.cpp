@@ -86,8 +86,8 @@ void MainWnd::LoadPair(int samples) {
     right[131] = -7000;
     LoadThroughButton(0, WriteWave16(dir + "\\left.wav", left, 48000), rq::kFileWave16);
     LoadThroughButton(1, WriteWave16(dir + "\\right.wav", right, 48000), rq::kFileWave16);
-    ASSERT_EQ(plug->channels[0].sampleCount, samples);
-    ASSERT_EQ(plug->channels[1].sampleCount, samples);
+    ASSERT_EQ(plug->store[0].sampleCount, samples);
+    ASSERT_EQ(plug->store[1].sampleCount, samples);
 }
 
 void MainWnd::Click(HWND button) {

@@ -319,13 +319,13 @@ TEST_F(MainWnd, ArrivalMarkerPastTheEndStopsAtTheLastSample) {
     m.arrivalPos[1] = 0.001;  // sample 48
     SendMessageA(plug->mainWnd, kMsgArrivalMoved, reinterpret_cast<WPARAM>(plug->graph->Window()),
                  0);
-    EXPECT_EQ(plug->channels[0].arrivalIndex, 4799);
-    EXPECT_EQ(plug->channels[1].arrivalIndex, 48);
+    EXPECT_EQ(plug->store[0].arrivalIndex, 4799);
+    EXPECT_EQ(plug->store[1].arrivalIndex, 48);
     EXPECT_DOUBLE_EQ(m.arrivalPos[0], 4799 / 48000.0);
     // From anything but the graph the message changes nothing.
     m.arrivalPos[0] = 0.0;
     SendMessageA(plug->mainWnd, kMsgArrivalMoved, 0, 0);
-    EXPECT_EQ(plug->channels[0].arrivalIndex, 4799);
+    EXPECT_EQ(plug->store[0].arrivalIndex, 4799);
 }
 
 TEST_F(MainWnd, SelectorEndBeforeStartSwaps) {
@@ -345,9 +345,9 @@ TEST_F(MainWnd, SelectorEndBeforeStartSwaps) {
         SendMessageA(plug->mainWnd, kMsgSelectorMoved,
                      reinterpret_cast<WPARAM>(plug->graph->Window()), 0);
         for (int c = 0; c < 2; ++c) {
-            EXPECT_EQ(plug->channels[c].selStart, k.selStart) << k.start;
-            EXPECT_EQ(plug->channels[c].selectorStart, k.selStart);
-            EXPECT_EQ(plug->channels[c].selEnd, k.selEnd) << k.end;
+            EXPECT_EQ(plug->store[c].selStart, k.selStart) << k.start;
+            EXPECT_EQ(plug->store[c].selectorStart, k.selStart);
+            EXPECT_EQ(plug->store[c].selEnd, k.selEnd) << k.end;
         }
     }
 }
@@ -364,19 +364,19 @@ TEST_F(MainWnd, SpectrumUnitsOfferDbSplOnlyWithBothCalibrations) {
     };
     for (const Case& k : cases) {
         Click(plug->timeButton);
-        plug->channels[0].splAvailable = k.spl0;
-        plug->channels[1].splAvailable = k.spl1;
+        plug->store[0].splAvailable = k.spl0;
+        plug->store[1].splAvailable = k.spl1;
         Click(plug->fftButton);
         EXPECT_EQ(ListTexts(plug->yUnitList), k.ys);
         EXPECT_EQ(ListTexts(plug->xUnitList), (std::vector<std::string>{"Hz"}));
     }
     // A spectrum shown in dBSPL falls back to dB when dBSPL goes away.
-    plug->channels[0].splAvailable = 1;
-    plug->channels[1].splAvailable = 1;
+    plug->store[0].splAvailable = 1;
+    plug->store[1].splAvailable = 1;
     Click(plug->timeButton);
     Click(plug->fftButton);
     Pick(plug->yUnitList, "dBSPL");
-    plug->channels[1].splAvailable = 0;
+    plug->store[1].splAvailable = 0;
     plug->FillUnitLists();
     EXPECT_EQ(SelectedText(plug->yUnitList), "dB");
 }
@@ -388,7 +388,7 @@ TEST_F(MainWnd, BackgroundChangeSwapsTheCurveColours) {
     ASSERT_EQ(plug->graph->Model().Set(0)->colour, dark0);
     SendMessageA(plug->mainWnd, kMsgBackgroundChanged, 1, 0);
     EXPECT_EQ(plug->graph->Model().Set(0)->colour, plug->colourSets[2][0]);
-    EXPECT_EQ(plug->channels[1].curveColours[0], plug->colourSets[3][0]);
+    EXPECT_EQ(plug->store[1].curveColours[0], plug->colourSets[3][0]);
     EXPECT_EQ(plug->graph->Model().arrivalColour[1], plug->colourSets[3][7]);
     SendMessageA(plug->mainWnd, kMsgBackgroundChanged, 0, 0);
     EXPECT_EQ(plug->graph->Model().Set(0)->colour, dark0);
@@ -402,7 +402,7 @@ TEST_F(MainWnd, ClearAndDiffFollowTheChannels) {
     EXPECT_EQ(SendMessageA(plug->diffButton, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(plug->addActive, 1);
     Click(plug->clearButtons[1]);
-    EXPECT_EQ(plug->channels[1].sampleCount, 0);
+    EXPECT_EQ(plug->store[1].sampleCount, 0);
     EXPECT_EQ(SendMessageA(plug->addButton, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     // With one channel the buttons untick themselves.
     Click(plug->diffButton);

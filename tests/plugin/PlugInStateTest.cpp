@@ -90,9 +90,9 @@ protected:
 
 TEST(PlugInStateInit, ConstantTablesAndInitialValues) {
     TestState s(44100, 1);
-    EXPECT_EQ(s.sampleRate, 44100);
-    EXPECT_DOUBLE_EQ(s.fullScale, 32768.0);
-    EXPECT_DOUBLE_EQ(s.invFullScale, 1.0 / 32768.0);
+    EXPECT_EQ(s.SampleRate(), 44100);
+    EXPECT_DOUBLE_EQ(s.store.fullScale, 32768.0);
+    EXPECT_DOUBLE_EQ(s.store.invFullScale, 1.0 / 32768.0);
     EXPECT_STREQ(s.windowTable[5].name, "Tukey 25%");
     EXPECT_STREQ(s.windowTable[8].name, "Tukey 90%");
     EXPECT_STREQ(s.windowTable[3].name, "Blackman");
@@ -111,13 +111,13 @@ TEST(PlugInStateInit, ConstantTablesAndInitialValues) {
     EXPECT_EQ(s.openOptions.filterIndex, 1);
     EXPECT_EQ(s.sessionItem[0], -1);
     EXPECT_EQ(s.ambientItem[1], -1);
-    EXPECT_STREQ(s.channels[0].channelLabel, "left");
-    EXPECT_STREQ(s.channels[1].channelLabel, "right");
-    EXPECT_EQ(s.channels[0].curveColours[0], 0xFFFFFFu);
-    EXPECT_EQ(s.channels[1].curveColours[0], 0x2727FDu);
-    EXPECT_DOUBLE_EQ(s.channels[0].alcons, 150.0);
-    EXPECT_GT(s.bands.bandCount, 0);
-    EXPECT_GT(s.erb.erbChannelCount, 0);
+    EXPECT_STREQ(s.store[0].channelLabel, "left");
+    EXPECT_STREQ(s.store[1].channelLabel, "right");
+    EXPECT_EQ(s.store[0].curveColours[0], 0xFFFFFFu);
+    EXPECT_EQ(s.store[1].curveColours[0], 0x2727FDu);
+    EXPECT_DOUBLE_EQ(s.engine.Channel(0).alcons, 150.0);
+    EXPECT_GT(s.Bands().bandCount, 0);
+    EXPECT_GT(s.Erb().erbChannelCount, 0);
     // Slots: spectrum shows dB of a linear base; ETC msec/dB over sec/linear.
     EXPECT_EQ(s.viewSlots[1].viewCode, 32);
     EXPECT_EQ(s.viewSlots[1].yUnit, rq::kUnitDb);
@@ -131,28 +131,29 @@ TEST(PlugInStateInit, ConstantTablesAndInitialValues) {
 
 TEST(PlugInStateInit, HostFormatTwoSelectsThe32BitFullScale) {
     TestState s(48000, 2);
-    EXPECT_DOUBLE_EQ(s.fullScale, 2147483392.0);
-    EXPECT_DOUBLE_EQ(s.invFullScale, 1.0 / 2147483392.0);
+    EXPECT_DOUBLE_EQ(s.store.fullScale, 2147483392.0);
+    EXPECT_DOUBLE_EQ(s.store.invFullScale, 1.0 / 2147483392.0);
 }
 
+// Loaded samples that become the working samples unchanged (no Normalize, no filter).
 void FillChannel(PlugInState& s, int c, std::vector<double> v) {
-    s.channels[c].samples = std::move(v);
-    s.channels[c].sampleCount = static_cast<int>(s.channels[c].samples.size());
+    s.store.Fill(c, std::move(v));
+    s.store.DeriveWorkingSamples(c);
 }
 
 void GiveResults(PlugInState& s, int c) {
-    ChannelData& ch = s.channels[c];
-    ch.spectrum.assign(8, 1.0);
-    ch.magnitude.assign(5, 1.0);
-    ch.cepstrumCurve.assign(8, 1.0);
-    ch.fftSizeUsed = 8;
-    ch.t30Band.assign(7, 1.0);
-    ch.reverbValid = ch.energyParamsValid = 1;
-    ch.etcCurve.assign(4, 1.0);
-    ch.schroederCurve.assign(4, 1.0);
-    ch.speechValid = 1;
-    s.iaccCurve.assign(3, 1.0);
-    s.itfCurve.assign(3, 1.0);
+    rq::ChannelResults& r = s.engine.Channel(c);
+    r.spectrum.assign(8, 1.0);
+    r.magnitude.assign(5, 1.0);
+    r.cepstrum.assign(8, 1.0);
+    r.fftLength = 8;
+    r.room.t30Band.assign(7, 1.0);
+    r.room.reverbValid = r.room.energyParamsValid = true;
+    r.etc.assign(4, 1.0);
+    r.schroeder.assign(4, 1.0);
+    r.speech.speechValid = true;
+    s.engine.Pair().iaccCurve.assign(3, 1.0);
+    s.engine.Pair().itfCurve.assign(3, 1.0);
 }
 
 TEST(InvalidateChannel, ModesDropWhatTheyShould) {
@@ -165,23 +166,24 @@ TEST(InvalidateChannel, ModesDropWhatTheyShould) {
         SCOPED_TRACE(k.mode);
         TestState s;
         FillChannel(s, 0, {1, 2, 3, 4});
-        std::strcpy(s.channels[0].filePath, "x.wav");
+        std::strcpy(s.store[0].filePath, "x.wav");
         s.sessionItem[0] = 3;
         s.ambientItem[0] = 4;
         GiveResults(s, 0);
         s.InvalidateChannel(0, k.mode);
-        const ChannelData& ch = s.channels[0];
-        EXPECT_TRUE(ch.spectrum.empty() && ch.magnitude.empty() && ch.cepstrumCurve.empty());
-        EXPECT_EQ(ch.fftSizeUsed, 0);
-        EXPECT_TRUE(ch.t30Band.empty());
-        EXPECT_EQ(ch.reverbValid, 0);
-        EXPECT_EQ(ch.energyParamsValid, 0);
-        EXPECT_TRUE(s.iaccCurve.empty());
-        EXPECT_TRUE(s.itfCurve.empty());
+        const ChannelData& ch = s.store[0];
+        const rq::ChannelResults& r = s.engine.Channel(0);
+        EXPECT_TRUE(r.spectrum.empty() && r.magnitude.empty() && r.cepstrum.empty());
+        EXPECT_EQ(r.fftLength, 0);
+        EXPECT_TRUE(r.room.t30Band.empty());
+        EXPECT_FALSE(r.room.reverbValid);
+        EXPECT_FALSE(r.room.energyParamsValid);
+        EXPECT_TRUE(s.engine.Pair().iaccCurve.empty());
+        EXPECT_TRUE(s.engine.Pair().itfCurve.empty());
         EXPECT_EQ(ch.sampleCount == 4, k.samplesKept);
-        EXPECT_EQ(!ch.etcCurve.empty(), k.decayKept);
-        EXPECT_EQ(!ch.schroederCurve.empty(), k.decayKept);
-        EXPECT_EQ(ch.speechValid == 1, k.decayKept);
+        EXPECT_EQ(!r.etc.empty(), k.decayKept);
+        EXPECT_EQ(!r.schroeder.empty(), k.decayKept);
+        EXPECT_EQ(r.speech.speechValid, k.decayKept);
         EXPECT_EQ(s.sessionItem[0] == -1, !k.samplesKept);
         EXPECT_EQ(ch.filePath[0] == 0, !k.samplesKept);
     }
@@ -208,31 +210,37 @@ TEST(PrepareChannel, ArrivalRule) {
         TestState s;
         FillChannel(s, 0, k.samples);
         s.PrepareChannel(0, rq::kFileWave16);
-        EXPECT_EQ(s.channels[0].arrivalIndex, k.arrival);
-        EXPECT_EQ(s.channels[0].selStart, 0);
-        EXPECT_EQ(s.channels[0].selEnd, static_cast<int>(k.samples.size()) - 1);
-        EXPECT_EQ(s.channels[0].selectorEnd, static_cast<int>(k.samples.size()) - 1);
-        EXPECT_EQ(s.channels[0].fftSizeUsed, 4096);
-        EXPECT_EQ(s.channels[0].fileType, 1);
-        EXPECT_EQ(s.channels[0].loadedSamples, k.samples);
+        EXPECT_EQ(s.store[0].arrivalIndex, k.arrival);
+        EXPECT_EQ(s.store[0].selStart, 0);
+        EXPECT_EQ(s.store[0].selEnd, static_cast<int>(k.samples.size()) - 1);
+        EXPECT_EQ(s.store[0].selectorEnd, static_cast<int>(k.samples.size()) - 1);
+        EXPECT_EQ(s.store[0].fileType, 1);
+        EXPECT_EQ(s.store[0].loadedSamples, k.samples);
         EXPECT_TRUE(s.recorder.shown.empty());
     }
 }
 
-TEST(PrepareChannel, NanOrPositiveDenormalSilencesTheChannel) {
+TEST(PrepareChannel, NonFiniteOrPositiveDenormalSilencesTheChannel) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const double denormal = std::numeric_limits<double>::denorm_min();
-    for (double bad : {nan, denormal}) {
+    for (double bad : {nan, inf, -inf, denormal}) {
+        SCOPED_TRACE(bad);
         TestState s;
         FillChannel(s, 0, {1.0, 2.0, bad, 4.0});
         s.PrepareChannel(0, rq::kFileFloat64);
-        EXPECT_EQ(s.channels[0].sampleCount, 4);
-        EXPECT_EQ(s.channels[0].samples, std::vector<double>(4, 0.0));
+        EXPECT_EQ(s.store[0].sampleCount, 4);
+        EXPECT_EQ(s.store[0].samples, std::vector<double>(4, 0.0));
+        // The loaded copy is the checked one: deriving again (as the filter chain does)
+        // cannot bring the bad value back.
+        EXPECT_EQ(s.store[0].loadedSamples, std::vector<double>(4, 0.0));
+        s.store.DeriveWorkingSamples(0);
+        EXPECT_EQ(s.store[0].samples, std::vector<double>(4, 0.0));
         ASSERT_EQ(s.recorder.Texts(), std::vector<std::string>{"Data Overflow"});
         EXPECT_EQ(s.recorder.shown[0].caption, "Warning");
-        EXPECT_EQ(s.channels[0].arrivalIndex, 4);
+        EXPECT_EQ(s.store[0].arrivalIndex, 4);
     }
-    // Infinity and negative denormals are not flagged.
+    // Negative denormals are not flagged.
     TestState s;
     FillChannel(s, 0, {1.0, -std::numeric_limits<double>::denorm_min(), 4.0});
     s.PrepareChannel(0, rq::kFileFloat64);
@@ -241,51 +249,51 @@ TEST(PrepareChannel, NanOrPositiveDenormalSilencesTheChannel) {
 
 TEST(PrepareChannel, NormalizedChannelIsScaled) {
     TestState s;
-    s.channels[0].normalized = 1;
+    s.store[0].normalized = 1;
     FillChannel(s, 0, {16384.0, -32768.0});
     s.PrepareChannel(0, rq::kFileWave16);
-    EXPECT_DOUBLE_EQ(s.channels[0].samples[0], 0.5);
-    EXPECT_DOUBLE_EQ(s.channels[0].samples[1], -1.0);
-    EXPECT_DOUBLE_EQ(s.channels[0].loadedSamples[0], 16384.0);  // before normalisation
+    EXPECT_DOUBLE_EQ(s.store[0].samples[0], 0.5);
+    EXPECT_DOUBLE_EQ(s.store[0].samples[1], -1.0);
+    EXPECT_DOUBLE_EQ(s.store[0].loadedSamples[0], 16384.0);  // before normalisation
 }
 
 TEST(Normalize, ThereAndBackAndOnAnEmptyChannel) {
     TestState s;
     std::vector<double> src = {12345.0, -3.0, 32767.0, 0.5};
     FillChannel(s, 1, src);
-    s.channels[1].etcCurve.assign(4, 1.0);
+    s.engine.Channel(1).etc.assign(4, 1.0);
     s.SetNormalize(1, 1);
-    EXPECT_EQ(s.channels[1].normalized, 1);
-    EXPECT_NEAR(s.channels[1].samples[0], 12345.0 / 32768.0, 1e-15);
-    EXPECT_TRUE(s.channels[1].etcCurve.empty());  // selection/normalisation invalidation
+    EXPECT_EQ(s.store[1].normalized, 1);
+    EXPECT_NEAR(s.store[1].samples[0], 12345.0 / 32768.0, 1e-15);
+    EXPECT_TRUE(s.engine.Channel(1).etc.empty());  // selection/normalisation invalidation
     s.SetNormalize(1, 0);
-    for (size_t i = 0; i < src.size(); ++i) EXPECT_NEAR(s.channels[1].samples[i], src[i], 1e-9);
+    for (size_t i = 0; i < src.size(); ++i) EXPECT_NEAR(s.store[1].samples[i], src[i], 1e-9);
 
     s.SetNormalize(0, 1);  // empty: only recorded
-    EXPECT_EQ(s.channels[0].normalized, 1);
-    EXPECT_EQ(s.channels[0].sampleCount, 0);
+    EXPECT_EQ(s.store[0].normalized, 1);
+    EXPECT_EQ(s.store[0].sampleCount, 0);
 }
 
 TEST(Invert, SwapsRecordsButNotColoursAndTwiceRestores) {
     TestState s;
     FillChannel(s, 0, {1, 2, 3});
     FillChannel(s, 1, {9, 8});
-    std::strcpy(s.channels[0].channelName, "a.wav");
-    std::strcpy(s.channels[1].channelName, "b.wav");
-    s.channels[1].normalized = 1;
-    s.channels[0].magnitude.assign(3, 1.0);
-    const rq::Colour left0 = s.channels[0].curveColours[0];
+    std::strcpy(s.store[0].channelName, "a.wav");
+    std::strcpy(s.store[1].channelName, "b.wav");
+    s.store[1].normalized = 1;
+    s.engine.Channel(0).magnitude.assign(3, 1.0);
+    const rq::Colour left0 = s.store[0].curveColours[0];
     s.InvertChannels();
-    EXPECT_EQ(s.channels[0].samples, (std::vector<double>{9, 8}));
-    EXPECT_EQ(s.channels[0].normalized, 1);
-    EXPECT_EQ(s.channels[0].curveColours[0], left0);
-    EXPECT_TRUE(s.channels[0].magnitude.empty());
+    EXPECT_EQ(s.store[0].samples, (std::vector<double>{9, 8}));
+    EXPECT_EQ(s.store[0].normalized, 1);
+    EXPECT_EQ(s.store[0].curveColours[0], left0);
+    EXPECT_TRUE(s.engine.Channel(0).magnitude.empty());
     EXPECT_EQ(s.names[0], "b.wav");
     EXPECT_EQ(s.names[1], "a.wav");
     s.InvertChannels();
-    EXPECT_EQ(s.channels[0].samples, (std::vector<double>{1, 2, 3}));
-    EXPECT_EQ(s.channels[1].samples, (std::vector<double>{9, 8}));
-    EXPECT_EQ(s.channels[1].curveColours[0], 0x2727FDu);
+    EXPECT_EQ(s.store[0].samples, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(s.store[1].samples, (std::vector<double>{9, 8}));
+    EXPECT_EQ(s.store[1].curveColours[0], 0x2727FDu);
 }
 
 TEST(Clear, EmptiesTheChannelAndItsPersistedItems) {
@@ -294,10 +302,10 @@ TEST(Clear, EmptiesTheChannelAndItsPersistedItems) {
     s.sessionItem[1] = 5;
     s.ambientItem[1] = 2;
     s.diffActive = s.addActive = 1;
-    s.channels[1].fileType = 3;
+    s.store[1].fileType = 3;
     s.ClearChannel(1);
-    EXPECT_EQ(s.channels[1].sampleCount, 0);
-    EXPECT_EQ(s.channels[1].fileType, 3);  // kept by clearing
+    EXPECT_EQ(s.store[1].sampleCount, 0);
+    EXPECT_EQ(s.store[1].fileType, 3);  // kept by clearing
     EXPECT_EQ(s.diffActive + s.addActive, 0);
     auto block = s.SerializeState();
     EXPECT_EQ(block[4], 0xFF);  // sessionItem[1] persisted as -1
@@ -322,14 +330,14 @@ TEST_F(StateFiles, StateRoundTripReloadsTheSameFilesIntoTheSameChannels) {
 
     TestState second(48000);
     EXPECT_EQ(second.RestoreState(block.data(), static_cast<int>(block.size())), 2);
-    EXPECT_EQ(second.channels[0].samples, first.channels[0].samples);
-    EXPECT_EQ(second.channels[1].samples, (std::vector<double>{16, 32, 48}));
+    EXPECT_EQ(second.store[0].samples, first.store[0].samples);
+    EXPECT_EQ(second.store[1].samples, (std::vector<double>{16, 32, 48}));
     EXPECT_EQ(second.openOptions.rawSampleRate, 22050);
     EXPECT_EQ(second.firstLoads, 1);
     EXPECT_EQ(second.pairLoaded, 1);
     EXPECT_EQ(second.viewRuns, 1);
     EXPECT_EQ(second.viewCode, 0);
-    EXPECT_EQ(second.sampleRate, 22050);  // the last raw load's rate
+    EXPECT_EQ(second.SampleRate(), 22050);  // the last raw load's rate
     // Restoring shows the readers' own messages (the rate change of the mono wave file)
     // but asks nothing.
     ASSERT_EQ(second.recorder.shown.size(), 1u);
@@ -353,8 +361,8 @@ TEST_F(StateFiles, RestoreWithEmptyPaths) {
     EXPECT_EQ(s.RestoreState(block.data(), 562), 1);
     EXPECT_EQ(s.firstLoads, 1);
     EXPECT_EQ(s.viewCode, 0);
-    EXPECT_EQ(s.channels[1].sampleCount, 3);
-    EXPECT_EQ(s.channels[0].sampleCount, 0);
+    EXPECT_EQ(s.store[1].sampleCount, 3);
+    EXPECT_EQ(s.store[0].sampleCount, 0);
     EXPECT_EQ(s.pairLoaded, 0);
 }
 
@@ -390,9 +398,9 @@ TEST_F(StateFiles, WaveLoadsByChannelCountAndAnswer) {
     {  // mono into the right channel: named by path, rate changes with a warning
         TestState s(48000);
         ASSERT_EQ(s.LoadChannel(1, mono.c_str(), 1, true, 0, 1, 0, 1), 0);
-        EXPECT_EQ(s.channels[1].samples, (std::vector<double>{1, 2, 3}));
-        EXPECT_STREQ(s.channels[1].channelName, mono.c_str());
-        EXPECT_EQ(s.sampleRate, 44100);
+        EXPECT_EQ(s.store[1].samples, (std::vector<double>{1, 2, 3}));
+        EXPECT_STREQ(s.store[1].channelName, mono.c_str());
+        EXPECT_EQ(s.SampleRate(), 44100);
         ASSERT_EQ(s.recorder.shown.size(), 1u);
         EXPECT_EQ(
             s.recorder.shown[0].text,
@@ -405,29 +413,29 @@ TEST_F(StateFiles, WaveLoadsByChannelCountAndAnswer) {
         ASSERT_EQ(s.LoadChannel(0, stereo.c_str(), 1, true, 0, 1, 0, 1), 0);
         EXPECT_EQ(s.recorder.shown[0].text,
                   "Multichannel file detected:\nopen first two channels?");
-        EXPECT_EQ(s.channels[0].samples, (std::vector<double>{1, 2, 3}));
-        EXPECT_EQ(s.channels[1].samples, (std::vector<double>{-1, -2, -3}));
-        EXPECT_EQ(std::string(s.channels[1].channelName), stereo + " (RIGHT channel)");
-        EXPECT_EQ(std::string(s.channels[1].filePath), stereo);
+        EXPECT_EQ(s.store[0].samples, (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(s.store[1].samples, (std::vector<double>{-1, -2, -3}));
+        EXPECT_EQ(std::string(s.store[1].channelName), stereo + " (RIGHT channel)");
+        EXPECT_EQ(std::string(s.store[1].filePath), stereo);
         EXPECT_EQ(s.viewSlots[3].rangeSaved, 0);
         EXPECT_EQ(s.pairLoaded, 1);
-        EXPECT_EQ(s.channels[1].fileType, 1);
-        EXPECT_EQ(s.sampleRate, 48000);
+        EXPECT_EQ(s.store[1].fileType, 1);
+        EXPECT_EQ(s.SampleRate(), 48000);
         EXPECT_EQ(s.recorder.shown.size(), 1u);  // a pair changes the rate silently
     }
     {  // stereo answered No into the right channel: only channel 1, file channel 1
         TestState s(48000);
         s.recorder.answers = {rq::kAnswerNo};
         ASSERT_EQ(s.LoadChannel(1, stereo.c_str(), 1, true, 0, 1, 0, 1), 0);
-        EXPECT_EQ(s.channels[0].sampleCount, 0);
-        EXPECT_EQ(s.channels[1].samples, (std::vector<double>{-1, -2, -3}));
-        EXPECT_EQ(std::string(s.channels[1].channelName), stereo + " (RIGHT channel)");
+        EXPECT_EQ(s.store[0].sampleCount, 0);
+        EXPECT_EQ(s.store[1].samples, (std::vector<double>{-1, -2, -3}));
+        EXPECT_EQ(std::string(s.store[1].channelName), stereo + " (RIGHT channel)");
     }
     {  // six channels, non-interactive, into channel 1: file channel 1, no question
         TestState s(48000);
         ASSERT_EQ(s.LoadChannel(1, hexa.c_str(), 1, false, 0, 1, 0, 1), 0);
         EXPECT_TRUE(s.recorder.shown.empty());
-        EXPECT_EQ(s.channels[1].samples, (std::vector<double>{10, 11}));
+        EXPECT_EQ(s.store[1].samples, (std::vector<double>{10, 11}));
     }
 }
 
@@ -441,14 +449,44 @@ TEST_F(StateFiles, WaveFailures) {
     EXPECT_EQ(s.LoadChannel(0, p8.c_str(), 1, true, 0, 1, 0, 1), -1);
     EXPECT_EQ(s.recorder.Texts(), std::vector<std::string>{"The data type does not match"});
     EXPECT_EQ(s.names[0], " ");
-    EXPECT_EQ(s.channels[0].sampleCount, 2);  // the channel was not cleared
+    EXPECT_EQ(s.store[0].sampleCount, 2);  // the channel was not cleared
 
-    // Not a wave file, a missing file, a truncated header: silent failures.
-    std::string junk = File("j.wav", {'R', 'I', 'F', 'F', 0, 0});
-    for (const std::string& p : {junk, dir + "/missing.wav"}) {
+    // Files the reader cannot take say so, and leave the channel as it was: not a wave file,
+    // a missing file, a truncated header, a header without frames, zero channels.
+    std::vector<unsigned char> headerOnly = Wave(48000, {{1}});
+    headerOnly.resize(44);
+    std::vector<unsigned char> noChannels = Wave(48000, {{1, 2}});
+    noChannels[22] = 0;
+    const std::string bad[] = {File("j.wav", {'R', 'I', 'F', 'F', 0, 0}), dir + "/missing.wav",
+                               File("h.wav", headerOnly), File("z.wav", noChannels)};
+    for (const std::string& p : bad) {
+        SCOPED_TRACE(p);
         TestState t;
+        FillChannel(t, 0, {4, 5});
+        std::strcpy(t.store[0].filePath, "kept.wav");
         EXPECT_EQ(t.LoadChannel(0, p.c_str(), 1, true, 0, 1, 0, 1), -1);
-        EXPECT_TRUE(t.recorder.shown.empty());
+        ASSERT_EQ(t.recorder.Texts(),
+                  std::vector<std::string>{"Error occurred opening file\nFile will not be open"});
+        EXPECT_EQ(t.recorder.shown[0].caption, "Waring");
+        EXPECT_EQ(t.store[0].sampleCount, 2);
+        EXPECT_STREQ(t.store[0].filePath, "kept.wav");
+        EXPECT_EQ(t.loadedEvents, 0);
+    }
+    // A restore asks nothing and shows nothing for a file that went away.
+    TestState quiet;
+    EXPECT_EQ(quiet.LoadChannel(0, bad[1].c_str(), 1, false, 0, 1, 0, 1), -1);
+    EXPECT_TRUE(quiet.recorder.shown.empty());
+}
+
+TEST_F(StateFiles, SessionAndAmbientTypesSayTheyCannotBeOpenedYet) {
+    std::string f = File("a.qsa", {1, 2, 3, 4});
+    for (int type : {rq::kFileCarAmbient, rq::kFileSession}) {
+        TestState t;
+        FillChannel(t, 0, {4, 5});
+        EXPECT_EQ(t.LoadChannel(0, f.c_str(), type, true, 0, 1, 0, type), -1);
+        ASSERT_EQ(t.recorder.shown.size(), 1u);
+        EXPECT_EQ(t.recorder.shown[0].caption, "Warning");
+        EXPECT_EQ(t.store[0].sampleCount, 2);
     }
 }
 
@@ -457,7 +495,7 @@ TEST_F(StateFiles, LengthLimitTruncatesWithTheMessage) {
     std::string p = File("long.wav", Wave(48000, {longer}));
     TestState s;
     ASSERT_EQ(s.LoadChannel(0, p.c_str(), 1, true, 0, 1, 0, 1), 0);
-    EXPECT_EQ(s.channels[0].sampleCount, 65536);
+    EXPECT_EQ(s.store[0].sampleCount, 65536);
     ASSERT_EQ(s.recorder.shown.size(), 1u);
     EXPECT_EQ(s.recorder.shown[0].text,
               "The file exceeds the limit allowed (65536 samples).\nThe data will be truncated.");
@@ -468,17 +506,17 @@ TEST_F(StateFiles, RawLoads) {
     std::string p = File("x.i08", {0x80, 0x01, 0xFF, 0x02});
     TestState s(48000);
     ASSERT_EQ(s.LoadChannel(0, p.c_str(), 2, true, 8000, 2, 1, 2), 0);
-    EXPECT_EQ(s.channels[0].samples, (std::vector<double>{128, 255}));
-    EXPECT_EQ(s.channels[1].samples, (std::vector<double>{1, 2}));
-    EXPECT_EQ(std::string(s.channels[0].channelName), p + " (LEFT channel)");
-    EXPECT_EQ(s.sampleRate, 8000);
+    EXPECT_EQ(s.store[0].samples, (std::vector<double>{128, 255}));
+    EXPECT_EQ(s.store[1].samples, (std::vector<double>{1, 2}));
+    EXPECT_EQ(std::string(s.store[0].channelName), p + " (LEFT channel)");
+    EXPECT_EQ(s.SampleRate(), 8000);
     EXPECT_TRUE(s.recorder.shown.empty());
 
     // The same file with count 1 fills only the target channel.
     TestState t(48000);
     ASSERT_EQ(t.LoadChannel(1, p.c_str(), 2, true, 8000, 1, 0, 2), 0);
-    EXPECT_EQ(t.channels[1].samples, (std::vector<double>{128, 1, 255, 2}));
-    EXPECT_EQ(t.channels[0].sampleCount, 0);
+    EXPECT_EQ(t.store[1].samples, (std::vector<double>{128, 1, 255, 2}));
+    EXPECT_EQ(t.store[0].sampleCount, 0);
 
     // A .dat file read as doubles.
     double d[2] = {0.25, -1.5};
@@ -487,15 +525,15 @@ TEST_F(StateFiles, RawLoads) {
     std::string dat = File("x.dat", bytes);
     TestState u;
     ASSERT_EQ(u.LoadChannel(0, dat.c_str(), 6, true, 48000, 1, 0, 6), 0);
-    EXPECT_EQ(u.channels[0].samples, (std::vector<double>{0.25, -1.5}));
+    EXPECT_EQ(u.store[0].samples, (std::vector<double>{0.25, -1.5}));
 
     // An empty raw file: "Invalid Data", still a successful load of an empty channel.
     std::string empty = File("e.i16", {});
     TestState v(48000);
     EXPECT_EQ(v.LoadChannel(0, empty.c_str(), 3, true, 44100, 1, 0, 3), 0);
     EXPECT_EQ(v.recorder.Texts(), std::vector<std::string>{"Invalid Data"});
-    EXPECT_EQ(v.channels[0].sampleCount, 0);
-    EXPECT_EQ(v.sampleRate, 44100);
+    EXPECT_EQ(v.store[0].sampleCount, 0);
+    EXPECT_EQ(v.SampleRate(), 44100);
     EXPECT_EQ(v.loadedEvents, 0);
 }
 
@@ -503,9 +541,9 @@ TEST_F(StateFiles, LoadingOneChannelLeavesTheOtherNormalizedChannelAlone) {
     std::string p = File("a.wav", Wave(48000, {{100, 200}}));
     TestState s;
     FillChannel(s, 1, {0.5, 0.25});
-    s.channels[1].normalized = 1;
+    s.store[1].normalized = 1;
     ASSERT_EQ(s.LoadChannel(0, p.c_str(), 1, true, 0, 1, 0, 1), 0);
-    EXPECT_EQ(s.channels[1].samples, (std::vector<double>{0.5, 0.25}));
+    EXPECT_EQ(s.store[1].samples, (std::vector<double>{0.5, 0.25}));
 }
 
 TEST_F(StateFiles, WriteChannelRoundTrips) {
@@ -516,8 +554,8 @@ TEST_F(StateFiles, WriteChannelRoundTrips) {
     EXPECT_EQ(s.WriteChannel(0, r.c_str(), 3), 1);
     TestState t(48000);
     ASSERT_EQ(t.LoadChannel(0, w.c_str(), 1, false, 0, 1, 0, 1), 0);
-    EXPECT_EQ(t.channels[0].samples, (std::vector<double>{-1, 32767, 128, 3}));
-    EXPECT_EQ(t.sampleRate, 44100);
+    EXPECT_EQ(t.store[0].samples, (std::vector<double>{-1, 32767, 128, 3}));
+    EXPECT_EQ(t.SampleRate(), 44100);
     auto raw = rqtest::ReadBytes(r);
     EXPECT_EQ(raw, (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x00, 0x03, 0x00}));
     // An empty channel writes no raw file but a wave file with the header alone.
@@ -539,15 +577,15 @@ TEST(RealRecordings, LoadAndPrepare) {
         TestState s(48000);
         s.recorder.answers = {rq::kAnswerYes};
         ASSERT_EQ(s.LoadChannel(0, p.c_str(), 1, true, 0, 1, 0, 1), 0) << k.file;
-        EXPECT_EQ(s.channels[0].sampleCount, k.frames);
-        EXPECT_EQ(s.sampleRate, 44100);
+        EXPECT_EQ(s.store[0].sampleCount, k.frames);
+        EXPECT_EQ(s.SampleRate(), 44100);
         // The arrival sits before the peak and well inside the file.
-        const auto& v = s.channels[0].samples;
+        const auto& v = s.store[0].samples;
         int peakAt = 0;
         for (int i = 0; i < k.frames; ++i)
             if (std::fabs(v[i]) > std::fabs(v[peakAt])) peakAt = i;
-        EXPECT_LE(s.channels[0].arrivalIndex, peakAt);
-        EXPECT_GE(s.channels[0].arrivalIndex, 0);
+        EXPECT_LE(s.store[0].arrivalIndex, peakAt);
+        EXPECT_GE(s.store[0].arrivalIndex, 0);
     }
 }
 

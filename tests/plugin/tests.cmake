@@ -1,2 +1,19 @@
-rq_core_test(plugin_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlugInStateTest.cpp LIBS rq_state)
-include(${CMAKE_CURRENT_LIST_DIR}/plugin_win.cmake OPTIONAL)
+# The portable plug-in state: loading, preparation, the persisted block, the view runner and
+# the view units.
+rq_core_test(plugin_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/PlugInStateTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewRunnerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewUnitsTest.cpp
+  LIBS rq_state)
+# The main window under Wine: the plug-in object built directly (linked statically, with a
+# fake host callback) on real windows, with the message and file-dialog seams replaced.
+rq_shell_test(mainwnd_win_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWndFixture.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/MainWndTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FileCommandsTest.cpp
+          ${CMAKE_SOURCE_DIR}/resources/Ressoquarian.rc
+  LIBS rq_plugin_win)
+if(TARGET mainwnd_win_tests)
+  # The resource compiler finds the icon and the button pictures beside the script.
+  target_include_directories(mainwnd_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+endif()

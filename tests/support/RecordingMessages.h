@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/Messages.h"
+#include "engine/Messages.h"
 
 namespace rqtest {
 

@@ -26,6 +26,7 @@
 #include "analysis/Binaural.h"
 #include "analysis/RoomAcoustics.h"
 #include "analysis/Speech.h"
+#include "engine/Results.h"
 #include "plugin/PlugInState.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
@@ -207,16 +208,6 @@ struct Results {
     bool binaural = false;
 };
 
-std::span<const double> AllSamples(const rq::ChannelData& ch) {
-    return {ch.samples.data(), static_cast<size_t>(ch.sampleCount)};
-}
-
-std::span<const double> Selection(const rq::ChannelData& ch) {
-    const int start = std::clamp(ch.selStart, 0, ch.sampleCount);
-    const int end = std::clamp(ch.selEnd, start - 1, ch.sampleCount - 1);
-    return {ch.samples.data() + start, static_cast<size_t>(end - start + 1)};
-}
-
 void AddEnergy(Json& row, const rq::EnergyValues& e) {
     PutWithDb(row, "C50", e.c50);
     PutWithDb(row, "C80", e.c80);
@@ -243,14 +234,14 @@ Json Ordered(const Json& row, const std::vector<std::string>& columns) {
     return out;
 }
 
-void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
-    const rq::ChannelData& ch = st.channels[c];
+void AnalyseChannel(rq::PlugInState& st, int c, Results& res, FILE* err) {
+    const rq::ChannelData& ch = st.Channel(c);
     const char* label = kChannelLabels[c];
     Json file = Json::object();
     file["channel"] = label;
     file["file"] = ch.filePath;
     file["name"] = ch.channelName;
-    file["sampleRate"] = st.sampleRate;
+    file["sampleRate"] = st.SampleRate();
     file["samples"] = ch.sampleCount;
     file["arrivalIndex"] = ch.arrivalIndex;
     file["selStart"] = ch.selStart;
@@ -258,18 +249,17 @@ void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
     file["normalized"] = ch.normalized;
     res.files.push_back(file);
 
-    rq::ChannelRange range;
-    range.samples = AllSamples(ch);
-    range.selStart = ch.selStart;
-    range.selEnd = ch.selEnd;
-    range.arrivalIndex = ch.arrivalIndex;
-    range.sampleRate = st.sampleRate;
-
     // Room-acoustic sets. -1 from a kernel means either nothing (range under one sample) or
     // broadband values only (under five): tell which from the range itself.
-    rq::RoomParams rp;
-    const int es = rq::ComputeEnergyParameters(range, st.bands, rp);
-    const int rs = rq::ComputeReverberation(range, st.bands, rp);
+    rq::ResultsEngine& engine = st.engine;
+    rq::StatusRecord status;
+    rq::NullProgress quiet;
+    engine.EnsureEnergy(c, status, quiet);
+    engine.EnsureReverb(c, status, quiet);
+    const rq::ChannelResults& results = engine.Channel(c);
+    const rq::RoomParams& rp = results.room;
+    const int es = results.energyStatus;
+    const int rs = results.reverbStatus;
     const int n = ch.selEnd - ch.AnalysisStart();
     const bool energyBroad = es == rq::kStatusDone || (es == rq::kStatusNothing && n >= 1);
     const bool reverbBroad = rs == rq::kStatusDone || (rs == rq::kStatusNothing && n >= 1);
@@ -290,13 +280,14 @@ void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
                      kTool, label);
     }
     if (energyBands || reverbBands) {
+        const rq::BandBank& bank = st.Bands();
         const int bands =
-            std::min<int>(st.bands.bandCount, static_cast<int>(st.bands.bandLabels.size()));
+            std::min<int>(bank.bandCount, static_cast<int>(bank.bandLabels.size()));
         for (int b = 0; b < bands; ++b) {
             Json row = Json::object();
             row["channel"] = label;
-            row["band"] = st.bands.bandLabels[b];
-            PutNumber(row, "centre_Hz", st.bands.bandCentres[b]);
+            row["band"] = bank.bandLabels[b];
+            PutNumber(row, "centre_Hz", bank.bandCentres[b]);
             if (reverbBands && b < static_cast<int>(rp.edtBand.size()))
                 AddReverb(row, rp.edtBand[b], rp.t20Band[b], rp.t30Band[b]);
             if (energyBands && b < static_cast<int>(rp.d50Band.size()))
@@ -312,8 +303,9 @@ void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
                      kTool, label);
     }
 
-    rq::SpeechResult sr;
-    if (rq::ComputeSpeechIndices(range, sr) == rq::kStatusDone) {
+    engine.EnsureSpeech(c, status, quiet);
+    const rq::SpeechResult& sr = results.speech;
+    if (sr.speechValid && results.speechStatus == rq::kStatusDone) {
         Json row = Json::object();
         row["channel"] = label;
         PutNumber(row, "STI", sr.sti);
@@ -332,26 +324,28 @@ void AnalyseChannel(const rq::PlugInState& st, int c, Results& res, FILE* err) {
     }
 }
 
-void AnalysePair(const rq::PlugInState& st, Results& res) {
-    const std::span<const double> left = Selection(st.channels[0]);
-    const std::span<const double> right = Selection(st.channels[1]);
-    const int fs = st.sampleRate;
+void AnalysePair(rq::PlugInState& st, Results& res) {
+    const int fs = st.SampleRate();
     // The plug-in's lag range without an options panel: 1 ms.
     const int lag = rq::MaxLagSamples(1.0, fs);
-    const int count = st.erb.erbChannelCount;
-
-    std::vector<double> iacc, lags, itd, ild;
-    const bool iaccOk = rq::NormalisedCrossCorrelation(lag, left, right, iacc) == rq::kStatusDone &&
+    const int count = st.Erb().erbChannelCount;
+    rq::ResultsEngine& engine = st.engine;
+    rq::NullProgress quiet;
+    rq::StatusRecord iaccStatus, lagsStatus, tldStatus;
+    engine.DropStaleLagCurves(lag);
+    const std::vector<double>& iacc = engine.Pair().iaccCurve;
+    const std::vector<double>& lags = engine.Pair().iaccLagErb;
+    const std::vector<double>& itd = engine.Pair().itdErb;
+    const std::vector<double>& ild = engine.Pair().ildErb;
+    const bool iaccOk = engine.EnsureIacc(lag, iaccStatus, quiet) && !iaccStatus.Incomplete() &&
                         iacc.size() == static_cast<size_t>(2 * lag + 1);
-    const bool lagsOk =
-        rq::ErbCorrelationLags(st.erb, fs, left, right, count, lag, lags) == rq::kStatusDone;
-    const bool tldOk =
-        rq::ErbTimeAndLevelDifferences(st.erb, fs, left, right, itd, ild, count) == rq::kStatusDone;
+    const bool lagsOk = engine.EnsureErbLags(lag, lagsStatus, quiet) && !lagsStatus.Incomplete();
+    const bool tldOk = engine.EnsureErbDifferences(tldStatus, quiet) && !tldStatus.Incomplete();
     res.binaural = true;
-    for (int c = 0; c < count && c < static_cast<int>(st.erb.erbCentres.size()); ++c) {
+    for (int c = 0; c < count && c < static_cast<int>(st.Erb().erbCentres.size()); ++c) {
         Json row = Json::object();
         row["erbChannel"] = c;
-        PutNumber(row, "centre_Hz", st.erb.erbCentres[c]);
+        PutNumber(row, "centre_Hz", st.Erb().erbCentres[c]);
         if (tldOk && c < static_cast<int>(ild.size())) PutNumber(row, "ILD_dB", ild[c]);
         if (tldOk && c < static_cast<int>(itd.size())) PutNumber(row, "ITD_s", itd[c]);
         if (lagsOk && c < static_cast<int>(lags.size())) PutNumber(row, "IACC_lag_s", lags[c]);
@@ -480,7 +474,7 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     BatchMessages msgs;
     st->messages = &msgs;
-    for (int c = 0; c < 2; ++c) st->channels[c].normalized = o.normalize ? 1 : 0;
+    for (int c = 0; c < 2; ++c) st->Channel(c).normalized = o.normalize ? 1 : 0;
     st->options.bandDivision = st->optionsCopy.bandDivision = o.bandDivision;
     LoadStyle style;
     style.interactive = true;
@@ -489,11 +483,11 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     UseBandDivision(*st, o.bandDivision);
 
     Results res;
-    res.sampleRate = st->sampleRate;
-    res.bandDivision = st->bands.bandDivision;
+    res.sampleRate = st->SampleRate();
+    res.bandDivision = st->Bands().bandDivision;
     for (int c = 0; c < 2; ++c)
-        if (!st->channels[c].Empty()) AnalyseChannel(*st, c, res, err);
-    if (st->channels[0].sampleCount > 0 && st->channels[1].sampleCount > 0) AnalysePair(*st, res);
+        if (!st->Channel(c).Empty()) AnalyseChannel(*st, c, res, err);
+    if (st->Channel(0).sampleCount > 0 && st->Channel(1).sampleCount > 0) AnalysePair(*st, res);
 
     if (o.json)
         WriteJson(out, res);

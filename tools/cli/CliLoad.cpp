@@ -1,6 +1,7 @@
 // Loading for the batch commands: option values, file types and the load loop.
 #include "tools/cli/CliLoad.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -76,9 +77,11 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
         // answers, so "interactive" here means no more than that.
         const int r = st.LoadChannel(channel, path.c_str(), type, style.interactive, o.rate,
                                      o.channels, openAll, type);
-        const bool failed = r != 0 || st.channels[channel].Empty();
+        const bool failed = r != 0 || st.Channel(channel).Empty();
         bool said = false;
-        for (const std::string& t : msgs.texts) {
+        for (std::string t : msgs.texts) {
+            // One line per message on the error stream.
+            std::replace(t.begin(), t.end(), '\n', ' ');
             // A pair whose second file changes the rate is still worth the warning.
             if (style.quietFirstRate && i == 0 && StartsWith(t, "File sample rate differs"))
                 continue;
@@ -96,9 +99,7 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
 }
 
 void UseBandDivision(rq::PlugInState& st, int bandDivision) {
-    if (st.bands.bandDivision == bandDivision) return;
-    rq::FreeBandFilters(st.bands);
-    rq::BuildBandFilters(st.bands, bandDivision, st.sampleRate);
+    if (st.Bands().bandDivision != bandDivision) st.SetBandDivision(bandDivision);
 }
 
 }  // namespace rqcli

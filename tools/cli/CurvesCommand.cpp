@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/Spectrum.h"
+#include "engine/ViewCatalogue.h"
 #include "plugin/PlugInState.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
@@ -52,20 +53,6 @@ const char kHelp[] =
     "  Exit status: 0 done, 1 a file did not load or the view cannot be drawn,\n"
     "  2 bad command line.\n";
 
-struct ViewName {
-    const char* name;
-    int code;
-    int phaseView;
-};
-constexpr ViewName kViews[] = {
-    {"time", 0, 0},          {"spectrum", 32, 0},   {"phase-wrap", 64, 0}, {"phase-unwrap", 64, 1},
-    {"gd-wrap", 64, 2},      {"gd-unwrap", 64, 3},  {"etc", 96, 0},        {"schroeder", 97, 0},
-    {"reverb", 98, 0},       {"definition", 99, 0}, {"clarity", 100, 0},   {"level", 101, 0},
-    {"centre-time", 103, 0}, {"support", 104, 0},   {"mti", 105, 0},       {"mtf", 106, 0},
-    {"cepstrum", 107, 0},    {"iacc-time", 352, 0}, {"itf", 353, 0},       {"itd-time", 354, 0},
-    {"itd-freq", 355, 0},    {"ild", 356, 0},       {"iacc-freq", 357, 0},
-};
-
 constexpr const char* kUnitNames[11] = {"linear", "percent", "dB",      "sec", "msec", "samples",
                                         "Hz",     "degree",  "radians", "cm",  "dBSPL"};
 
@@ -95,11 +82,11 @@ bool ParseUnit(const std::string& v, int& out) {
 }
 
 bool ParseView(const std::string& v, CurvesOptions& o) {
-    for (const ViewName& k : kViews)
-        if (Lower(v, k.name)) return o.viewCode = k.code, o.phaseView = k.phaseView, true;
+    for (const rq::ViewDescriptor& k : rq::ViewCatalogue())
+        if (Lower(v, k.cliName)) return o.viewCode = k.code, o.phaseView = k.phaseView, true;
     int code = 0;
     if (!ParseInt(v.c_str(), 0, 1000, code)) return false;
-    for (const ViewName& k : kViews)
+    for (const rq::ViewDescriptor& k : rq::ViewCatalogue())
         if (k.code == code) return o.viewCode = code, o.phaseView = 0, true;
     return false;
 }
@@ -233,15 +220,16 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
     UseBandDivision(st, o.bandDivision);
     if (!o.band.empty() && !Lower(o.band, "broadband")) {
         int found = -99;
-        for (int b = 0; b < st.bands.bandCount; ++b)
-            if (st.bands.bandLabels[b] == o.band) found = b;
+        const rq::BandBank& bank = st.Bands();
+        for (int b = 0; b < bank.bandCount; ++b)
+            if (bank.bandLabels[b] == o.band) found = b;
         if (found == -99) {
             UsageError(err, "no such band at this sample rate:", o.band.c_str());
             return kExitUsage;
         }
         st.options.selectedBand = st.optionsCopy.selectedBand = found;
     }
-    if ((o.viewCode & 256) && o.files.size() < 2) {
+    if (rq::IsBinauralView(o.viewCode) && o.files.size() < 2) {
         std::fprintf(err,
                      "%s: error: This information is not available on a single impulse "
                      "response.\n",

@@ -6,8 +6,7 @@
 find_path(RQ_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include /usr/local/include
           NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
 if(NOT RQ_NLOHMANN_DIR)
-  message(WARNING "nlohmann/json.hpp not found (package nlohmann-json3-dev): ressoquarian-cli is not built")
-  return()
+  message(FATAL_ERROR "nlohmann/json.hpp not found: tools/install-deps installs nlohmann-json3-dev")
 endif()
 set(RQ_JSON_INCLUDE ${CMAKE_BINARY_DIR}/json-include)
 file(MAKE_DIRECTORY ${RQ_JSON_INCLUDE})
@@ -18,23 +17,12 @@ add_library(rq_json INTERFACE)
 target_include_directories(rq_json SYSTEM INTERFACE ${RQ_JSON_INCLUDE})
 
 set(RQ_CLI_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(RQ_CLI_SOURCES ${RQ_CLI_DIR}/Cli.cpp ${RQ_CLI_DIR}/CliLoad.cpp ${RQ_CLI_DIR}/AnalyzeCommand.cpp)
-# The curves command, or a stand-in while it is not in the tree (the glob re-checks at
-# every build, so the real one is picked up when it appears).
-file(GLOB RQ_CLI_CURVES CONFIGURE_DEPENDS ${RQ_CLI_DIR}/CurvesCommand.cpp)
-if(RQ_CLI_CURVES)
-  list(APPEND RQ_CLI_SOURCES ${RQ_CLI_CURVES})
-else()
-  list(APPEND RQ_CLI_SOURCES ${RQ_CLI_DIR}/StubCurves.cpp)
-endif()
+set(RQ_CLI_SOURCES ${RQ_CLI_DIR}/Cli.cpp ${RQ_CLI_DIR}/CliLoad.cpp ${RQ_CLI_DIR}/AnalyzeCommand.cpp
+    ${RQ_CLI_DIR}/CurvesCommand.cpp)
+rq_listed(${RQ_CLI_SOURCES} ${RQ_CLI_DIR}/Main.cpp)
+add_library(rq_cli STATIC ${RQ_CLI_SOURCES})
+target_include_directories(rq_cli PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(rq_cli PUBLIC rq_state rq_engine rq_params rq_json)
 
-if(TARGET rq_state AND TARGET rq_params)
-  add_library(rq_cli STATIC ${RQ_CLI_SOURCES})
-  target_include_directories(rq_cli PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(rq_cli PUBLIC rq_state rq_params rq_json)
-
-  add_executable(ressoquarian-cli ${RQ_CLI_DIR}/Main.cpp)
-  target_link_libraries(ressoquarian-cli PRIVATE rq_cli)
-else()
-  message(WARNING "rq_state or rq_params missing: ressoquarian-cli is not built")
-endif()
+add_executable(ressoquarian-cli ${RQ_CLI_DIR}/Main.cpp)
+target_link_libraries(ressoquarian-cli PRIVATE rq_cli)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ViewUnits.h"
+#include "engine/Units.h"
 #include "plugin/PlugInState.h"
 
 namespace {
@@ -111,8 +111,8 @@ TEST(ViewUnits, FindViewSlotByGroup) {
 
 TEST(ViewUnits, ArrivalLabelFormats) {
     Units s;
-    s.channels[0].arrivalIndex = 480;
-    s.channels[1].arrivalIndex = 240;
+    s.store[0].arrivalIndex = 480;
+    s.store[1].arrivalIndex = 240;
     struct Row {
         int unit;
         const char* text;

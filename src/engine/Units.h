@@ -1,7 +1,8 @@
-// ViewUnits: the unit conversions of the 2D views and what each view's axes may be shown in.
+// Units: the unit codes and the conversions between them. What each view's axes may be shown
+// in is the view catalogue's (engine/ViewCatalogue.h).
 //
-// Unit codes (UnitCode in plugin/PlugInState.h): 0 linear, 1 "% normalize", 2 "dB",
-// 3 "sec", 4 "msec", 5 "Samples", 6 "Hz", 7 "Degree", 8 "Radians", 9 "cm", 10 "dBSPL".
+// Unit codes: 0 linear, 1 "% normalize", 2 "dB", 3 "sec", 4 "msec", 5 "Samples", 6 "Hz",
+// 7 "Degree", 8 "Radians", 9 "cm", 10 "dBSPL".
 // Distances use the speed of sound 343.7 m/s (34370 cm/s).
 // Logarithms add kUnitEps so that a zero gives -300 dB (20 log10) or -150 dB (10 log10)
 // instead of minus infinity; the way back subtracts it again.
@@ -9,6 +10,20 @@
 #pragma once
 
 namespace rq {
+
+enum UnitCode : int {
+    kUnitLinear = 0,
+    kUnitPercent = 1,
+    kUnitDb = 2,
+    kUnitSec = 3,
+    kUnitMsec = 4,
+    kUnitSamples = 5,
+    kUnitHz = 6,
+    kUnitDegree = 7,
+    kUnitRadians = 8,
+    kUnitCm = 9,
+    kUnitDbSpl = 10,
+};
 
 constexpr double kUnitEps = 1e-15;
 constexpr double kSoundCmPerSec = 34370.0;
@@ -28,12 +43,6 @@ double DbSplToLinear(double dbSpl, double ref, double off);
 double DbSplToDb(double dbSpl, double ref, double off);
 double LinearToDbSpl(double v, double ref, double off);
 
-// The binaural bit (256) names a view only in the Other group (96): Time, FFT and Phase
-// are the same views whichever family the Mono/Binaural list selects.
-constexpr bool IsBinauralView(int viewCode) {
-    return (viewCode & 256) != 0 && (viewCode & 96) == 96;
-}
-
 bool IsTimeUnit(int unit);   // 3, 4, 5, 9
 bool IsLevelUnit(int unit);  // 0, 2, 10 (linear, dB, dBSPL)
 
@@ -47,20 +56,5 @@ double ConvertLevel(double v, int from, int to, int law, double ref, double off,
 // Axis text of a unit: "", "% normalize", "dB", "sec", "msec", "Samples", "Hz", "degree",
 // "rad", "cm", "dBSPL".
 const char* UnitText(int unit);
-
-// How a view's y axis converts.
-enum class YFamily { None, Normalize, Level, Angle, Time };
-struct ViewAxes {
-    bool xTime = false;           // x among sec / msec / Samples / cm
-    bool xMsecOnly = false;       // x only between sec and msec (cepstrum)
-    bool xDistanceLabel = false;  // x label becomes "Distance" for cm
-    YFamily y = YFamily::None;
-    int dbLaw = 20;                // 10 for energy curves and energy ratios
-    bool referenceLevels = false;  // curves carry a broadband referenceLevel (band views)
-};
-ViewAxes AxesOfView(int viewCode, int phaseView);
-// Whether `from` -> `to` is a conversion the view's x / y axis knows.
-bool XConvertible(const ViewAxes& a, int from, int to);
-bool YConvertible(const ViewAxes& a, int from, int to);
 
 }  // namespace rq

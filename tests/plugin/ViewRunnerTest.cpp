@@ -16,7 +16,7 @@
 #include "analysis/Binaural.h"
 #include "analysis/RoomAcoustics.h"
 #include "analysis/Speech.h"
-#include "analysis/ViewUnits.h"
+#include "engine/Units.h"
 #include "plugin/PlugInState.h"
 
 namespace {
@@ -45,9 +45,7 @@ public:
         selectedXUnit = selectedYUnit = -1;  // curves stay in base units unless a test asks
     }
     void Fill(int c, std::vector<double> x) {
-        rq::ChannelData& ch = channels[c];
-        ch.samples = std::move(x);
-        ch.sampleCount = static_cast<int>(ch.samples.size());
+        store.Fill(c, std::move(x));
         PrepareChannel(c, rq::kFileFloat64);
     }
     int Build(int code, rq::Progress* p = nullptr) {
@@ -153,7 +151,7 @@ void CheckView(State& s, const ViewCase& vc, int channelCount) {
         const GraphSet& g = *sets[i];
         const int c = binaural ? 0 : static_cast<int>(i / perChannel);
         const std::size_t k = i % perChannel;
-        const rq::ChannelData& ch = s.channels[c];
+        const rq::ChannelData& ch = s.store[c];
         EXPECT_EQ(g.name, binaural ? std::string(vc.names[0]) : Name(vc.names[k], ch.channelLabel));
         EXPECT_EQ(g.channel, c);
         EXPECT_EQ(g.colour, vc.colours[k] < 0 ? 255u : ch.curveColours[vc.colours[k]]);
@@ -167,15 +165,15 @@ void CheckView(State& s, const ViewCase& vc, int channelCount) {
             case kHalfN: points = n / 2 + 1, x0 = 0, x1 = fs / 2; break;
             case kFullN: points = n, x0 = 0, x1 = (n - 1) / fs; break;
             case kBands:
-                points = s.bands.bandCount, x0 = s.bands.bandCentres.front();
-                x1 = s.bands.bandCentres[points - 1];
+                points = s.Bands().bandCount, x0 = s.Bands().bandCentres.front();
+                x1 = s.Bands().bandCentres[points - 1];
                 break;
             case kLags:
                 points = 2 * lag + 1, x0 = -lag * 1000.0 / fs, x1 = lag * 1000.0 / fs;
                 break;
             case kErb:
-                points = s.erb.erbChannelCount, x0 = s.erb.erbCentres.front();
-                x1 = s.erb.erbCentres[points - 1];
+                points = s.Erb().erbChannelCount, x0 = s.Erb().erbCentres.front();
+                x1 = s.Erb().erbCentres[points - 1];
                 break;
             case kSeven: points = 7, x0 = 125, x1 = 8000; break;
             case kFourteen: points = 14, x0 = 0.63, x1 = 12.5; break;
@@ -218,9 +216,9 @@ TEST(ViewRunner, EveryViewWithOneAndTwoChannels) {
 TEST(ViewRunner, OverlongResponseShowsSpectrumButNoRoomCurves) {
     State s;
     std::vector<double> x = Response(70000, 0.3, 3);
-    s.channels[0].samples = x;
-    s.channels[0].sampleCount = 70000;
-    s.channels[0].selEnd = 69999;
+    s.store[0].samples = x;
+    s.store[0].sampleCount = 70000;
+    s.store[0].selEnd = 69999;
     EXPECT_EQ(s.Build(32), 0);
     EXPECT_EQ(s.Sets().size(), 1u);
     for (int code : {96, 97, 98, 100, 105, 106, 107}) {
@@ -284,17 +282,17 @@ TEST(ViewRunner, TimeViewBandFilterAdvancesByFourSamples) {
     State s;
     const std::vector<double> x = Response(4000, 0.1, 5);
     s.Fill(0, x);
-    const auto& labels = s.bands.bandLabels;
+    const auto& labels = s.Bands().bandLabels;
     const int band =
         static_cast<int>(std::find(labels.begin(), labels.end(), "1000") - labels.begin());
-    ASSERT_LT(band, s.bands.bandCount);
+    ASSERT_LT(band, s.Bands().bandCount);
     s.options.selectedBand = band;
     s.Build(0);
     ASSERT_EQ(s.Sets().size(), 1u);
     const GraphSet& g = *s.Sets()[0];
     ASSERT_EQ(g.pointCount, 4000);
     std::vector<double> plain;
-    ASSERT_EQ(rq::FilterBand(s.bands, band, x, plain), 0);
+    ASSERT_EQ(rq::FilterBand(s.Bands(), band, x, plain), 0);
     for (int i = 0; i + 4 < 4000; ++i) ASSERT_NEAR(g.y[i], plain[i + 4], 1e-12) << i;
     const double peak = *std::max_element(x.begin(), x.end());
     const double low = *std::min_element(x.begin(), x.end());
@@ -317,10 +315,10 @@ TEST(ViewRunner, ClarityDiffGivesLeftMinusRightInDecibels) {
     EXPECT_EQ(sets[0]->name, "C50  diff");
     EXPECT_EQ(sets[1]->name, "C80  diff");
     EXPECT_EQ(sets[0]->styleCode, 6);
-    const auto& l = s.channels[0];
-    const auto& r = s.channels[1];
-    ASSERT_EQ(sets[0]->pointCount, s.bands.bandCount);
-    for (int b = 0; b < s.bands.bandCount; ++b) {
+    const auto& l = s.engine.Channel(0).room;
+    const auto& r = s.engine.Channel(1).room;
+    ASSERT_EQ(sets[0]->pointCount, s.Bands().bandCount);
+    for (int b = 0; b < s.Bands().bandCount; ++b) {
         const double want =
             10 * std::log10(l.c50Band[b] + 1e-15) - 10 * std::log10(r.c50Band[b] + 1e-15);
         EXPECT_NEAR(sets[0]->y[b], want, 1e-9);
@@ -353,8 +351,8 @@ TEST(ViewRunner, SumPairsEtcNeighboursAndNeedsBothChannels) {
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_EQ(sets[0]->name, " sum");
     EXPECT_EQ(sets[1]->name, "Schroeder  sum");
-    const auto& l = s.channels[0].schroederCurve;
-    const auto& r = s.channels[1].schroederCurve;
+    const auto& l = s.engine.Channel(0).schroeder;
+    const auto& r = s.engine.Channel(1).schroeder;
     EXPECT_NEAR(sets[1]->y[10], l[10] + r[10], 1e-12);
 }
 
@@ -364,23 +362,23 @@ TEST(ViewRunner, CancelLeavesTheResultMissingAndTheNextBuildComputesIt) {
     State s;
     s.Fill(0, Response(12000, 0.3, 1));
     s.Fill(1, Response(12000, 0.3, 2));
-    rqtest::ScriptedProgress cancel(s.bands.bandCount + 3);  // inside the right channel
+    rqtest::ScriptedProgress cancel(s.Bands().bandCount + 3);  // inside the right channel
     const int status = s.Build(100, &cancel);
     EXPECT_LE(status, -10);
     EXPECT_EQ(cancel.begins, 1);
-    EXPECT_EQ(cancel.lastSteps, 2 * s.bands.bandCount + 2);
+    EXPECT_EQ(cancel.lastSteps, 2 * s.Bands().bandCount + 2);
     EXPECT_EQ(cancel.lastStatus, status);
-    EXPECT_EQ(s.channels[0].energyParamsValid, 1);
-    EXPECT_EQ(s.channels[1].energyParamsValid, 0);
-    EXPECT_TRUE(s.channels[1].c50Band.empty());
+    EXPECT_EQ(s.engine.Channel(0).room.energyParamsValid, 1);
+    EXPECT_EQ(s.engine.Channel(1).room.energyParamsValid, 0);
+    EXPECT_TRUE(s.engine.Channel(1).room.c50Band.empty());
     EXPECT_EQ(s.Sets().size(), 2u);  // the left curves built so far
     EXPECT_DOUBLE_EQ(s.currentRange[2], -0.1);
     EXPECT_DOUBLE_EQ(s.currentRange[3], 0.1);
 
     rqtest::ScriptedProgress fine;
     EXPECT_EQ(s.Build(100, &fine), 0);
-    EXPECT_EQ(fine.lastSteps, s.bands.bandCount + 1);  // only the right channel is left
-    EXPECT_EQ(s.channels[1].energyParamsValid, 1);
+    EXPECT_EQ(fine.lastSteps, s.Bands().bandCount + 1);  // only the right channel is left
+    EXPECT_EQ(s.engine.Channel(1).room.energyParamsValid, 1);
     EXPECT_EQ(s.Sets().size(), 4u);
     EXPECT_GT(s.currentRange[3], 0.1);  // the cancelled build did not pin its range
 }
@@ -393,9 +391,9 @@ TEST(ViewRunner, CancelInSpectrumAndDecayViews) {
         s.Fill(1, Response(12000, 0.3, 2));
         rqtest::ScriptedProgress cancel(1);
         EXPECT_LE(s.Build(code, &cancel), -10) << code;
-        const int before = s.kernelCalls;
+        const int before = s.engine.kernelCalls;
         EXPECT_EQ(s.Build(code), 0) << code;
-        EXPECT_GT(s.kernelCalls, before) << code;
+        EXPECT_GT(s.engine.kernelCalls, before) << code;
         EXPECT_FALSE(s.Sets().empty()) << code;
     }
 }
@@ -409,8 +407,8 @@ TEST(ViewRunner, SwitchingViewsAndUnitsComputesNothingTwice) {
         s.options.phaseView = vc.phaseView;
         s.Build(vc.code);
     }
-    const int cold = s.kernelCalls;
-    const std::vector<double>* spectrum = &s.channels[0].spectrum;
+    const int cold = s.engine.kernelCalls;
+    const std::vector<double>* spectrum = &s.engine.Channel(0).spectrum;
     const double* data = spectrum->data();
     int itfBuilds = 0;
     for (int round = 0; round < 2; ++round)
@@ -423,8 +421,8 @@ TEST(ViewRunner, SwitchingViewsAndUnitsComputesNothingTwice) {
         }
     // Only the transfer function is made again on each build of its view; it reuses the
     // cached spectra and correlation.
-    EXPECT_EQ(s.kernelCalls, cold + itfBuilds);
-    EXPECT_EQ(s.channels[0].spectrum.data(), data);
+    EXPECT_EQ(s.engine.kernelCalls, cold + itfBuilds);
+    EXPECT_EQ(s.engine.Channel(0).spectrum.data(), data);
 }
 
 TEST(ViewRunner, HiddenCurvesStayHiddenPerChannel) {
@@ -446,24 +444,24 @@ TEST(ViewRunner, ClearedSelectorsAnalyseTheWholeSignal) {
 
     State s;
     s.Fill(0, x);
-    s.channels[0].selectorStart = 3000;
-    s.channels[0].selectorEnd = 9000;
+    s.store[0].selectorStart = 3000;
+    s.store[0].selectorEnd = 9000;
     s.options.showSelectors = 1;
     s.UpdateSelectorMarkers(s.graph);
-    EXPECT_EQ(s.channels[0].selStart, 3000);
+    EXPECT_EQ(s.store[0].selStart, 3000);
     EXPECT_TRUE(s.graph.selectorOn);
     EXPECT_EQ(s.graph.selectorColour, 0x00B4B4u);
     EXPECT_NEAR(s.graph.selectorStart, 3000.0 / kRate, 1e-12);  // the time view is in seconds
     s.Build(100);
-    EXPECT_NE(s.channels[0].c50Band, whole.channels[0].c50Band);
+    EXPECT_NE(s.engine.Channel(0).room.c50Band, whole.engine.Channel(0).room.c50Band);
 
     s.options.showSelectors = 0;
     s.UpdateSelectorMarkers(s.graph);
     EXPECT_FALSE(s.graph.selectorOn);
-    EXPECT_EQ(s.channels[0].selStart, 0);
-    EXPECT_EQ(s.channels[0].selEnd, 11999);
+    EXPECT_EQ(s.store[0].selStart, 0);
+    EXPECT_EQ(s.store[0].selEnd, 11999);
     s.Build(100);
-    EXPECT_EQ(s.channels[0].c50Band, whole.channels[0].c50Band);
+    EXPECT_EQ(s.engine.Channel(0).room.c50Band, whole.engine.Channel(0).room.c50Band);
 }
 
 // ---- conversions of built views ----------------------------------------------------------
@@ -489,15 +487,15 @@ TEST(ViewRunner, SamplesToCentimetres) {
 TEST(ViewRunner, EnergyRatioTenShowsTenDecibels) {
     State s;
     s.Fill(0, Response(12000, 0.3, 1));
-    rq::ChannelData& ch = s.channels[0];
-    const int n = s.bands.bandCount;
+    rq::RoomParams& ch = s.engine.Channel(0).room;
+    const int n = s.Bands().bandCount;
     for (auto* v : {&ch.c50Band, &ch.c80Band, &ch.d50Band, &ch.d80Band, &ch.l50Band, &ch.l80Band,
                     &ch.tsBand, &ch.st1Band, &ch.st2Band})
         v->assign(static_cast<std::size_t>(n), 1.0);
     ch.c50Band.assign(static_cast<std::size_t>(n), 10.0);
     ch.c50 = 10.0;
     ch.c80 = 1.0;
-    ch.energyParamsValid = 1;
+    ch.energyParamsValid = true;
     s.selectedYUnit = rq::kUnitDb;
     s.Build(100);
     const auto sets = s.Sets();
@@ -512,8 +510,8 @@ TEST(ViewRunner, SpectrumDbToDbSplUsesEachCurvesCalibration) {
     State s;
     s.Fill(0, Response(8000, 0.2, 1));
     s.Fill(1, Response(8000, 0.2, 2));
-    s.channels[1].splReference = 2.0;
-    s.channels[1].splOffsetDb = 94.0;
+    s.store[1].splReference = 2.0;
+    s.store[1].splOffsetDb = 94.0;
     s.selectedYUnit = rq::kUnitDb;
     s.Build(32);
     const auto sets = s.Sets();
@@ -532,7 +530,7 @@ TEST(ViewRunner, SpectrumDbToDbSplUsesEachCurvesCalibration) {
     // And back to linear: the magnitudes again.
     s.selectedYUnit = rq::kUnitLinear;
     s.ConvertCurvesToSelectedUnits(s.graph);
-    for (int k : {5, 100, 1000}) EXPECT_NEAR(sets[1]->y[k], s.channels[1].magnitude[k], 1e-12);
+    for (int k : {5, 100, 1000}) EXPECT_NEAR(sets[1]->y[k], s.engine.Channel(1).magnitude[k], 1e-12);
 }
 
 TEST(ViewRunner, GroupDelayAndPhaseUnits) {
@@ -543,13 +541,13 @@ TEST(ViewRunner, GroupDelayAndPhaseUnits) {
     s.selectedYUnit = rq::kUnitMsec;
     s.Build(64);
     const GraphSet& g = *s.Sets()[0];
-    EXPECT_NEAR(g.y[10], s.channels[0].groupDelayWrapped[10] * 1000.0 / kRate, 1e-12);
+    EXPECT_NEAR(g.y[10], s.engine.Channel(0).phase.groupDelayWrapped[10] * 1000.0 / kRate, 1e-12);
     EXPECT_EQ(Text(s.graph, 3), "msec");
     s.options.phaseView = 0;
     s.selectedYUnit = rq::kUnitDegree;
     s.Build(64);
     const GraphSet& p = *s.Sets()[0];
-    EXPECT_NEAR(p.y[10], s.channels[0].phaseWrapped[10] * 180.0 / std::numbers::pi, 1e-9);
+    EXPECT_NEAR(p.y[10], s.engine.Channel(0).phase.wrapped[10] * 180.0 / std::numbers::pi, 1e-9);
     EXPECT_EQ(Text(s.graph, 3), "degree");
 }
 
@@ -559,15 +557,15 @@ TEST(ViewRunner, SampleRateChangeDropsRateResults) {
     s.Fill(1, Response(12000, 0.3, 2));
     s.Build(100);
     s.Build(352);
-    ASSERT_FALSE(s.iaccCurve.empty());
+    ASSERT_FALSE(s.engine.Pair().iaccCurve.empty());
     s.SetSampleRate(kRate);  // same rate: nothing happens
-    EXPECT_EQ(s.channels[0].energyParamsValid, 1);
+    EXPECT_EQ(s.engine.Channel(0).room.energyParamsValid, 1);
     s.SetSampleRate(44100);
     EXPECT_EQ(s.maxLagSamples, 44);
-    EXPECT_EQ(s.channels[0].energyParamsValid, 0);
-    EXPECT_TRUE(s.channels[1].c50Band.empty());
-    EXPECT_TRUE(s.iaccCurve.empty());
-    EXPECT_FALSE(s.channels[0].samples.empty());
+    EXPECT_EQ(s.engine.Channel(0).room.energyParamsValid, 0);
+    EXPECT_TRUE(s.engine.Channel(1).room.c50Band.empty());
+    EXPECT_TRUE(s.engine.Pair().iaccCurve.empty());
+    EXPECT_FALSE(s.store[0].samples.empty());
     s.Build(352);
     EXPECT_EQ(s.Sets()[0]->pointCount, 2 * 44 + 1);
 }
@@ -589,12 +587,14 @@ constexpr double kNo = std::numeric_limits<double>::quiet_NaN();  // not checked
 constexpr double kEps = 1e-15;
 
 void PutResults(State& s) {
-    const auto n = static_cast<std::size_t>(s.bands.bandCount);
-    for (rq::ChannelData& ch : s.channels) {
+    const auto n = static_cast<std::size_t>(s.Bands().bandCount);
+    for (int c = 0; c < 2; ++c) {
+        rq::RoomParams& ch = s.engine.Channel(c).room;
+        rq::SpeechResult& sp = s.engine.Channel(c).speech;
         ch.t30Band.assign(n, 0.5), ch.t30 = 0.6;
         ch.t20Band.assign(n, 0.45), ch.t20 = 0.45;
         ch.edtBand.assign(n, 0.4), ch.edt = 0.3;
-        ch.reverbValid = 1;
+        ch.reverbValid = true;
         ch.c50Band.assign(n, 10.0), ch.c50 = 100.0;
         ch.c80Band.assign(n, 1.0), ch.c80 = 1.0;
         ch.d50Band.assign(n, 0.5), ch.d50 = 0.25;
@@ -604,16 +604,16 @@ void PutResults(State& s) {
         ch.tsBand.assign(n, 0.08), ch.ts = 0.1;
         ch.st1Band.assign(n, 0.1), ch.st1 = 0.01;
         ch.st2Band.assign(n, 0.2), ch.st2 = 0.2;
-        ch.energyParamsValid = 1;
-        ch.mtf.assign(7 * 14, 0.5);
-        ch.mtiSti.assign(7, 0.7);
-        ch.mtiStipa.assign(7, 0.6);
-        ch.speechValid = 1;
+        ch.energyParamsValid = true;
+        sp.mtf.assign(7 * 14, 0.5);
+        sp.mtiSti.assign(7, 0.7);
+        sp.mtiStipa.assign(7, 0.6);
+        sp.speechValid = true;
     }
-    const auto erb = static_cast<std::size_t>(s.erb.erbChannelCount);
-    s.itdErb.assign(erb, 0.0005);
-    s.ildErb.assign(erb, 3.0);
-    s.iaccLagErb.assign(erb, 0.0002);
+    const auto erb = static_cast<std::size_t>(s.Erb().erbChannelCount);
+    s.engine.Pair().itdErb.assign(erb, 0.0005);
+    s.engine.Pair().ildErb.assign(erb, 3.0);
+    s.engine.Pair().iaccLagErb.assign(erb, 0.0002);
 }
 
 std::vector<double> Taps(std::initializer_list<std::pair<int, double>> taps) {
@@ -629,8 +629,8 @@ std::unique_ptr<State> MakeState(Signal signal) {
     if (signal == kDelta) {
         s->Fill(0, Taps({{48, 102.4}}));
         s->Fill(1, Taps({{48, 51.2}}));
-        s->channels[0].splReference = 0.5;
-        s->channels[0].splOffsetDb = 94.0;
+        s->store[0].splReference = 0.5;
+        s->store[0].splOffsetDb = 94.0;
     } else if (signal == kTwoTaps) {
         s->Fill(0, Taps({{0, 0.5}, {96, 0.5}}));
     } else {
@@ -755,7 +755,7 @@ TEST(ViewRunner, ConvertedRangesFollowTheFirstCurvesChannel) {
     EXPECT_NEAR(s->currentRange[1], 1023 * 34370.0 / 48000, 1e-9);
     EXPECT_NEAR(s->currentRange[3], 1.1 * 102.4 * 100 / 32768, 1e-12);
     // Both channels normalised: the samples are fractions already, percent is times 100.
-    s->channels[0].normalized = s->channels[1].normalized = 1;
+    s->store[0].normalized = s->store[1].normalized = 1;
     s->Build(0);
     EXPECT_NEAR(s->Sets()[1]->y[48], 5120.0, 1e-9);
 }
@@ -763,7 +763,7 @@ TEST(ViewRunner, ConvertedRangesFollowTheFirstCurvesChannel) {
 TEST(ViewRunner, DecibelsOfADifferenceStayFinite) {
     using namespace rq;
     std::unique_ptr<State> s = MakeState(kPut);
-    std::fill(s->channels[1].c50Band.begin(), s->channels[1].c50Band.end(), 30.0);
+    std::fill(s->engine.Channel(1).room.c50Band.begin(), s->engine.Channel(1).room.c50Band.end(), 30.0);
     s->diffActive = 1;
     s->Build(100);  // linear: C50 10 - 30 = -20, C80 1 - 1 = 0
     ASSERT_EQ(s->Sets().size(), 2u);
@@ -842,9 +842,9 @@ TEST(ViewRunner, SavedRangesAreStoredInBaseUnitsAndComeBack) {
 TEST(ViewRunner, TransferFunctionIsMadeOnEveryBuild) {
     std::unique_ptr<State> s = MakeState(kDelta);
     s->Build(353);
-    const int calls = s->kernelCalls;
+    const int calls = s->engine.kernelCalls;
     s->Build(353);
-    EXPECT_EQ(s->kernelCalls, calls + 1);  // the spectra and the correlation are reused
+    EXPECT_EQ(s->engine.kernelCalls, calls + 1);  // the spectra and the correlation are reused
     ASSERT_EQ(s->Sets().size(), 1u);
     EXPECT_NEAR(s->Sets()[0]->y[10], 2.0, 1e-9);
 }

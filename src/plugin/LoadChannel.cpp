@@ -1,6 +1,6 @@
 // LoadChannel and WriteChannel: one file into one channel by type, and back.
 //
-// The readers (WavClass, RawFormats) only read; the order of the user's messages, the
+// The readers (ir/WavClass, ir/RawFormats) only read; the order of the user's messages, the
 // clearing and naming of channels, the preparation and the rate adoption live here.
 #include <cstdio>
 #include <cstring>
@@ -14,6 +14,13 @@ namespace rq {
 static_assert(kMaxSamples == kSampleFileFrameLimit, "a channel holds what a reader keeps");
 
 namespace {
+
+// A file the reader could not take (it does not open, its header is invalid, it holds no
+// channel or no frame): the system's own words for a file that cannot be opened.
+constexpr const char* kOpenFailedText = "Error occurred opening file\nFile will not be open";
+constexpr const char* kOpenFailedCaption = "Waring";
+constexpr const char* kTypeNotReadText =
+    "Car ambient and identification session files cannot be opened yet.";
 
 constexpr const char* kLengthLimitText =
     "The file exceeds the limit allowed (%d samples).\nThe data will be truncated.";
@@ -29,16 +36,11 @@ void NameChannel(ChannelData& ch, const char* path, int column, bool twoChannelF
     CopyText(ch.filePath, sizeof ch.filePath, path);
 }
 
-void Fill(ChannelData& ch, const std::vector<double>& column) {
-    ch.samples = column;
-    ch.sampleCount = static_cast<int>(column.size());
-}
-
 }  // namespace
 
 void PlugInState::ApplySampleRate(int rate, bool warn) {
     if (rate <= 0) return;
-    if (warn && rate != sampleRate) {
+    if (warn && rate != SampleRate()) {
         char text[160];
         std::snprintf(
             text, sizeof text,
@@ -54,11 +56,14 @@ int PlugInState::ReadWaveInto(int c, const char* path, bool interactive, int& ra
     int r = ReadWaveFile(wavFile, path, data);
     if (r == -2) {
         messages->Show("The data type does not match", "Warning", MsgButtons::Ok);
-        std::memset(channels[c].filePath, 0, sizeof channels[c].filePath);
+        std::memset(store[c].filePath, 0, sizeof store[c].filePath);
         ShowChannelName(c, " ");
         return -1;
     }
-    if (r != 0) return -1;
+    if (r != 0) {
+        if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
+        return -1;
+    }
 
     ShowChannelName(c, path);
     InvalidateChannel(c, kInvalidateNewData);
@@ -74,24 +79,24 @@ int PlugInState::ReadWaveInto(int c, const char* path, bool interactive, int& ra
     }
 
     if (data.fileChannels == 1) {
-        NameChannel(channels[c], path, c, false);
-        Fill(channels[c], data.channels[0]);
+        NameChannel(store[c], path, c, false);
+        store.Fill(c, data.channels[0]);
         filled = 1 << c;
     } else if (both) {
         const int other = 1 - c;
         InvalidateChannel(other, kInvalidateNewData);
         for (int k = 0; k < 2; ++k) {
-            NameChannel(channels[k], path, k, true);
-            Fill(channels[k], data.channels[k]);
-            ShowChannelName(k, channels[k].channelName);
+            NameChannel(store[k], path, k, true);
+            store.Fill(k, data.channels[k]);
+            ShowChannelName(k, store[k].channelName);
         }
         for (ViewSlot& v : viewSlots) v.rangeSaved = 0;
         pairLoaded = 1;
         filled = 3;
     } else {
-        NameChannel(channels[c], path, c, true);
-        Fill(channels[c], data.channels[c]);
-        ShowChannelName(c, channels[c].channelName);
+        NameChannel(store[c], path, c, true);
+        store.Fill(c, data.channels[c]);
+        ShowChannelName(c, store[c].channelName);
         filled = 1 << c;
     }
     rateOut = static_cast<int>(data.sampleRate);
@@ -100,22 +105,25 @@ int PlugInState::ReadWaveInto(int c, const char* path, bool interactive, int& ra
 }
 
 int PlugInState::ReadRawInto(int c, const char* path, int type, int count, int openAll,
-                             int& filled) {
+                             bool interactive, int& filled) {
     if (count != 2) count = 1;
     SampleFileData data;
-    if (ReadRawFile(path, type, count, data) != 0) return -1;
+    if (ReadRawFile(path, type, count, data) != 0) {
+        if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
+        return -1;
+    }
 
     const bool all = count == 2 && openAll;
     if (all) {
         for (int k = 0; k < 2; ++k) {
             InvalidateChannel(k, kInvalidateNewData);
-            NameChannel(channels[k], path, k, true);
-            ShowChannelName(k, channels[k].channelName);
+            NameChannel(store[k], path, k, true);
+            ShowChannelName(k, store[k].channelName);
         }
     } else {
         InvalidateChannel(c, kInvalidateNewData);
-        NameChannel(channels[c], path, c, count == 2);
-        ShowChannelName(c, channels[c].channelName);
+        NameChannel(store[c], path, c, count == 2);
+        ShowChannelName(c, store[c].channelName);
     }
 
     if (data.frames < 1) {
@@ -128,11 +136,11 @@ int PlugInState::ReadRawInto(int c, const char* path, int type, int count, int o
         messages->Show(text, "Warning", MsgButtons::Ok);
     }
     if (all) {
-        Fill(channels[0], data.channels[0]);
-        Fill(channels[1], data.channels[1]);
+        store.Fill(0, data.channels[0]);
+        store.Fill(1, data.channels[1]);
         filled = 3;
     } else {
-        Fill(channels[c], data.channels[count == 2 ? c : 0]);
+        store.Fill(c, data.channels[count == 2 ? c : 0]);
         filled = 1 << c;
     }
     return 0;
@@ -142,7 +150,7 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
                              int channelCount, int openAll, int /*filterIndex*/) {
     if (c < 0 || c > 1) return -1;
     if (!path || !path[0]) {
-        std::memset(channels[c].filePath, 0, sizeof channels[c].filePath);
+        std::memset(store[c].filePath, 0, sizeof store[c].filePath);
         ShowChannelName(c, " ");
         return -1;
     }
@@ -159,10 +167,14 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
         if (r < 0) return -1;
         warn = r == 1;
     } else if (type >= kFileInt8 && type <= kFileFloat64) {
-        if (ReadRawInto(c, file, type, channelCount, openAll, filled) != 0) return -1;
+        if (ReadRawInto(c, file, type, channelCount, openAll, interactive, filled) != 0)
+            return -1;
         rateToAdopt = rate;
     } else {
-        // Car-ambient and session files have their own readers; an unknown type never loads.
+        // Car-ambient and session files need readers of their own; an unknown type never
+        // loads. Either way the channel stays as it was.
+        if (interactive && (type == kFileCarAmbient || type == kFileSession))
+            messages->Show(kTypeNotReadText, "Warning", MsgButtons::Ok);
         return -1;
     }
 
@@ -175,12 +187,16 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
 
 int PlugInState::WriteChannel(int c, const char* path, int type) {
     if (c < 0 || c > 1 || !path) return 0;
-    const ChannelData& ch = channels[c];
-    std::span<const double> s(ch.samples.data(), static_cast<size_t>(ch.sampleCount));
-    if (type == kFileWave16) return WriteWaveFile(wavFile, path, s, sampleRate) == 0 ? 1 : 0;
+    const ChannelData& ch = store[c];
+    // Integer files get the channel at the scale it was loaded in, so a normalised channel is
+    // not saved as fractions that truncate to zero; float files keep the values shown.
+    const bool integer = type == kFileWave16 || type == kFileInt8 || type == kFileInt16 ||
+                         type == kFileInt32;
+    const std::vector<double> samples =
+        integer ? store.FileScaleSamples(c) : std::vector<double>(ch.All().begin(), ch.All().end());
+    if (type == kFileWave16) return WriteWaveFile(wavFile, path, samples, SampleRate()) == 0 ? 1 : 0;
     if (type < kFileInt8 || type > kFileFloat64 || ch.sampleCount == 0) return 0;
-    WriteRawFile(path, type, s);
-    return 1;  // a raw file that cannot be created still reports success
+    return WriteRawFile(path, type, samples) == 0 ? 1 : 0;
 }
 
 }  // namespace rq

@@ -1,0 +1,332 @@
+// The results engine: Ensure*, the drops and the bank designs.
+#include "engine/Results.h"
+
+#include <algorithm>
+
+#include "analysis/Decay.h"
+#include "analysis/Spectrum.h"
+
+namespace rq {
+
+// ---- records ------------------------------------------------------------------------------
+
+const std::vector<double>& PhaseRecord::Of(int phaseView) const {
+    switch (std::clamp(phaseView, 0, 3)) {
+        case 0: return wrapped;
+        case 1: return unwrapped;
+        case 2: return groupDelayWrapped;
+        default: return groupDelayUnwrapped;
+    }
+}
+
+void PhaseRecord::Free() {
+    FreeVector(wrapped);
+    FreeVector(unwrapped);
+    FreeVector(groupDelayWrapped);
+    FreeVector(groupDelayUnwrapped);
+}
+
+void ChannelResults::FreeSpectrumFamily() {
+    FreeVector(spectrum);
+    FreeVector(magnitude);
+    phase.Free();
+    FreeVector(cepstrum);
+    fftLength = 0;
+}
+
+void ChannelResults::FreeBandResults() {
+    room = RoomParams{};
+    energyStatus = reverbStatus = 0;
+}
+
+void ChannelResults::FreeDecay() {
+    FreeVector(etc);
+    FreeVector(schroeder);
+    speech = SpeechResult{};
+    speechStatus = 0;
+}
+
+// ---- configuration ------------------------------------------------------------------------
+
+ResultsEngine::ResultsEngine(const ChannelStore& store, int sampleRate, int bandDivision)
+    : store_(store), rate_(sampleRate) {
+    BuildBandFilters(bands_, bandDivision, rate_);
+    BuildErbFilters(erb_, rate_, kErbLowHz, kErbHighHz);
+}
+
+ResultsEngine::~ResultsEngine() {
+    FreeErbFilters(erb_);
+    FreeBandFilters(bands_);
+}
+
+void ResultsEngine::SetSampleRate(int rate) {
+    rate_ = rate;
+    const int division = bands_.bandDivision;
+    BuildBandFilters(bands_, division, rate);
+    BuildErbFilters(erb_, rate, kErbLowHz, kErbHighHz);
+    // Everything measured in bands, in seconds or against the ERB bank is stale now; so are
+    // the band-averaged magnitudes and the transfer function built from them.
+    for (ChannelResults& r : channels_) {
+        r.FreeBandResults();
+        r.speech = SpeechResult{};
+        FreeVector(r.magnitude);
+    }
+    DropPair();
+    DropTransfer();
+}
+
+void ResultsEngine::SetBandDivision(int division) {
+    BuildBandFilters(bands_, division, rate_);
+}
+
+// ---- invalidation -------------------------------------------------------------------------
+
+void ResultsEngine::Drop(int c, int mode) {
+    ChannelResults& r = Channel(c);
+    r.FreeSpectrumFamily();
+    r.FreeBandResults();
+    DropTransfer();
+    if (mode == kInvalidateNewData || mode == kInvalidateSelection) r.FreeDecay();
+    DropPair();
+}
+
+void ResultsEngine::DropPair() {
+    FreeVector(pair_.iaccCurve);
+    FreeVector(pair_.itdGccCurve);
+    FreeVector(pair_.iaccLagErb);
+    FreeVector(pair_.itdErb);
+    FreeVector(pair_.ildErb);
+}
+
+void ResultsEngine::DropTransfer() { FreeVector(pair_.itfCurve); }
+
+void ResultsEngine::DropMagnitudes() {
+    for (ChannelResults& r : channels_) FreeVector(r.magnitude);
+    DropTransfer();
+}
+
+void ResultsEngine::DropStaleLagCurves(int maxLag) {
+    const std::size_t points = static_cast<std::size_t>(2 * std::max(maxLag, 0) + 1);
+    if (pair_.iaccCurve.size() != points) FreeVector(pair_.iaccCurve);
+    if (pair_.itdGccCurve.size() != points) FreeVector(pair_.itdGccCurve);
+}
+
+void ResultsEngine::DropStaleSpectrum(int c, int n) {
+    ChannelResults& r = Channel(c);
+    if (r.spectrum.empty() || static_cast<int>(r.spectrum.size()) == n) return;
+    r.FreeSpectrumFamily();
+    DropTransfer();
+}
+
+// ---- channel records ----------------------------------------------------------------------
+
+ChannelRange ResultsEngine::RangeOf(int c) const {
+    const ChannelData& ch = store_[c];
+    ChannelRange r;
+    r.samples = ch.All();
+    const int n = static_cast<int>(r.samples.size());
+    r.selStart = std::clamp(ch.selStart, 0, std::max(n - 1, 0));
+    r.selEnd = std::clamp(ch.selEnd, r.selStart - 1, n - 1);
+    r.arrivalIndex = std::clamp(ch.arrivalIndex, 0, std::max(n, 0));
+    r.sampleRate = rate_;
+    return r;
+}
+
+int ResultsEngine::SpectrumSteps(int c, int n) const {
+    const ChannelResults& r = Channel(c);
+    return r.spectrum.empty() || static_cast<int>(r.spectrum.size()) != n
+               ? std::max(store_[c].sampleCount / std::max(n, 1), 1)
+               : 0;
+}
+
+bool ResultsEngine::EnsureSpectrum(int c, const SpectrumSettings& s, StatusRecord& st,
+                                   Progress& p) {
+    ChannelResults& r = Channel(c);
+    DropStaleSpectrum(c, s.fftLength);
+    if (!r.spectrum.empty()) return true;
+    if (st.Cancelled()) return false;
+    ++kernelCalls;
+    r.fftLength = s.fftLength;
+    const int status = ComputeSpectrum(store_[c].Selection(), s.fftLength, s.windowType,
+                                       r.spectrum, &p);
+    if (status != kStatusDone) FreeVector(r.spectrum);
+    st.Add(status);
+    return !r.spectrum.empty();
+}
+
+bool ResultsEngine::EnsureMagnitude(int c, const SpectrumSettings& s, StatusRecord& st,
+                                    Progress& p) {
+    ChannelResults& r = Channel(c);
+    if (!EnsureSpectrum(c, s, st, p)) return false;
+    if (!r.magnitude.empty()) return true;
+    if (st.Cancelled()) return false;
+    ++kernelCalls;
+    const int status = ComputeMagnitude(r.spectrum, s.smoothing, rate_, r.magnitude, &p);
+    if (status != kStatusDone) FreeVector(r.magnitude);
+    st.Add(status);
+    return !r.magnitude.empty();
+}
+
+bool ResultsEngine::EnsurePhase(int c, const SpectrumSettings& s, StatusRecord& st, Progress& p) {
+    ChannelResults& r = Channel(c);
+    if (!EnsureSpectrum(c, s, st, p)) return false;
+    if (r.phase.Complete()) return true;
+    if (st.Cancelled()) return false;
+    ++kernelCalls;
+    st.Add(ComputePhase(r.spectrum, r.phase.wrapped, r.phase.unwrapped, r.phase.groupDelayWrapped,
+                        r.phase.groupDelayUnwrapped, &p));
+    return r.phase.Complete();
+}
+
+bool ResultsEngine::EnsureCepstrum(int c, const SpectrumSettings& s, StatusRecord& st,
+                                   Progress& p) {
+    ChannelResults& r = Channel(c);
+    if (!EnsureSpectrum(c, s, st, p)) return false;
+    if (!r.cepstrum.empty()) return true;
+    if (st.Cancelled()) return false;
+    if (!p.Step()) {
+        st.Add(kStatusCancelled);
+        return false;
+    }
+    ++kernelCalls;
+    st.Add(ComputeCepstrum(r.spectrum, r.cepstrum));
+    return !r.cepstrum.empty();
+}
+
+namespace {
+
+// A decay curve of the whole channel, made once; one progress step when it has to be made.
+bool EnsureDecayCurve(std::span<const double> samples, std::vector<double>& curve,
+                      int (*kernel)(std::span<const double>, std::vector<double>&),
+                      int& kernelCalls, StatusRecord& st, Progress& p) {
+    if (!curve.empty()) return true;
+    if (st.Cancelled()) return false;
+    if (!p.Step()) {
+        st.Add(kStatusCancelled);
+        return false;
+    }
+    ++kernelCalls;
+    st.Add(kernel(samples, curve));
+    return !curve.empty();
+}
+
+}  // namespace
+
+bool ResultsEngine::EnsureEtc(int c, StatusRecord& st, Progress& p) {
+    return EnsureDecayCurve(store_[c].All(), Channel(c).etc, EnergyTimeCurve, kernelCalls, st, p);
+}
+
+bool ResultsEngine::EnsureSchroeder(int c, StatusRecord& st, Progress& p) {
+    return EnsureDecayCurve(store_[c].All(), Channel(c).schroeder, SchroederCurve, kernelCalls, st,
+                            p);
+}
+
+bool ResultsEngine::EnsureEnergy(int c, StatusRecord& st, Progress& p) {
+    ChannelResults& r = Channel(c);
+    if (r.room.energyParamsValid) return true;
+    if (st.Cancelled()) return false;
+    // The energy kernel fills only its own set; the reverberation set stays as it is.
+    RoomParams q;
+    ++kernelCalls;
+    const int status = ComputeEnergyParameters(RangeOf(c), bands_, q, &p);
+    st.Add(status);
+    r.room.c50 = q.c50, r.room.c80 = q.c80, r.room.d50 = q.d50, r.room.d80 = q.d80;
+    r.room.l50 = q.l50, r.room.l80 = q.l80, r.room.ts = q.ts, r.room.st1 = q.st1;
+    r.room.st2 = q.st2;
+    r.room.c50Band = std::move(q.c50Band), r.room.c80Band = std::move(q.c80Band);
+    r.room.d50Band = std::move(q.d50Band), r.room.d80Band = std::move(q.d80Band);
+    r.room.l50Band = std::move(q.l50Band), r.room.l80Band = std::move(q.l80Band);
+    r.room.tsBand = std::move(q.tsBand);
+    r.room.st1Band = std::move(q.st1Band), r.room.st2Band = std::move(q.st2Band);
+    r.room.energyParamsValid = q.energyParamsValid;
+    r.energyStatus = status;
+    return r.room.energyParamsValid;
+}
+
+bool ResultsEngine::EnsureReverb(int c, StatusRecord& st, Progress& p) {
+    ChannelResults& r = Channel(c);
+    if (r.room.reverbValid) return true;
+    if (st.Cancelled()) return false;
+    RoomParams q;
+    ++kernelCalls;
+    const int status = ComputeReverberation(RangeOf(c), bands_, q, &p);
+    st.Add(status);
+    r.room.edt = q.edt, r.room.t20 = q.t20, r.room.t30 = q.t30;
+    r.room.edtBand = std::move(q.edtBand), r.room.t20Band = std::move(q.t20Band);
+    r.room.t30Band = std::move(q.t30Band);
+    r.room.reverbValid = q.reverbValid;
+    r.reverbStatus = status;
+    return r.room.reverbValid;
+}
+
+bool ResultsEngine::EnsureSpeech(int c, StatusRecord& st, Progress& p) {
+    ChannelResults& r = Channel(c);
+    if (r.speech.speechValid) return true;
+    if (st.Cancelled()) return false;
+    ++kernelCalls;
+    const int status = ComputeSpeechIndices(RangeOf(c), r.speech, &p);
+    st.Add(status);
+    r.speechStatus = status;
+    if (r.speech.speechValid) r.alcons = r.speech.alcons;
+    return r.speech.speechValid;
+}
+
+// ---- pair records -------------------------------------------------------------------------
+
+bool ResultsEngine::PairEligible() const {
+    return store_[0].RoomEligible() && store_[1].RoomEligible();
+}
+
+bool ResultsEngine::EnsureIacc(int maxLag, StatusRecord& st, Progress& p) {
+    DropStaleLagCurves(maxLag);
+    if (!pair_.iaccCurve.empty()) return true;
+    if (st.Cancelled() || !PairEligible()) return false;
+    ++kernelCalls;
+    st.Add(NormalisedCrossCorrelation(std::max(maxLag, 0), store_[0].Selection(),
+                                      store_[1].Selection(), pair_.iaccCurve, &p));
+    return !pair_.iaccCurve.empty();
+}
+
+bool ResultsEngine::EnsureGcc(int maxLag, StatusRecord& st, Progress& p) {
+    DropStaleLagCurves(maxLag);
+    if (!pair_.itdGccCurve.empty()) return true;
+    if (st.Cancelled() || !PairEligible()) return false;
+    ++kernelCalls;
+    st.Add(PhaseTransformCorrelation(store_[0].Selection(), store_[1].Selection(),
+                                     pair_.itdGccCurve, std::max(maxLag, 0), &p));
+    return !pair_.itdGccCurve.empty();
+}
+
+bool ResultsEngine::EnsureTransfer(const SpectrumSettings& s, int maxLag, StatusRecord& st,
+                                   Progress& p) {
+    if (pair_.itfCurve.size() != static_cast<std::size_t>(s.fftLength / 2 + 1)) DropTransfer();
+    const bool gcc = EnsureGcc(maxLag, st, p);
+    const bool left = EnsureSpectrum(0, s, st, p);
+    const bool right = EnsureSpectrum(1, s, st, p);
+    if (!pair_.itfCurve.empty()) return true;
+    if (st.Cancelled() || !gcc || !left || !right) return false;
+    ++kernelCalls;
+    st.Add(ComputeInterauralTransfer(pair_.itdGccCurve, std::max(maxLag, 0), Channel(0).spectrum,
+                                     Channel(1).spectrum, s.smoothing, rate_, pair_.itfCurve, &p));
+    return !pair_.itfCurve.empty();
+}
+
+bool ResultsEngine::EnsureErbDifferences(StatusRecord& st, Progress& p) {
+    if (!pair_.itdErb.empty() && !pair_.ildErb.empty()) return true;
+    if (st.Cancelled() || !PairEligible()) return false;
+    ++kernelCalls;
+    st.Add(ErbTimeAndLevelDifferences(erb_, rate_, store_[0].Selection(), store_[1].Selection(),
+                                      pair_.itdErb, pair_.ildErb, erb_.erbChannelCount, &p));
+    return !pair_.itdErb.empty() && !pair_.ildErb.empty();
+}
+
+bool ResultsEngine::EnsureErbLags(int maxLag, StatusRecord& st, Progress& p) {
+    if (!pair_.iaccLagErb.empty()) return true;
+    if (st.Cancelled() || !PairEligible()) return false;
+    ++kernelCalls;
+    st.Add(ErbCorrelationLags(erb_, rate_, store_[0].Selection(), store_[1].Selection(),
+                              erb_.erbChannelCount, std::max(maxLag, 0), pair_.iaccLagErb, &p));
+    return !pair_.iaccLagErb.empty();
+}
+
+}  // namespace rq

@@ -1,0 +1,150 @@
+// ResultsEngine: every analysis result of the two channels and of the pair, computed on
+// demand and cached as whole records, and dropped by what makes them stale.
+//
+// The view runner, the table, the export, the waterfall and the command-line tool ask this
+// engine; no one else calls the analysis kernels. An Ensure* call computes its record when it
+// is missing (an empty vector or a cleared valid flag) and returns whether it is there now;
+// it adds the kernel's status to the caller's StatusRecord and does nothing once that record
+// holds a cancel. Progress: the kernels step the caller's Progress; the caller begins and
+// ends it (one bar spans several records and both channels), and the *Steps queries say
+// how many steps a missing record will take.
+//
+// The engine owns the band banks (octave / third octave and gammatone), designed for its
+// sample rate. It reads the channels' working samples, selections and arrivals from the
+// store it is given; whoever changes those drops the stale records (Drop, by the
+// invalidation modes of engine/Channel.h).
+//
+// One thread at a time per engine. The banks are read-only designs once built, so several
+// threads may filter with them.
+#pragma once
+
+#include <vector>
+
+#include "analysis/BandFilters.h"
+#include "analysis/Binaural.h"
+#include "analysis/Progress.h"
+#include "analysis/RoomAcoustics.h"
+#include "analysis/Speech.h"
+#include "engine/ChannelStore.h"
+#include "engine/Status.h"
+
+namespace rq {
+
+// The analysis settings the spectrum family depends on.
+struct SpectrumSettings {
+    int fftLength = 4096;  // N, a power of two
+    int windowType = 0;    // window code 0 .. 8
+    int smoothing = 0;     // magnitude smoothing code
+};
+
+// The four phase arrays, N/2+1 bins each.
+struct PhaseRecord {
+    std::vector<double> wrapped;              // radians in (-pi, pi]
+    std::vector<double> unwrapped;            // radians
+    std::vector<double> groupDelayWrapped;    // samples
+    std::vector<double> groupDelayUnwrapped;  // samples
+    bool Complete() const {
+        return !wrapped.empty() && !unwrapped.empty() && !groupDelayWrapped.empty() &&
+               !groupDelayUnwrapped.empty();
+    }
+    // The array of phase sub-view 0 .. 3 (wrapped, unwrapped, the two group delays).
+    const std::vector<double>& Of(int phaseView) const;
+    void Free();
+};
+
+// Everything computed from one channel.
+struct ChannelResults {
+    int fftLength = 0;              // N of the spectrum family below (0: none)
+    std::vector<double> spectrum;   // packed spectrum of the selection, N values
+    std::vector<double> magnitude;  // N/2+1, linear, divided by N, smoothed
+    PhaseRecord phase;
+    std::vector<double> cepstrum;   // N, |real cepstrum|
+    std::vector<double> etc;        // sampleCount, linear energy ratio
+    std::vector<double> schroeder;  // sampleCount, linear energy ratio
+    RoomParams room;                // energy and reverberation sets with their valid flags
+    int energyStatus = 0;           // kernel status of the energy set, once valid
+    int reverbStatus = 0;           // kernel status of the reverberation set, once valid
+    SpeechResult speech;            // speechValid says whether it is there
+    int speechStatus = 0;
+    double alcons = 150.0;  // the last ALcons computed, percent; survives every drop
+
+    void FreeSpectrumFamily();  // spectrum, magnitude, phases, cepstrum
+    void FreeBandResults();     // both room-acoustic sets
+    void FreeDecay();           // ETC and Schroeder curves, the speech set
+};
+
+class ResultsEngine {
+public:
+    ResultsEngine(const ChannelStore& store, int sampleRate, int bandDivision);
+    ~ResultsEngine();
+    ResultsEngine(const ResultsEngine&) = delete;
+    ResultsEngine& operator=(const ResultsEngine&) = delete;
+
+    // ---- configuration
+    int SampleRate() const { return rate_; }
+    const BandBank& Bands() const { return bands_; }
+    const ErbBank& Erb() const { return erb_; }
+    // Designs both banks for `rate` (Hz, 0 for none) and drops every result that depends on
+    // the rate or the banks: band results, speech sets, magnitudes, the pair's results.
+    void SetSampleRate(int rate);
+    // Designs the band bank for a division (7 octave, else third octave); drops nothing.
+    void SetBandDivision(int division);
+
+    // ---- records
+    ChannelResults& Channel(int c) { return channels_[c == 1 ? 1 : 0]; }
+    const ChannelResults& Channel(int c) const { return channels_[c == 1 ? 1 : 0]; }
+    BinauralResult& Pair() { return pair_; }
+    const BinauralResult& Pair() const { return pair_; }
+
+    // ---- invalidation
+    // What InvalidateChannel(c, mode) drops: the spectrum family, both room-acoustic sets, the
+    // transfer function and the pair's results for every mode; the decay curves and the speech
+    // set too for new data and selection changes.
+    void Drop(int c, int mode);
+    void DropPair();       // the pair's results except the transfer function
+    void DropTransfer();   // the transfer function
+    void DropMagnitudes(); // both magnitudes and the transfer function (smoothing changed)
+    // Lag curves made for another lag range than +-maxLag are stale.
+    void DropStaleLagCurves(int maxLag);
+    // A spectrum made with another length than N is stale with everything derived from it.
+    void DropStaleSpectrum(int c, int n);
+
+    // ---- channel records
+    bool EnsureSpectrum(int c, const SpectrumSettings& s, StatusRecord& st, Progress& p);
+    bool EnsureMagnitude(int c, const SpectrumSettings& s, StatusRecord& st, Progress& p);
+    bool EnsurePhase(int c, const SpectrumSettings& s, StatusRecord& st, Progress& p);
+    // One step of its own.
+    bool EnsureCepstrum(int c, const SpectrumSettings& s, StatusRecord& st, Progress& p);
+    // Over all samples; one step each.
+    bool EnsureEtc(int c, StatusRecord& st, Progress& p);
+    bool EnsureSchroeder(int c, StatusRecord& st, Progress& p);
+    // From the arrival (or the selection start) to the selection end, broadband and per band.
+    bool EnsureEnergy(int c, StatusRecord& st, Progress& p);
+    bool EnsureReverb(int c, StatusRecord& st, Progress& p);
+    bool EnsureSpeech(int c, StatusRecord& st, Progress& p);
+
+    // ---- pair records (both channels hold 1 .. kMaxSamples samples; the selections)
+    bool EnsureIacc(int maxLag, StatusRecord& st, Progress& p);
+    bool EnsureGcc(int maxLag, StatusRecord& st, Progress& p);
+    bool EnsureTransfer(const SpectrumSettings& s, int maxLag, StatusRecord& st, Progress& p);
+    bool EnsureErbDifferences(StatusRecord& st, Progress& p);  // ITD and ILD together
+    bool EnsureErbLags(int maxLag, StatusRecord& st, Progress& p);
+
+    // ---- steps a missing record will take (0 when it is there)
+    int SpectrumSteps(int c, int n) const;
+    // The range of channel c the room-acoustic and speech kernels read.
+    ChannelRange RangeOf(int c) const;
+    bool PairEligible() const;
+
+    int kernelCalls = 0;  // kernel calls made, ever (tests and benchmarks watch the cache)
+
+private:
+    const ChannelStore& store_;
+    int rate_ = 0;
+    BandBank bands_;
+    ErbBank erb_;
+    ChannelResults channels_[2];
+    BinauralResult pair_;
+};
+
+}  // namespace rq

@@ -1,5 +1,0 @@
-rq_core_test(analysis_tests SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/SpectrumTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DecayTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BandFiltersTest.cpp
-  LIBS rq_analysis)
