@@ -30,6 +30,8 @@
 
 namespace rq::dsp {
 
+// The longest cascades in use have four stages (gammatone channels, DC reject); eight leave
+// room and keep a state small enough for the stack.
 constexpr int kMaxBiquadStages = 8;
 
 struct Iir4Taps {

@@ -221,7 +221,7 @@ TEST(Iir4Taps, UnusableTapsAreRefusedAndTheOldOnesKept) {
         EXPECT_EQ(std::vector<double>(taps.b, taps.b + 5), kBn);
         EXPECT_EQ(std::vector<double>(taps.a, taps.a + 5), kAn);
     }
-    // Filtering with the zero-filled taps of a fresh design is the identity.
+    // A fresh design is the identity.
     const std::vector<double> x = Noise(40, 8);
     std::vector<double> y(40);
     rq::dsp::Iir4State s;
