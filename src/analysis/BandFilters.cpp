@@ -97,10 +97,9 @@ int BuildBandFilters(BandBank& bank, int bandDivision, int sampleRate) {
         else
             DesignBandPass(taps, std::max(0.0, centre / k / fs), std::min(0.5, centre * k / fs),
                            1.0);
-        dsp::Iir4 filter;
-        filter.SetTaps(taps.data(), taps.data() + 5);
-        filter.Reset();
-        bank.bandFilters.push_back(filter);
+        dsp::Iir4Taps design;
+        design.Set(taps.data(), taps.data() + 5);
+        bank.bandFilters.push_back(design);
     }
     bank.bandCount = designed;
     return designed;
@@ -116,15 +115,15 @@ void FreeBandFilters(BandBank& bank) {
     bank.bandCount = 0;
 }
 
-int FilterBand(const BandBank& bank, int band, std::span<const double> in, std::vector<double>& out) {
+int FilterBand(const BandBank& bank, int band, std::span<const double> in,
+               std::vector<double>& out) {
     if (band < 0 || band >= bank.bandCount || band >= static_cast<int>(bank.bandFilters.size())) {
         out.clear();
         return kStatusNothing;
     }
     out.resize(in.size());
-    dsp::Iir4 filter = bank.bandFilters[band];
-    filter.Reset();
-    filter.Filter(in.data(), out.data(), static_cast<int>(in.size()));
+    dsp::Iir4State state;
+    dsp::Filter(bank.bandFilters[band], state, in.data(), out.data(), static_cast<int>(in.size()));
     return kStatusDone;
 }
 
@@ -135,7 +134,7 @@ int BuildErbFilters(ErbBank& bank, int sampleRate, double lowHz, double highHz) 
     static constexpr double kIdentity[24] = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0,
                                              1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
     bank.erbFilters.resize(kErbChannels);
-    for (dsp::BiquadCascade& f : bank.erbFilters) f.SetTaps(kIdentity, 4);
+    for (dsp::BiquadTaps& f : bank.erbFilters) f.Set(kIdentity, 4);
 
     // Centres equally spaced on the ERB scale, from highHz down, then reversed to ascend.
     bank.erbCentres.resize(kErbChannels);
@@ -177,14 +176,13 @@ int BuildErbFilters(ErbBank& bank, int sampleRate, double lowHz, double highHz) 
         const double den = std::abs(-2.0 * std::exp(-2.0 * b * t) - 2.0 * z2 +
                                     2.0 * (1.0 + z2) * std::exp(-b * t));
         const double gain = top / std::pow(den, 4);
-        if (!(gain > 0.0) || !std::isfinite(gain)) continue;  // keeps the identity cascade
+        if (!(gain > 0.0) || !std::isfinite(gain)) continue;  // keeps the identity design
 
         const double taps[24] = {t / gain, a11 / gain, 0, 1, a1, a2,  //
                                  t,        a12,        0, 1, a1, a2,  //
                                  t,        a13,        0, 1, a1, a2,  //
                                  t,        a14,        0, 1, a1, a2};
-        bank.erbFilters[designed].SetTaps(taps, 4);
-        bank.erbFilters[designed].Reset();
+        bank.erbFilters[designed].Set(taps, 4);
     }
     bank.erbFilters.resize(designed);
     bank.erbChannelCount = designed;
@@ -199,16 +197,17 @@ void FreeErbFilters(ErbBank& bank) {
     bank.erbChannelCount = 0;
 }
 
-int FilterErb(ErbBank& bank, int channel, std::span<const double> in, std::vector<double>& out) {
+int FilterErb(const ErbBank& bank, int channel, std::span<const double> in,
+              std::vector<double>& out) {
     if (channel < 0 || channel >= bank.erbChannelCount ||
         channel >= static_cast<int>(bank.erbFilters.size())) {
         out.clear();
         return kStatusNothing;
     }
     out.resize(in.size());
-    dsp::BiquadCascade& filter = bank.erbFilters[channel];
-    filter.Reset();
-    filter.Filter(in.data(), out.data(), static_cast<int>(in.size()));
+    dsp::BiquadState state;
+    dsp::Filter(bank.erbFilters[channel], state, in.data(), out.data(),
+                static_cast<int>(in.size()));
     return kStatusDone;
 }
 

@@ -143,16 +143,16 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
     const double fs = sampleRate > 0 ? sampleRate : 1.0;
 
     for (int c = 0; c < channels; ++c) {
-        dsp::BiquadCascade filter = bank.erbFilters[static_cast<size_t>(c)];
+        const dsp::BiquadTaps& design = bank.erbFilters[static_cast<size_t>(c)];
         std::copy(left.begin(), left.end(), bl.begin());
         std::fill(bl.begin() + nl, bl.end(), 0.0);
-        filter.Reset();
-        filter.Filter(bl.data(), nl + kErbPad);
+        dsp::BiquadState state;
+        dsp::Filter(design, state, bl.data(), nl + kErbPad);
         bool go = StepOk(progress);
         std::copy(right.begin(), right.end(), br.begin());
         std::fill(br.begin() + nr, br.end(), 0.0);
-        filter.Reset();
-        filter.Filter(br.data(), nr + kErbPad);
+        state.Reset();
+        dsp::Filter(design, state, br.data(), nr + kErbPad);
         go = StepOk(progress) && go;
 
         const std::span<const double> fl(bl.data() + kErbPad, static_cast<size_t>(nl));
@@ -219,11 +219,11 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<co
     tr.reserve(k / 2 + 1);
 
     for (int c = 0; c < channels; ++c) {
-        dsp::BiquadCascade filter = bank.erbFilters[static_cast<size_t>(c)];
-        filter.Reset();
-        filter.Filter(left.data(), a.data(), static_cast<int>(left.size()));
-        filter.Reset();
-        filter.Filter(right.data(), b.data(), static_cast<int>(right.size()));
+        const dsp::BiquadTaps& design = bank.erbFilters[static_cast<size_t>(c)];
+        dsp::BiquadState state;
+        dsp::Filter(design, state, left.data(), a.data(), static_cast<int>(left.size()));
+        state.Reset();
+        dsp::Filter(design, state, right.data(), b.data(), static_cast<int>(right.size()));
 
         RisingZeroCrossings(a, sampleRate, tl);
         RisingZeroCrossings(b, sampleRate, tr);

@@ -256,9 +256,8 @@ int ComputeEnergyParameters(const ChannelRange& ch, const BandBank& bank, RoomPa
     const int filtered = r.start + r.count;
     std::vector<double> work(static_cast<size_t>(filtered));
     for (int b = 0; b < bands; ++b) {
-        dsp::Iir4 filter = bank.bandFilters[b];
-        filter.Reset();
-        filter.Filter(ch.samples.data(), work.data(), filtered);
+        dsp::Iir4State state;
+        dsp::Filter(bank.bandFilters[b], state, ch.samples.data(), work.data(), filtered);
         const std::span<const double> band(work.data() + r.start + 4, static_cast<size_t>(m));
         StoreEnergyBand(EnergyValuesFrom(SumEnergies(band, lim, ch.sampleRate)), out, b);
         if (progress && !progress->Step()) {
@@ -308,9 +307,8 @@ int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParam
     const int m = r.count - 4;
     if (m < 1) return kStatusNothing;
     for (int b = 0; b < bands; ++b) {
-        dsp::Iir4 filter = bank.bandFilters[b];
-        filter.Reset();
-        filter.Filter(ch.samples.data(), work.data(), filtered);
+        dsp::Iir4State state;
+        dsp::Filter(bank.bandFilters[b], state, ch.samples.data(), work.data(), filtered);
         DecayTimes bt;
         DecayTimesOf(std::span<const double>(work.data() + r.start + 4, static_cast<size_t>(m)), fs,
                      lin.data(), db.data(), nullptr, bt);

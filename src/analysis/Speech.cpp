@@ -140,10 +140,10 @@ int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* pr
             std::array<double, 10> taps{};
             DesignBandPass(taps, centre / std::numbers::sqrt2 / fs,
                            std::min(0.5, centre * std::numbers::sqrt2 / fs), 1.0);
-            dsp::Iir4 filter;
-            filter.SetTaps(taps.data(), taps.data() + 5);
-            filter.Reset();
-            filter.Filter(ch.samples.data() + start, e.data(), c);
+            dsp::Iir4Taps design;
+            design.Set(taps.data(), taps.data() + 5);
+            dsp::Iir4State state;
+            dsp::Filter(design, state, ch.samples.data() + start, e.data(), c);
             for (double& v : e) v *= v;
 
             double* m = out.mtf.data() + k * kModulationCount;

@@ -2,9 +2,11 @@
 //
 // Transposed form II keeps one state value per order and adds the products closest to the
 // output last, which keeps rounding noise low for the narrow low-frequency bands the
-// analysis filters are made of. State is copied into locals for the loop and written back.
+// analysis filters are made of. State is copied into locals for the loop and written back,
+// so the taps are only read and the loop does not store through a pointer it also loads.
 #include "dsp/Iir.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rq::dsp {
@@ -19,31 +21,59 @@ bool AllFinite(const double* v, int n) {
 
 }  // namespace
 
-Iir4::Iir4() : b_{1, 0, 0, 0, 0}, a_{1, 0, 0, 0, 0}, z_{0, 0, 0, 0} {}
+// ---- designs and states -------------------------------------------------------------------
 
-void Iir4::SetTaps(const double b[5], const double a[5]) {
-    if (b == nullptr || a == nullptr || a[0] == 0.0 || !AllFinite(b, 5) || !AllFinite(a, 5)) {
-        return;  // no usable normalisation: keep what there is
+bool Iir4Taps::Set(const double nb[5], const double na[5]) {
+    if (nb == nullptr || na == nullptr || na[0] == 0.0 || !AllFinite(nb, 5) || !AllFinite(na, 5)) {
+        return false;  // no usable normalisation: keep what there is
     }
-    const double g = 1.0 / a[0];
+    const double g = 1.0 / na[0];
     for (int i = 0; i < 5; ++i) {
-        b_[i] = b[i] * g;
-        a_[i] = a[i] * g;
+        b[i] = nb[i] * g;
+        a[i] = na[i] * g;
     }
-    a_[0] = 1.0;
+    a[0] = 1.0;
+    return true;
 }
 
-void Iir4::Reset() {
-    for (double& z : z_) z = 0.0;
+void Iir4State::Reset() {
+    for (double& v : z) v = 0.0;
 }
 
-void Iir4::Filter(double* inout, int n) { Filter(inout, inout, n); }
+bool BiquadTaps::Set(const double* taps, int count) {
+    if (count < 0 || count > kMaxBiquadStages || (count > 0 && taps == nullptr)) {
+        stages = 0;
+        return false;
+    }
+    stages = count;
+    for (int i = 0; i < count; ++i) {
+        const double* t = taps + 6 * i;
+        BiquadStage& st = stage[i];
+        if (t[3] == 0.0 || !AllFinite(t, 6)) {
+            st = BiquadStage{};  // unusable stage: pass through
+        } else {
+            const double g = 1.0 / t[3];
+            st.b0 = t[0] * g;
+            st.b1 = t[1] * g;
+            st.b2 = t[2] * g;
+            st.a1 = t[4] * g;
+            st.a2 = t[5] * g;
+        }
+    }
+    return true;
+}
 
-void Iir4::Filter(const double* in, double* out, int n) {
+void BiquadState::Reset() {
+    for (double& v : z) v = 0.0;
+}
+
+// ---- filtering ----------------------------------------------------------------------------
+
+void Filter(const Iir4Taps& taps, Iir4State& state, const double* in, double* out, int n) {
     if (in == nullptr || out == nullptr || n <= 0) return;
-    const double b0 = b_[0], b1 = b_[1], b2 = b_[2], b3 = b_[3], b4 = b_[4];
-    const double a1 = a_[1], a2 = a_[2], a3 = a_[3], a4 = a_[4];
-    double z0 = z_[0], z1 = z_[1], z2 = z_[2], z3 = z_[3];
+    const double b0 = taps.b[0], b1 = taps.b[1], b2 = taps.b[2], b3 = taps.b[3], b4 = taps.b[4];
+    const double a1 = taps.a[1], a2 = taps.a[2], a3 = taps.a[3], a4 = taps.a[4];
+    double z0 = state.z[0], z1 = state.z[1], z2 = state.z[2], z3 = state.z[3];
     for (int i = 0; i < n; ++i) {
         const double x = in[i];
         const double y = b0 * x + z0;
@@ -53,46 +83,20 @@ void Iir4::Filter(const double* in, double* out, int n) {
         z3 = b4 * x - a4 * y;
         out[i] = y;
     }
-    z_[0] = z0;
-    z_[1] = z1;
-    z_[2] = z2;
-    z_[3] = z3;
+    state.z[0] = z0;
+    state.z[1] = z1;
+    state.z[2] = z2;
+    state.z[3] = z3;
 }
 
-const double* Iir4::B() const { return b_; }
-const double* Iir4::A() const { return a_; }
-
-void BiquadCascade::SetTaps(const double* taps, int stages) {
-    if (stages < 0 || (stages > 0 && taps == nullptr)) stages = 0;
-    const bool keep = stages == Stages();
-    if (!keep) stages_.assign(static_cast<size_t>(stages), Stage{});
-    for (int i = 0; i < stages; ++i) {
-        const double* t = taps + 6 * i;
-        Stage& st = stages_[i];
-        if (t[3] == 0.0 || !AllFinite(t, 6)) {
-            st.b0 = 1.0;  // unusable stage: pass through
-            st.b1 = st.b2 = st.a1 = st.a2 = 0.0;
-        } else {
-            const double g = 1.0 / t[3];
-            st.b0 = t[0] * g;
-            st.b1 = t[1] * g;
-            st.b2 = t[2] * g;
-            st.a1 = t[4] * g;
-            st.a2 = t[5] * g;
-        }
-        if (!keep) st.z1 = st.z2 = 0.0;
-    }
+void Filter(const Iir4Taps& taps, Iir4State& state, double* inout, int n) {
+    Filter(taps, state, inout, inout, n);
 }
 
-void BiquadCascade::Reset() {
-    for (Stage& st : stages_) st.z1 = st.z2 = 0.0;
-}
-
-void BiquadCascade::Filter(double* inout, int n) { Filter(inout, inout, n); }
-
-void BiquadCascade::Filter(const double* in, double* out, int n) {
+void Filter(const BiquadTaps& taps, BiquadState& state, const double* in, double* out, int n) {
     if (in == nullptr || out == nullptr || n <= 0) return;
-    if (stages_.empty()) {
+    const int stages = std::clamp(taps.stages, 0, kMaxBiquadStages);  // the field is public
+    if (stages == 0) {
         if (out != in) {
             for (int i = 0; i < n; ++i) out[i] = in[i];
         }
@@ -100,9 +104,10 @@ void BiquadCascade::Filter(const double* in, double* out, int n) {
     }
     // Stage by stage over the whole block: the first reads in, the rest work on out.
     const double* src = in;
-    for (Stage& st : stages_) {
+    for (int s = 0; s < stages; ++s) {
+        const BiquadStage& st = taps.stage[s];
         const double b0 = st.b0, b1 = st.b1, b2 = st.b2, a1 = st.a1, a2 = st.a2;
-        double z1 = st.z1, z2 = st.z2;
+        double z1 = state.z[2 * s], z2 = state.z[2 * s + 1];
         for (int i = 0; i < n; ++i) {
             const double x = src[i];
             const double y = b0 * x + z1;
@@ -110,12 +115,42 @@ void BiquadCascade::Filter(const double* in, double* out, int n) {
             z2 = b2 * x - a2 * y;
             out[i] = y;
         }
-        st.z1 = z1;
-        st.z2 = z2;
+        state.z[2 * s] = z1;
+        state.z[2 * s + 1] = z2;
         src = out;
     }
 }
 
-int BiquadCascade::Stages() const { return static_cast<int>(stages_.size()); }
+void Filter(const BiquadTaps& taps, BiquadState& state, double* inout, int n) {
+    Filter(taps, state, inout, inout, n);
+}
+
+// ---- one design with one state ------------------------------------------------------------
+
+Iir4::Iir4(const Iir4Taps& taps) : taps_(taps) {}
+
+void Iir4::SetTaps(const double b[5], const double a[5]) { taps_.Set(b, a); }
+void Iir4::Reset() { state_.Reset(); }
+void Iir4::Filter(double* inout, int n) { dsp::Filter(taps_, state_, inout, inout, n); }
+void Iir4::Filter(const double* in, double* out, int n) { dsp::Filter(taps_, state_, in, out, n); }
+const double* Iir4::B() const { return taps_.b; }
+const double* Iir4::A() const { return taps_.a; }
+const Iir4Taps& Iir4::Taps() const { return taps_; }
+
+BiquadCascade::BiquadCascade(const BiquadTaps& taps) : taps_(taps) {}
+
+void BiquadCascade::SetTaps(const double* taps, int stages) {
+    const int before = taps_.stages;
+    taps_.Set(taps, stages);
+    if (taps_.stages != before) state_.Reset();
+}
+
+void BiquadCascade::Reset() { state_.Reset(); }
+void BiquadCascade::Filter(double* inout, int n) { dsp::Filter(taps_, state_, inout, inout, n); }
+void BiquadCascade::Filter(const double* in, double* out, int n) {
+    dsp::Filter(taps_, state_, in, out, n);
+}
+int BiquadCascade::Stages() const { return taps_.stages; }
+const BiquadTaps& BiquadCascade::Taps() const { return taps_; }
 
 }  // namespace rq::dsp

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dsp/Fft.h"
@@ -196,4 +199,95 @@ TEST(BuildErbFilters, UnityGainAtEachCentre) {
     }
     std::vector<double> out;
     EXPECT_EQ(rq::FilterErb(bank, 128, std::vector<double>(4), out), rq::kStatusNothing);
+}
+
+namespace {
+
+std::vector<double> DecayingNoise(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> d(0.0, 1.0);
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[i] = d(gen) * std::exp(-8.0 * i / n);
+    return v;
+}
+
+}  // namespace
+
+TEST(BandBanks, SharedReadOnlyByThreadsGiveTheSingleThreadedResults) {
+    // Each thread filters its own signal through every band and every gammatone channel of
+    // the same two const banks, all released at once and in the same order, so that they
+    // work on one design together. A delay line kept in the bank would mix the streams.
+    rq::BandBank bandBank;
+    ASSERT_EQ(rq::BuildBandFilters(bandBank, 21, 48000), 21);
+    rq::ErbBank erbBank;
+    ASSERT_EQ(rq::BuildErbFilters(erbBank, 48000), 128);
+    const rq::BandBank& bands = bandBank;
+    const rq::ErbBank& erb = erbBank;
+
+    constexpr int kThreads = 4;
+    struct Run {
+        std::vector<double> in;
+        std::vector<std::vector<double>> band, channel;
+        int failures = 0;
+    };
+    auto filterAll = [&](Run& r) {
+        r.band.resize(21);
+        r.channel.resize(128);
+        for (int b = 0; b < 21; ++b)
+            r.failures += rq::FilterBand(bands, b, r.in, r.band[b]) != rq::kStatusDone;
+        for (int c = 0; c < 128; ++c)
+            r.failures += rq::FilterErb(erb, c, r.in, r.channel[c]) != rq::kStatusDone;
+    };
+    Run alone[kThreads], together[kThreads];
+    for (int t = 0; t < kThreads; ++t) {
+        alone[t].in = together[t].in = DecayingNoise(6000, 100 + t);
+        filterAll(alone[t]);
+    }
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            filterAll(together[t]);
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(together[t].failures, 0) << t;
+        EXPECT_EQ(together[t].band, alone[t].band) << t;
+        EXPECT_EQ(together[t].channel, alone[t].channel) << t;
+    }
+}
+
+TEST(BandBanks, DesignsStreamInBlocksWithTheCallersState) {
+    // A long signal fed through a band or channel design in uneven blocks with one state of
+    // the caller's continues where the last block stopped: the same numbers as in one go.
+    rq::BandBank bands;
+    rq::BuildBandFilters(bands, 7, 44100);
+    rq::ErbBank erb;
+    rq::BuildErbFilters(erb, 44100);
+    const std::vector<double> x = DecayingNoise(5000, 7);
+    const int blocks[] = {1, 999, 0, 64, 3936};
+
+    std::vector<double> whole, streamed(x.size());
+    ASSERT_EQ(rq::FilterBand(bands, 2, x, whole), rq::kStatusDone);
+    rq::dsp::Iir4State bandState;
+    int pos = 0;
+    for (int len : blocks) {
+        rq::dsp::Filter(bands.bandFilters[2], bandState, x.data() + pos, streamed.data() + pos,
+                        len);
+        pos += len;
+    }
+    ASSERT_EQ(pos, 5000);
+    EXPECT_EQ(streamed, whole);
+
+    ASSERT_EQ(rq::FilterErb(erb, 70, x, whole), rq::kStatusDone);
+    streamed = x;  // in place this time
+    rq::dsp::BiquadState erbState;
+    pos = 0;
+    for (int len : blocks) {
+        rq::dsp::Filter(erb.erbFilters[70], erbState, streamed.data() + pos, len);
+        pos += len;
+    }
+    EXPECT_EQ(streamed, whole);
 }

@@ -1,7 +1,9 @@
 // Filter states against the difference equation written out directly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "dsp/Iir.h"
@@ -142,6 +144,151 @@ TEST(BiquadCascade, EmptyOrBrokenStagesPassThrough) {
     c.SetTaps(broken, 1);
     c.Filter(x.data(), y.data(), 64);
     EXPECT_EQ(y, x);
+}
+
+// The transposed direct form II recursion written out once more, in the order the filters
+// use: y = b0 x + z0, then each state from the products nearest the output. The same order
+// gives the same rounding, so the filters must match it bit for bit.
+std::vector<double> TransposedForm(const std::vector<double>& b, const std::vector<double>& a,
+                                   const std::vector<double>& x) {
+    const size_t order = b.size() - 1;
+    std::vector<double> z(order + 1, 0.0), y(x.size());
+    for (size_t n = 0; n < x.size(); ++n) {
+        y[n] = b[0] * x[n] + z[0];
+        for (size_t k = 1; k <= order; ++k) z[k - 1] = b[k] * x[n] - a[k] * y[n] + z[k];
+    }
+    return y;
+}
+
+// kB / kA divided by a0 = 2 (exact in binary, so the normalised taps are known exactly).
+const std::vector<double> kBn = {0.2, -0.15, 0.35, 0.1, -0.05};
+const std::vector<double> kAn = {1.0, -0.6, 0.45, -0.15, 0.04};
+
+TEST(Iir4Taps, DesignAndStateGiveTheTransposedFormBitForBitInBlocksAndInterleaved) {
+    rq::dsp::Iir4Taps taps;
+    ASSERT_TRUE(taps.Set(kB, kA));
+    const rq::dsp::Iir4Taps& design = taps;  // filtering only reads the design
+    const std::vector<double> x = Noise(2000, 6), w = Noise(2000, 7);
+    const std::vector<double> refX = TransposedForm(kBn, kAn, x);
+    const std::vector<double> refW = TransposedForm(kBn, kAn, w);
+
+    std::vector<double> whole(x.size());
+    rq::dsp::Iir4State s;
+    rq::dsp::Filter(design, s, x.data(), whole.data(), 2000);
+    EXPECT_EQ(whole, refX);
+
+    // Two streams through one design, block by block in turns, each with its own state, in
+    // place for one and into a buffer for the other: neither notices the other.
+    std::vector<double> inplace = x, intoBuffer(w.size());
+    rq::dsp::Iir4State sx, sw;
+    int pos = 0;
+    for (int len : {1, 7, 500, 0, 1492}) {
+        rq::dsp::Filter(design, sx, inplace.data() + pos, len);
+        rq::dsp::Filter(design, sw, w.data() + pos, intoBuffer.data() + pos, len);
+        pos += len;
+    }
+    ASSERT_EQ(pos, 2000);
+    EXPECT_EQ(inplace, refX);
+    EXPECT_EQ(intoBuffer, refW);
+
+    // The combined filter is the same design with the same state.
+    Iir4 f;
+    f.SetTaps(kB, kA);
+    std::vector<double> combined(x.size());
+    f.Filter(x.data(), combined.data(), 2000);
+    EXPECT_EQ(combined, refX);
+
+    // A reset state starts over; a combined filter made from a design starts at rest.
+    s.Reset();
+    std::vector<double> again(x.size());
+    rq::dsp::Filter(design, s, x.data(), again.data(), 2000);
+    EXPECT_EQ(again, refX);
+    Iir4 fromDesign = design;
+    fromDesign.Filter(x.data(), again.data(), 2000);
+    EXPECT_EQ(again, refX);
+}
+
+TEST(Iir4Taps, UnusableTapsAreRefusedAndTheOldOnesKept) {
+    const double nan = std::nan("");
+    const double zeroA0[5] = {0, 1, 0, 0, 0};
+    const double nanB[5] = {1, nan, 0, 0, 0};
+    const double infA[5] = {1, 0, 0, 0, HUGE_VAL};
+    rq::dsp::Iir4Taps taps;
+    ASSERT_TRUE(taps.Set(kB, kA));
+    for (const auto& [b, a] : {std::pair{kB, zeroA0}, std::pair{nanB, kA}, std::pair{kB, infA},
+                               std::pair<const double*, const double*>{nullptr, kA}}) {
+        EXPECT_FALSE(taps.Set(b, a));
+        EXPECT_EQ(std::vector<double>(taps.b, taps.b + 5), kBn);
+        EXPECT_EQ(std::vector<double>(taps.a, taps.a + 5), kAn);
+    }
+    // A fresh design is the identity.
+    const std::vector<double> x = Noise(40, 8);
+    std::vector<double> y(40);
+    rq::dsp::Iir4State s;
+    rq::dsp::Filter(rq::dsp::Iir4Taps{}, s, x.data(), y.data(), 40);
+    EXPECT_EQ(y, x);
+}
+
+// Stage taps with a0 != 1 per stage, poles inside the unit circle.
+std::vector<double> StageTaps(int stages) {
+    std::vector<double> t;
+    for (int s = 0; s < stages; ++s) {
+        const double a0 = 1.0 + 0.5 * s, r = 0.5 + 0.05 * s;
+        for (double v : {0.3, 0.1 * s - 0.2, 0.25, a0, -2.0 * r * 0.6 * a0, r * r * a0}) {
+            t.push_back(v);
+        }
+    }
+    return t;
+}
+
+TEST(BiquadTaps, EveryAllowedStageCountMatchesItsStagesAndBlocksCarryTheState) {
+    const std::vector<double> x = Noise(1500, 9);
+    for (int stages = 0; stages <= rq::dsp::kMaxBiquadStages; ++stages) {
+        const std::vector<double> t = StageTaps(stages);
+        std::vector<double> ref = x;
+        for (int s = 0; s < stages; ++s) {
+            const double g = 1.0 / t[6 * s + 3];  // the filters normalise the same way
+            ref = TransposedForm({t[6 * s] * g, t[6 * s + 1] * g, t[6 * s + 2] * g},
+                                 {1.0, t[6 * s + 4] * g, t[6 * s + 5] * g}, ref);
+        }
+        rq::dsp::BiquadTaps taps;
+        ASSERT_TRUE(taps.Set(t.data(), stages)) << stages;
+        EXPECT_EQ(taps.stages, stages);
+
+        std::vector<double> blocks = x;
+        rq::dsp::BiquadState st;
+        int pos = 0;
+        for (int len : {500, 1, 0, 999}) {
+            rq::dsp::Filter(taps, st, blocks.data() + pos, len);
+            pos += len;
+        }
+        EXPECT_EQ(blocks, ref) << stages;
+
+        BiquadCascade c;
+        c.SetTaps(t.data(), stages);
+        std::vector<double> combined(x.size());
+        c.Filter(x.data(), combined.data(), 1500);
+        EXPECT_EQ(combined, ref) << stages;
+    }
+}
+
+TEST(BiquadTaps, StageCountsOutsideTheRangeLeaveThePassThrough) {
+    const std::vector<double> t = StageTaps(rq::dsp::kMaxBiquadStages + 1);
+    const std::vector<double> x = Noise(64, 10);
+    for (int stages : {-1, rq::dsp::kMaxBiquadStages + 1}) {
+        rq::dsp::BiquadTaps taps;
+        ASSERT_TRUE(taps.Set(t.data(), 2));
+        EXPECT_FALSE(taps.Set(t.data(), stages)) << stages;
+        EXPECT_EQ(taps.stages, 0);
+        std::vector<double> y(64);
+        rq::dsp::BiquadState st;
+        rq::dsp::Filter(taps, st, x.data(), y.data(), 64);
+        EXPECT_EQ(y, x) << stages;
+    }
+    rq::dsp::BiquadTaps taps;
+    EXPECT_FALSE(taps.Set(nullptr, 1));
+    EXPECT_TRUE(taps.Set(nullptr, 0));
+    EXPECT_EQ(taps.stages, 0);
 }
 
 }  // namespace
