@@ -75,6 +75,54 @@ TEST_F(MainWnd, CancelledOrFailedLoadChangesNothing) {
     EXPECT_TRUE(IsWindowEnabled(parent));
 }
 
+TEST_F(MainWnd, NewFilesMoveTheArrivalMarkersAndTheirLabel) {
+    LoadPair(4800);
+    Click(plug->optionControls[2]);  // "Show Arrival"
+    rq::GraphModel& m = plug->graph->Model();
+    EXPECT_DOUBLE_EQ(m.arrivalPos[0], 100 / 48000.0);
+    EXPECT_DOUBLE_EQ(m.arrivalPos[1], 130 / 48000.0);
+
+    // A new right file: its marker and the label follow at once.
+    std::vector<short> later(4800, 0);
+    later[500] = 18000;
+    LoadThroughButton(1, WriteWave16(dir + "\\later.wav", later, 48000), rq::kFileWave16);
+    ASSERT_EQ(plug->store[1].arrivalIndex, 500);
+    EXPECT_DOUBLE_EQ(m.arrivalPos[1], 500 / 48000.0);
+    char text[200] = {};
+    GetWindowTextA(plug->optionControls[2], text, sizeof text);
+    EXPECT_NE(std::strstr(text, "R: 0.01042"), nullptr) << text;
+
+    // Dragging the left marker keeps the right channel's own arrival.
+    m.arrivalPos[0] = 0.001;
+    SendMessageA(plug->mainWnd, kMsgArrivalMoved, reinterpret_cast<WPARAM>(plug->graph->Window()),
+                 0);
+    EXPECT_EQ(plug->store[0].arrivalIndex, 48);
+    EXPECT_EQ(plug->store[1].arrivalIndex, 500);
+}
+
+TEST_F(MainWnd, ALoadThatChangesTheRateBuildsAndRedrawsOnce) {
+    LoadPair(4800);
+    std::vector<short> x(4410, 0);
+    x[50] = 12000;
+    const int builds = plug->builds, redraws = plug->graphRedraws;
+    LoadThroughButton(0, WriteWave16(dir + "\\cd.wav", x, 44100), rq::kFileWave16);
+    ASSERT_EQ(plug->Rate(), 44100);
+    EXPECT_EQ(plug->builds - builds, 1);
+    EXPECT_EQ(plug->graphRedraws - redraws, 1);
+    // The build saw the new rate: the curve of the new file ends at its last sample.
+    EXPECT_DOUBLE_EQ(plug->graph->Model().Set(0)->x[4409], 4409 / 44100.0);
+}
+
+TEST_F(MainWnd, SessionAndAmbientFilesSayTheyCannotBeOpenedYet) {
+    WriteDoubles(dir + "\\s.ses", {1.0});
+    dialogs.opens.push_back(ScriptedDialogs::Choose(dir + "\\s.ses", rq::kFileSession));
+    Click(plug->loadButtons[0]);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Warning");
+    EXPECT_EQ(plug->store[0].sampleCount, 0);
+    EXPECT_EQ(plug->controlsEnabled, 0);
+}
+
 TEST_F(MainWnd, FilteredChannelWarnsBeforeLoading) {
     plug->filterApplied[0] = 1;
     WriteDoubles(dir + "\\f.f64", {0.5, 0.25});

@@ -565,6 +565,36 @@ TEST_F(StateFiles, WriteChannelRoundTrips) {
     EXPECT_EQ(rqtest::ReadBytes(dir + "/none.wav").size(), 44u);
 }
 
+// A normalised channel is saved at the scale it was loaded in when the format holds
+// integers (fractions of full scale would truncate to 0 and -1); float formats keep the
+// values shown.
+TEST_F(StateFiles, NormalisedChannelsSaveAtTheirFileScale) {
+    const std::string src = File("src.wav", Wave(48000, {{16384, -32768, 1000, 32767}}));
+    TestState s;
+    s.store[0].normalized = 1;
+    ASSERT_EQ(s.LoadChannel(0, src.c_str(), 1, false, 0, 1, 0, 1), 0);
+    ASSERT_DOUBLE_EQ(s.store[0].samples[0], 0.5);
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<double> back;  // what a plain (not normalised) load reads
+    };
+    const Case cases[] = {
+        {"w.wav", rq::kFileWave16, {16384, -32768, 1000, 32767}},
+        {"w.i16", rq::kFileInt16, {16384, -32768, 1000, 32767}},
+        {"w.i32", rq::kFileInt32, {16384, -32768, 1000, 32767}},
+        {"w.f64", rq::kFileFloat64, {0.5, -1.0, 1000 / 32768.0, 32767 / 32768.0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string out = dir + "/" + k.name;
+        ASSERT_EQ(s.WriteChannel(0, out.c_str(), k.type), 1);
+        TestState t;
+        ASSERT_EQ(t.LoadChannel(0, out.c_str(), k.type, false, 48000, 1, 0, k.type), 0);
+        EXPECT_EQ(t.store[0].samples, k.back);
+    }
+}
+
 TEST(RealRecordings, LoadAndPrepare) {
     struct Case {
         const char* file;

@@ -383,6 +383,22 @@ TEST(ViewRunner, CancelLeavesTheResultMissingAndTheNextBuildComputesIt) {
     EXPECT_GT(s.currentRange[3], 0.1);  // the cancelled build did not pin its range
 }
 
+// A channel too short for bands gives "nothing computable" in every call; however many
+// calls there are, that is no cancel: the bar ends as a success and the status says -1.
+TEST(ViewRunner, NothingComputableIsNotACancel) {
+    State s;
+    s.Fill(0, {0, 0, 1.0, 0.5, 0.25});  // arrival at 2: two samples to the end
+    s.Fill(1, {0, 1.0, 0.5, 0.2, 0.1});
+    for (int code : {98, 100}) {
+        SCOPED_TRACE(code);
+        rqtest::ScriptedProgress bar;
+        EXPECT_EQ(s.Build(code, &bar), rq::kStatusNothing);
+        EXPECT_EQ(bar.lastStatus, rq::kStatusDone);
+        EXPECT_FALSE(s.lastBuildStatus.Cancelled());
+        EXPECT_DOUBLE_EQ(s.currentRange[2], -0.1);  // an incomplete build's stand-in range
+    }
+}
+
 TEST(ViewRunner, CancelInSpectrumAndDecayViews) {
     for (int code : {32, 96, 107, 357}) {
         State s;
