@@ -1,15 +1,24 @@
-# End to end with the stand-in host: the demo pair loaded through a restored state, every
-# view built so far reached with --click / --pick, and a screenshot of each written into
-# <build>/e2e-screens for a person to look at. Run under Xvfb (xvfb-run -a ctest ...).
-if(WIN32 AND TARGET devhost AND TARGET make-demo-ir)
-  add_test(NAME devhost_views_e2e
+# End to end with the stand-in host, under Xvfb (xvfb-run -a ctest ...):
+# - devhost_views_e2e: the demo pair loaded through a restored state, every view built so
+#   far reached with --click / --pick, and a screenshot of each written into
+#   <build>/e2e-screens for a person to look at;
+# - devhost_runs_e2e: message boxes answered and reported, the host rate taken from the
+#   first file, the window size and --window (its files in <build>/e2e-screens/devhost-runs).
+# The timeout only keeps a hung Wine process from stalling a test run for ever.
+function(rq_devhost_e2e name script)
+  add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND}
       -DWINE_RUN=${CMAKE_SOURCE_DIR}/tools/wine-run
       -DDEVHOST=$<TARGET_FILE:devhost>
       -DDEMO_IR=$<TARGET_FILE:make-demo-ir>
       -DPLUGIN=$<TARGET_FILE:Ressoquarian>
       -DOUT=${CMAKE_BINARY_DIR}/e2e-screens
-      -P ${CMAKE_CURRENT_LIST_DIR}/ViewScreenshots.cmake)
-  set_tests_properties(devhost_views_e2e PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+      -P ${CMAKE_CURRENT_LIST_DIR}/${script})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" TIMEOUT 900)
+endfunction()
+
+if(WIN32 AND TARGET devhost AND TARGET make-demo-ir)
+  rq_devhost_e2e(devhost_views_e2e ViewScreenshots.cmake)
+  rq_devhost_e2e(devhost_runs_e2e DevHostRuns.cmake)
 endif()

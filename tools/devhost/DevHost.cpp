@@ -6,15 +6,30 @@
 //   17  HostQuerySampleFormat                                       (--format)
 //   13  HostWriteChunk / 14 HostReadChunk: the persisted state, kept in --state FILE
 //   128 HostModalState, 129, 130: logged (--log FILE)
+// Without --rate the host reports the rate of the first preloaded file when it is a wave
+// file (48000 otherwise), so that the plug-in has no rate change to warn about.
 // --left/--right preload files the way a host restoring a project does: through a state
-// block and LoadState. --screenshot writes the main window as a BMP once it has painted.
+// block and LoadState. --size sets the main window's outer size before it is shown.
+//
+// Once the main window is shown a script runs: --window, --click and --pick in the order
+// given, then a --screenshot of the current window, or --exit-after, or the user's session.
+// The script runs from a thread timer, which every message loop dispatches, the modal
+// loops of the plug-in's own dialogs included, so a step can act on a modal window.
+// The same timer watches the thread's dialog boxes. Message boxes take the --answer
+// buttons in order and are reported on stderr, one line each. When no one is there to
+// answer (a screenshot run, no display, the end of the run) a box gets its default button
+// and a file dialog nothing asked for is cancelled: no run waits for ever.
+//
+// Sections: options, host callback, preloading, dialog watcher, windows and controls,
+// screenshot, script, main.
 #include <windows.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/QVEffect.h"
@@ -25,36 +40,165 @@ typedef QVEffect* (*LoadEffectFn)(HostCallback, int32_t, HWND);
 typedef int32_t (*UnLoadEffectFn)(QVEffect*);
 typedef void (*DefPropsFn)(char*, int32_t*, int32_t*);
 
+// ---------------------------------------------------------------- options
+
+enum class StepKind { Window, Click, Pick };
+
+struct Step {
+    StepKind kind;
+    std::string text;  // a window caption, a control caption or a list entry
+};
+
 struct Options {
     std::string dll = "Ressoquarian.dll";
     int rate = 48000;
+    bool rateGiven = false;
     int hostValue = 0;
     int format = 1;
     std::string statePath;
     std::string left, right;
     int leftType = 0, rightType = 0;
     int rawRate = 0, rawChannels = 1, rawOpenAll = 0;
+    int width = 0, height = 0;  // outer size of the main window; 0 keeps the plug-in's
+    std::vector<int> answers;   // button ids for the message boxes, in order
+    std::vector<Step> steps;    // --window, --click and --pick in the order given
     std::string screenshot;
     int exitAfterMs = -1;
     std::string logPath;
-    // --click and --pick in the order given: each entry is (true for a click, text).
-    std::vector<std::pair<bool, std::string>> actions;
 };
 
 Options g_opt;
 FILE* g_log = nullptr;
+bool g_failed = false;  // something was reported as an error: the exit status is 1
+
+void Usage() {
+    std::printf(
+        "devhost [options]\n"
+        "  --dll PATH            plug-in to load (default Ressoquarian.dll)\n"
+        "  --rate HZ             sample rate the host reports (default: the rate of the\n"
+        "                        first preloaded wave file, else 48000)\n"
+        "  --host-value N        answer to the host-value query (default 0)\n"
+        "  --format N            answer to the sample-format query (2: 32-bit)\n"
+        "  --state FILE          persisted state: restored at start, saved at exit\n"
+        "  --left PATH --right PATH   preload files through a restored state\n"
+        "  --left-type N --right-type N   file types 1..8 (default by extension)\n"
+        "  --raw-rate HZ --raw-channels 1|2 --raw-open-all   options of raw files\n"
+        "  --size W H            outer size of the main window in pixels\n"
+        "  --answer OK|Yes|No|Cancel   answer the next message box (repeatable, in order);\n"
+        "                        every box is reported on stderr. A box with no answer\n"
+        "                        left gets its default button in a --screenshot run or\n"
+        "                        without a display; otherwise it waits for the user (with\n"
+        "                        --exit-after MS: for MS milliseconds)\n"
+        "  --window CAPTION      later steps act on the plug-in's top-level window with\n"
+        "                        that caption (\"main\": the main window, the default)\n"
+        "  --click CAPTION       click the current window's first control with that caption\n"
+        "  --pick TEXT           select that entry in the current window's drop-down list\n"
+        "                        that holds it\n"
+        "                        (--window, --click and --pick run in the order given)\n"
+        "  --screenshot FILE.bmp after the steps, a picture of the current window (frame\n"
+        "                        included), then exit; file dialogs are cancelled\n"
+        "  --exit-after MS       after the steps, exit after MS milliseconds\n"
+        "  --log FILE            log every callback: code, arguments -> answer\n"
+        "Exit status 1 when a step, an answer or the screenshot failed, or an --answer was\n"
+        "left unused; 2 for a bad command line.\n");
+}
+
+bool ParseAnswer(const std::string& s, int& id) {
+    static const struct {
+        const char* name;
+        int id;
+    } kAnswers[] = {{"ok", IDOK}, {"yes", IDYES}, {"no", IDNO}, {"cancel", IDCANCEL}};
+    for (const auto& a : kAnswers)
+        if (lstrcmpiA(s.c_str(), a.name) == 0) {
+            id = a.id;
+            return true;
+        }
+    return false;
+}
+
+// A whole decimal number in [lo, hi].
+bool ParseInt(const std::string& s, int lo, int hi, int& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Returns -1 when the command line is good, else the exit status.
+int ParseOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](void) -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        auto bad = [&](const char* what) {
+            std::fprintf(stderr, "devhost: %s %s\n", a.c_str(), what);
+            return 2;
+        };
+        if (a == "--dll")
+            g_opt.dll = next();
+        else if (a == "--rate") {
+            if (!ParseInt(next(), 1, INT_MAX, g_opt.rate)) return bad("needs a rate in Hz");
+            g_opt.rateGiven = true;
+        } else if (a == "--host-value")
+            g_opt.hostValue = std::atoi(next().c_str());
+        else if (a == "--format")
+            g_opt.format = std::atoi(next().c_str());
+        else if (a == "--state")
+            g_opt.statePath = next();
+        else if (a == "--left")
+            g_opt.left = next();
+        else if (a == "--right")
+            g_opt.right = next();
+        else if (a == "--left-type")
+            g_opt.leftType = std::atoi(next().c_str());
+        else if (a == "--right-type")
+            g_opt.rightType = std::atoi(next().c_str());
+        else if (a == "--raw-rate")
+            g_opt.rawRate = std::atoi(next().c_str());
+        else if (a == "--raw-channels")
+            g_opt.rawChannels = std::atoi(next().c_str()) == 2 ? 2 : 1;
+        else if (a == "--raw-open-all")
+            g_opt.rawOpenAll = 1;
+        else if (a == "--size") {
+            const std::string w = next(), h = next();
+            if (!ParseInt(w, 1, 16384, g_opt.width) || !ParseInt(h, 1, 16384, g_opt.height))
+                return bad("needs a width and a height in pixels");
+        } else if (a == "--answer") {
+            int id = 0;
+            if (!ParseAnswer(next(), id)) return bad("needs OK, Yes, No or Cancel");
+            g_opt.answers.push_back(id);
+        } else if (a == "--window" || a == "--click" || a == "--pick") {
+            if (i + 1 >= argc) return bad("needs a caption");
+            const StepKind kind = a == "--window"  ? StepKind::Window
+                                  : a == "--click" ? StepKind::Click
+                                                   : StepKind::Pick;
+            g_opt.steps.push_back({kind, next()});
+        } else if (a == "--screenshot")
+            g_opt.screenshot = next();
+        else if (a == "--exit-after")
+            g_opt.exitAfterMs = std::atoi(next().c_str());
+        else if (a == "--log")
+            g_opt.logPath = next();
+        else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "devhost: unknown option %s\n", a.c_str());
+            Usage();
+            return 2;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- host callback
+
 std::vector<unsigned char> g_readState;  // what LoadState reads, in chunk order
 size_t g_readPos = 0;
 std::vector<unsigned char> g_writeState;  // what SaveState wrote
 
-void Log(const char* fmt, int code, int a, int b) {
-    if (!g_log) return;
-    std::fprintf(g_log, fmt, code, a, b);
-    std::fflush(g_log);
-}
-
-int32_t HostCallbackImpl(QVEffect*, int32_t code, int32_t a, int32_t b) {
-    Log("callback %d %d %d\n", code, a, b);
+int32_t Answer(int32_t code, int32_t a, int32_t b) {
     switch (code) {
         case kHostQuery: return a == 0 ? g_opt.hostValue : g_opt.rate;
         case kHostQuerySampleFormat: return g_opt.format;
@@ -73,6 +217,17 @@ int32_t HostCallbackImpl(QVEffect*, int32_t code, int32_t a, int32_t b) {
         default: return 0;
     }
 }
+
+int32_t HostCallbackImpl(QVEffect*, int32_t code, int32_t a, int32_t b) {
+    const int32_t r = Answer(code, a, b);
+    if (g_log) {
+        std::fprintf(g_log, "callback %d %d %d -> %d\n", code, a, b, r);
+        std::fflush(g_log);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- preloading
 
 int TypeByExtension(const std::string& path) {
     auto dot = path.find_last_of('.');
@@ -98,6 +253,50 @@ std::string HostPath(const std::string& p) {
         return w;
     }
     return p;
+}
+
+uint32_t Get32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The sample rate in a RIFF/WAVE file's fmt chunk, or 0 when the file is no readable wave.
+// Only the chunk headers are read, and only so many of them.
+int WaveSampleRate(const std::string& path) {
+    FILE* f = std::fopen(HostPath(path).c_str(), "rb");
+    if (!f) return 0;
+    int rate = 0;
+    unsigned char head[12];
+    if (std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+        std::memcmp(head + 8, "WAVE", 4) == 0) {
+        for (int chunk = 0; chunk < 64; ++chunk) {
+            unsigned char ch[8];
+            if (std::fread(ch, 1, 8, f) != 8) break;
+            const uint32_t size = Get32(ch + 4);
+            if (std::memcmp(ch, "fmt ", 4) == 0) {
+                unsigned char fmt[16];
+                if (size >= 16 && std::fread(fmt, 1, 16, f) == 16) {
+                    const uint32_t r = Get32(fmt + 4);
+                    if (r > 0 && r <= INT_MAX) rate = static_cast<int>(r);
+                }
+                break;
+            }
+            // Chunks are padded to even sizes.
+            if (size > LONG_MAX - 1 ||
+                std::fseek(f, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0)
+                break;
+        }
+    }
+    std::fclose(f);
+    return rate;
+}
+
+// The rate a host set up for the first preloaded file would report.
+int RateOfFirstFile() {
+    const std::string& path = !g_opt.left.empty() ? g_opt.left : g_opt.right;
+    if (path.empty()) return 0;
+    const int declared = !g_opt.left.empty() ? g_opt.leftType : g_opt.rightType;
+    if ((declared ? declared : TypeByExtension(path)) != 1) return 0;
+    return WaveSampleRate(path);
 }
 
 void Put32(std::vector<unsigned char>& v, size_t at, int32_t x) {
@@ -138,83 +337,236 @@ bool ReadFileBytes(const std::string& path, std::vector<unsigned char>& out) {
     return true;
 }
 
-void Pump(DWORD ms) {
-    DWORD end = GetTickCount() + ms;
-    MSG msg;
-    do {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+// ---------------------------------------------------------------- dialog watcher
+
+// Control ids of the common file dialogs (dlgs.h): file type list, file name box.
+constexpr int kFileTypeCombo = 0x470;  // cmb1
+constexpr int kFileNameCombo = 0x47C;  // cmb13
+constexpr int kFileNameEdit = 0x480;   // edt1
+// The static control that holds a message box's text (Windows and Wine alike).
+constexpr int kBoxTextId = 0xFFFF;
+// An answered box that is still there after this long will not close: give up the run.
+constexpr DWORD kCloseTimeoutMs = 10000;
+
+bool g_autoAnswer = false;  // no one can answer: a screenshot run, or no display
+bool g_closing = false;     // the run is over: answer and close whatever is still open
+size_t g_nextAnswer = 0;    // next of g_opt.answers
+HWND g_main = nullptr;      // the plug-in's main window, never closed by the watcher
+
+struct Watched {
+    HWND hwnd;
+    bool answered;  // false: left for the user
+    DWORD when;     // when it was answered, or first seen when left for the user
+};
+std::vector<Watched> g_watched;
+
+std::string WindowText(HWND h) {
+    const int n = GetWindowTextLengthA(h);
+    if (n <= 0) return "";
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    s.resize(static_cast<size_t>(GetWindowTextA(h, &s[0], n + 1)));
+    return s;
+}
+
+std::string ClassOf(HWND h) {
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    return cls;
+}
+
+// One line for the report: line breaks become spaces.
+std::string OneLine(std::string s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            out += ' ';
+        } else {
+            out += s[i];
         }
-        Sleep(10);
-    } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
-
-// Writes what the window shows as a 24-bit BMP: its own painting (PrintWindow) when that
-// works, the screen under it otherwise.
-bool Screenshot(HWND hwnd, const std::string& path) {
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const int stride = ((w * 3) + 3) & ~3;
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride) * h;
-    bool ok = false;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
-             std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
-             std::fwrite(bits, static_cast<size_t>(stride) * h, 1, f) == 1;
-        ok = std::fclose(f) == 0 && ok;
     }
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok;
+    return out;
 }
 
-LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
+const char* ButtonName(int id) {
+    switch (id) {
+        case IDOK: return "OK";
+        case IDCANCEL: return "Cancel";
+        case IDABORT: return "Abort";
+        case IDRETRY: return "Retry";
+        case IDIGNORE: return "Ignore";
+        case IDYES: return "Yes";
+        case IDNO: return "No";
+        case IDTRYAGAIN: return "Try Again";
+        case IDCONTINUE: return "Continue";
+        default: return "?";
     }
-    return DefWindowProcA(h, m, w, l);
 }
 
-void Usage() {
-    std::printf(
-        "devhost [options]\n"
-        "  --dll PATH            plug-in to load (default Ressoquarian.dll)\n"
-        "  --rate HZ             sample rate the host reports (default 48000)\n"
-        "  --host-value N        answer to the host-value query (default 0)\n"
-        "  --format N            answer to the sample-format query (2: 32-bit)\n"
-        "  --state FILE          persisted state: restored at start, saved at exit\n"
-        "  --left PATH --right PATH   preload files through a restored state\n"
-        "  --left-type N --right-type N   file types 1..8 (default by extension)\n"
-        "  --raw-rate HZ --raw-channels 1|2 --raw-open-all   options of raw files\n"
-        "  --click CAPTION       click the main window's first control with that caption\n"
-        "  --pick TEXT           select that entry in the drop-down list that holds it\n"
-        "                        (clicks and picks run in the order given)\n"
-        "  --screenshot FILE.bmp picture of the main window once painted, then exit\n"
-        "  --exit-after MS       exit after MS milliseconds\n"
-        "  --log FILE            log every callback\n");
+// A button the box offers. Older Wine made every button and hid the unused ones, and the
+// box itself may not be shown yet: what counts is the button's own style.
+HWND OfferedButton(HWND box, int id) {
+    HWND b = GetDlgItem(box, id);
+    return b && (GetWindowLongA(b, GWL_STYLE) & WS_VISIBLE) ? b : nullptr;
 }
+
+struct ChildScan {
+    bool onlyBoxControls = true;  // nothing but statics and message-box buttons
+    int buttons = 0;
+};
+
+BOOL CALLBACK ScanChild(HWND h, LPARAM lp) {
+    auto* scan = reinterpret_cast<ChildScan*>(lp);
+    const std::string cls = ClassOf(h);
+    if (lstrcmpiA(cls.c_str(), "Button") == 0) {
+        const int id = GetDlgCtrlID(h);
+        if (id < IDOK || id > IDCONTINUE) scan->onlyBoxControls = false;
+        if (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) ++scan->buttons;
+    } else if (lstrcmpiA(cls.c_str(), "Static") != 0) {
+        scan->onlyBoxControls = false;
+    }
+    return TRUE;
+}
+
+enum class DialogKind { Other, MessageBox, FileDialog };
+
+DialogKind Classify(HWND h) {
+    if (ClassOf(h) != "#32770") return DialogKind::Other;
+    if (GetDlgItem(h, kFileTypeCombo) &&
+        (GetDlgItem(h, kFileNameCombo) || GetDlgItem(h, kFileNameEdit)))
+        return DialogKind::FileDialog;
+    ChildScan scan;
+    EnumChildWindows(h, ScanChild, reinterpret_cast<LPARAM>(&scan));
+    return scan.onlyBoxControls && scan.buttons > 0 ? DialogKind::MessageBox : DialogKind::Other;
+}
+
+std::string BoxText(HWND box) {
+    HWND t = GetDlgItem(box, kBoxTextId);
+    return t ? WindowText(t) : "";
+}
+
+int DefaultButton(HWND box) {
+    const LRESULT r = SendMessageA(box, DM_GETDEFID, 0, 0);
+    if (HIWORD(r) == DC_HASDEFID && OfferedButton(box, LOWORD(r))) return LOWORD(r);
+    for (int id : {IDOK, IDYES, IDCANCEL, IDNO})
+        if (OfferedButton(box, id)) return id;
+    return IDCANCEL;
+}
+
+// Posted, not sent: the dialog's own modal loop ends the dialog once this tick is over.
+void Press(HWND dlg, int id) {
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+void Report(const char* kind, HWND dlg, const std::string& what) {
+    std::fprintf(stderr, "devhost: %s \"%s\"%s\n", kind, OneLine(WindowText(dlg)).c_str(),
+                 what.c_str());
+    std::fflush(stderr);
+}
+
+// A box seen for the first time, or one left for the user that can wait no longer (force).
+// Returns whether it was answered.
+bool HandleMessageBox(HWND box, bool firstSight, bool force) {
+    const std::string text = ": " + OneLine(BoxText(box));
+    if (firstSight && g_nextAnswer < g_opt.answers.size()) {
+        const int want = g_opt.answers[g_nextAnswer++];
+        if (OfferedButton(box, want)) {
+            Press(box, want);
+            Report("message box", box, text + " -> " + ButtonName(want));
+        } else {
+            const int def = DefaultButton(box);
+            Press(box, def);
+            Report("message box", box,
+                   text + " -> " + ButtonName(def) + " (default: the box has no " +
+                       ButtonName(want) + " button)");
+            g_failed = true;
+        }
+        return true;
+    }
+    if (g_autoAnswer || force) {
+        const int def = DefaultButton(box);
+        Press(box, def);
+        Report("message box", box, text + " -> " + ButtonName(def) + " (default)");
+        return true;
+    }
+    Report("message box", box, text + " -> left for the user");
+    return false;
+}
+
+bool HandleFileDialog(HWND dlg, bool force) {
+    if (!g_autoAnswer && !force) return false;
+    Press(dlg, IDCANCEL);
+    Report("file dialog", dlg, " -> Cancel (nothing asked for it)");
+    return true;
+}
+
+BOOL CALLBACK CollectDialog(HWND h, LPARAM lp) {
+    if (ClassOf(h) == "#32770") reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+}
+
+// Answers what can be answered; true while a message box or a file dialog is open.
+bool WatchDialogs() {
+    static bool busy = false;
+    if (busy) return true;
+    busy = true;
+    std::vector<HWND> dialogs;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
+    std::vector<Watched> still;
+    bool open = false;
+    for (HWND h : dialogs) {
+        if (h == g_main) continue;
+        const DialogKind kind = Classify(h);
+        Watched* seen = nullptr;
+        for (auto& w : g_watched)
+            if (w.hwnd == h) seen = &w;
+        const char* what = kind == DialogKind::MessageBox   ? "message box"
+                           : kind == DialogKind::FileDialog ? "file dialog"
+                                                            : "dialog";
+        if (seen && seen->answered && GetTickCount() - seen->when > kCloseTimeoutMs) {
+            Report(what, h, " did not close; giving up");
+            TerminateProcess(GetCurrentProcess(), 1);
+        }
+        if (kind == DialogKind::Other) {
+            // At the end of the run a modal dialog of the plug-in (its owner disabled) is
+            // cancelled so that the run can unwind; its windows otherwise stay as they are.
+            HWND owner = GetWindow(h, GW_OWNER);
+            if (g_closing && !seen && owner && !IsWindowEnabled(owner) && IsWindowVisible(h)) {
+                Press(h, IDCANCEL);
+                still.push_back({h, true, GetTickCount()});
+            } else if (seen) {
+                still.push_back(*seen);
+            }
+            continue;
+        }
+        open = true;
+        Watched w = seen ? *seen : Watched{h, false, 0};
+        // In an --exit-after run a box waits for the user no longer than the run would.
+        const bool force =
+            g_closing || (seen && g_opt.exitAfterMs >= 0 &&
+                          GetTickCount() - w.when >= static_cast<DWORD>(g_opt.exitAfterMs));
+        if (!w.answered && (!seen || force)) {
+            w.answered = kind == DialogKind::MessageBox ? HandleMessageBox(h, !seen, force)
+                                                        : HandleFileDialog(h, force);
+            w.when = GetTickCount();
+        }
+        still.push_back(w);
+    }
+    g_watched.swap(still);  // closed windows drop out: their handles may come back
+    busy = false;
+    return open;
+}
+
+bool HasDisplay() {
+    USEROBJECTFLAGS flags = {};
+    if (!GetUserObjectInformationA(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags,
+                                   nullptr))
+        return true;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
+// ---------------------------------------------------------------- windows and controls
 
 struct FindCtx {
     const char* text;
@@ -223,9 +575,7 @@ struct FindCtx {
 
 BOOL CALLBACK FindByCaption(HWND h, LPARAM lp) {
     auto* ctx = reinterpret_cast<FindCtx*>(lp);
-    char buf[256] = {};
-    GetWindowTextA(h, buf, sizeof buf);
-    if (std::strcmp(buf, ctx->text) == 0) {
+    if (WindowText(h) == ctx->text) {
         ctx->found = h;
         return FALSE;
     }
@@ -234,9 +584,7 @@ BOOL CALLBACK FindByCaption(HWND h, LPARAM lp) {
 
 BOOL CALLBACK FindComboEntry(HWND h, LPARAM lp) {
     auto* ctx = reinterpret_cast<FindCtx*>(lp);
-    char cls[32] = {};
-    GetClassNameA(h, cls, sizeof cls);
-    if (lstrcmpiA(cls, "ComboBox") != 0) return TRUE;
+    if (lstrcmpiA(ClassOf(h).c_str(), "ComboBox") != 0) return TRUE;
     LRESULT i = SendMessageA(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                              reinterpret_cast<LPARAM>(ctx->text));
     if (i == CB_ERR) return TRUE;
@@ -247,56 +595,245 @@ BOOL CALLBACK FindComboEntry(HWND h, LPARAM lp) {
     return FALSE;
 }
 
+struct TopLevelFind {
+    const std::string* caption;
+    HWND shown = nullptr, hidden = nullptr;
+};
+
+BOOL CALLBACK FindTopLevel(HWND h, LPARAM lp) {
+    auto* ctx = reinterpret_cast<TopLevelFind*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid != GetCurrentProcessId() || WindowText(h) != *ctx->caption) return TRUE;
+    if (IsWindowVisible(h)) {
+        ctx->shown = h;
+        return FALSE;
+    }
+    if (!ctx->hidden) ctx->hidden = h;
+    return TRUE;
+}
+
+// A top-level window of this process (any of its threads) by caption; a shown one first.
+HWND TopLevelWindow(const std::string& caption) {
+    TopLevelFind ctx{&caption};
+    EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&ctx));
+    return ctx.shown ? ctx.shown : ctx.hidden;
+}
+
+// ---------------------------------------------------------------- screenshot
+
+// The one place that writes BMP files: 24 bits a pixel, rows bottom-up, each padded to
+// four bytes, as `pixels` already holds them.
+bool WriteBmp24(const std::string& path, int width, int height,
+                const std::vector<unsigned char>& pixels) {
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    if (width <= 0 || height <= 0 || pixels.size() < stride * static_cast<size_t>(height))
+        return false;
+    BITMAPINFOHEADER ih = {};
+    ih.biSize = sizeof ih;
+    ih.biWidth = width;
+    ih.biHeight = height;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    ih.biCompression = BI_RGB;
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;  // "BM"
+    fh.bfOffBits = sizeof fh + sizeof ih;
+    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * static_cast<size_t>(height));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&ih, sizeof ih, 1, f) == 1 &&
+              std::fwrite(pixels.data(), stride * static_cast<size_t>(height), 1, f) == 1;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+// What the window shows, frame included, as bottom-up 24-bit rows, copied from its window
+// DC. Under Wine that is the window's own picture even where another window covers it
+// (tests running side by side share one screen, and a copy of the screen then catches the
+// other window). PrintWindow gives an empty picture under Wine: the plug-in's windows
+// paint on WM_PAINT only.
+bool CaptureWindow(HWND hwnd, int& width, int& height, std::vector<unsigned char>& pixels) {
+    RECT r;
+    if (!GetWindowRect(hwnd, &r)) return false;
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(mem, dib);
+        HDC window = GetWindowDC(hwnd);
+        ok = window && BitBlt(mem, 0, 0, width, height, window, 0, 0, SRCCOPY) != 0;
+        if (window) ReleaseDC(hwnd, window);
+        GdiFlush();
+        const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+        const auto* p = static_cast<const unsigned char*>(bits);
+        pixels.assign(p, p + stride * static_cast<size_t>(height));
+        SelectObject(mem, old);
+        DeleteObject(dib);
+    }
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+bool Screenshot(HWND hwnd, const std::string& path) {
+    int w = 0, h = 0;
+    std::vector<unsigned char> pixels;
+    return CaptureWindow(hwnd, w, h, pixels) && WriteBmp24(path, w, h, pixels);
+}
+
+// A window's picture holds only what lies on the screen: a window partly off the screen
+// is moved onto it, and on top.
+void BringOnScreen(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const int sx = GetSystemMetrics(SM_XVIRTUALSCREEN), sy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int sw = GetSystemMetrics(SM_CXVIRTUALSCREEN), sh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    int x = r.left, y = r.top;
+    if (x + (r.right - r.left) > sx + sw) x = sx + sw - (r.right - r.left);
+    if (y + (r.bottom - r.top) > sy + sh) y = sy + sh - (r.bottom - r.top);
+    if (x < sx) x = sx;
+    if (y < sy) y = sy;
+    const UINT move = x == r.left && y == r.top ? SWP_NOMOVE : 0;
+    SetWindowPos(hwnd, HWND_TOP, x, y, 0, 0, move | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// ---------------------------------------------------------------- script
+
+constexpr UINT kTickMs = 50;
+constexpr DWORD kFirstPaintMs = 300;  // the shown window paints before the first step
+constexpr DWORD kStepSettleMs = 200;  // each step's effects settle before the next
+constexpr DWORD kRedrawSettleMs = 500;
+
+enum class Phase { Setup, Steps, Redraw, Capture, Linger, Interactive, Done };
+
+struct Script {
+    Phase phase = Phase::Setup;
+    size_t next = 0;        // next of g_opt.steps
+    DWORD due = 0;          // tick count the next move waits for
+    HWND target = nullptr;  // the window --click, --pick and --screenshot act on
+} g_script;
+
+void Wait(DWORD ms) { g_script.due = GetTickCount() + ms; }
+bool Due() { return static_cast<LONG>(GetTickCount() - g_script.due) >= 0; }
+
+void Finish() {
+    g_script.phase = Phase::Done;
+    g_closing = true;
+}
+
+// false: the script cannot go on.
+bool RunStep(const Step& step) {
+    if (step.kind == StepKind::Window) {
+        HWND h = step.text == "main" ? g_main : TopLevelWindow(step.text);
+        if (!h) {
+            std::fprintf(stderr, "devhost: no window \"%s\"\n", step.text.c_str());
+            g_failed = true;
+            return false;
+        }
+        g_script.target = h;
+        return true;
+    }
+    const bool click = step.kind == StepKind::Click;
+    FindCtx ctx{step.text.c_str(), nullptr};
+    if (g_script.target)
+        EnumChildWindows(g_script.target, click ? FindByCaption : FindComboEntry,
+                         reinterpret_cast<LPARAM>(&ctx));
+    // Sent: a click that opens a modal dialog returns when it closes; meanwhile the timer
+    // runs the later steps inside the dialog's loop.
+    if (click && ctx.found) SendMessageA(ctx.found, BM_CLICK, 0, 0);
+    if (!ctx.found) {
+        std::fprintf(stderr,
+                     click ? "devhost: no control \"%s\"\n" : "devhost: no list entry \"%s\"\n",
+                     step.text.c_str());
+        g_failed = true;
+    }
+    return true;
+}
+
+void AdvanceScript() {
+    Script& s = g_script;
+    if (s.phase == Phase::Setup || s.phase == Phase::Interactive || s.phase == Phase::Done ||
+        !Due())
+        return;
+    switch (s.phase) {
+        case Phase::Steps:
+            if (s.next < g_opt.steps.size()) {
+                const Step& step = g_opt.steps[s.next++];
+                Wait(kStepSettleMs);
+                if (!RunStep(step)) {
+                    Finish();
+                    return;
+                }
+                if (s.phase == Phase::Steps) Wait(kStepSettleMs);
+            } else if (!g_opt.screenshot.empty()) {
+                s.phase = Phase::Redraw;
+            } else if (g_opt.exitAfterMs >= 0) {
+                s.phase = Phase::Linger;
+                Wait(static_cast<DWORD>(g_opt.exitAfterMs));
+            } else {
+                s.phase = Phase::Interactive;
+            }
+            return;
+        case Phase::Redraw:
+            if (!s.target || !IsWindowVisible(s.target)) {
+                std::fprintf(stderr, "devhost: screenshot failed: the window is not shown\n");
+                g_failed = true;
+                Finish();
+                return;
+            }
+            BringOnScreen(s.target);
+            RedrawWindow(s.target, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            s.phase = Phase::Capture;
+            Wait(kRedrawSettleMs);
+            return;
+        case Phase::Capture:
+            if (!Screenshot(s.target, g_opt.screenshot)) {
+                std::fprintf(stderr, "devhost: screenshot failed\n");
+                g_failed = true;
+            }
+            Finish();
+            return;
+        case Phase::Linger: Finish(); return;
+        default: return;
+    }
+}
+
+VOID CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    // Steps wait while a box or a file dialog is open.
+    if (!WatchDialogs()) AdvanceScript();
+}
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
 }  // namespace
 
+// ---------------------------------------------------------------- main
+
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&](void) -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--dll")
-            g_opt.dll = next();
-        else if (a == "--rate")
-            g_opt.rate = std::atoi(next().c_str());
-        else if (a == "--host-value")
-            g_opt.hostValue = std::atoi(next().c_str());
-        else if (a == "--format")
-            g_opt.format = std::atoi(next().c_str());
-        else if (a == "--state")
-            g_opt.statePath = next();
-        else if (a == "--left")
-            g_opt.left = next();
-        else if (a == "--right")
-            g_opt.right = next();
-        else if (a == "--left-type")
-            g_opt.leftType = std::atoi(next().c_str());
-        else if (a == "--right-type")
-            g_opt.rightType = std::atoi(next().c_str());
-        else if (a == "--raw-rate")
-            g_opt.rawRate = std::atoi(next().c_str());
-        else if (a == "--raw-channels")
-            g_opt.rawChannels = std::atoi(next().c_str()) == 2 ? 2 : 1;
-        else if (a == "--raw-open-all")
-            g_opt.rawOpenAll = 1;
-        else if (a == "--click")
-            g_opt.actions.emplace_back(true, next());
-        else if (a == "--pick")
-            g_opt.actions.emplace_back(false, next());
-        else if (a == "--screenshot")
-            g_opt.screenshot = next();
-        else if (a == "--exit-after")
-            g_opt.exitAfterMs = std::atoi(next().c_str());
-        else if (a == "--log")
-            g_opt.logPath = next();
-        else if (a == "--help" || a == "-h") {
-            Usage();
-            return 0;
-        } else {
-            std::fprintf(stderr, "devhost: unknown option %s\n", a.c_str());
-            Usage();
-            return 2;
-        }
-    }
+    const int parsed = ParseOptions(argc, argv);
+    if (parsed >= 0) return parsed;
     if (!g_opt.logPath.empty()) g_log = std::fopen(g_opt.logPath.c_str(), "w");
+    if (!g_opt.rateGiven)
+        if (const int rate = RateOfFirstFile()) g_opt.rate = rate;
 
     HMODULE dll = LoadLibraryA(g_opt.dll.c_str());
     if (!dll) {
@@ -328,6 +865,13 @@ int main(int argc, char** argv) {
     std::string title = std::string("devhost - ") + name;
     HWND parent = CreateWindowA("RqDevHostParent", title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 400,
                                 200, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!parent) {
+        std::fprintf(stderr, "devhost: cannot create a window (no display?)\n");
+        return 1;
+    }
+    g_autoAnswer = !g_opt.screenshot.empty() || !HasDisplay();
+    // Installed before the effect exists: its construction and LoadState may show boxes.
+    const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, Tick);
 
     QVEffect* effect = load(HostCallbackImpl, 0x5151, parent);
     if (!effect) {
@@ -349,50 +893,38 @@ int main(int argc, char** argv) {
     }
 
     HWND main = effect->GetMainWindow();
+    g_main = main;
     const bool interactive = g_opt.screenshot.empty() && g_opt.exitAfterMs < 0;
     if (interactive) {
         SetWindowPos(parent, nullptr, 40, 40, 400, 120, SWP_NOZORDER);
         ShowWindow(parent, SW_SHOWNOACTIVATE);
     }
     if (main) {
-        SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        const bool sized = g_opt.width > 0 && g_opt.height > 0;
+        SetWindowPos(main, HWND_TOP, 0, 0, g_opt.width, g_opt.height,
+                     SWP_SHOWWINDOW | (sized ? 0 : SWP_NOSIZE));
         ShowWindow(main, SW_SHOW);
         UpdateWindow(main);
-    }
-    Pump(300);
-    for (const auto& [isClick, text] : g_opt.actions) {
-        FindCtx ctx{text.c_str(), nullptr};
-        if (main)
-            EnumChildWindows(main, isClick ? FindByCaption : FindComboEntry,
-                             reinterpret_cast<LPARAM>(&ctx));
-        if (isClick && ctx.found) SendMessageA(ctx.found, BM_CLICK, 0, 0);
-        if (!ctx.found)
-            std::fprintf(
-                stderr,
-                isClick ? "devhost: no control \"%s\"\n" : "devhost: no list entry \"%s\"\n",
-                text.c_str());
-        Pump(200);
+        RECT r;
+        GetWindowRect(main, &r);
+        // The system keeps a window within what the screen allows; a layout picture of
+        // another size than asked would mislead.
+        if (sized && (r.right - r.left != g_opt.width || r.bottom - r.top != g_opt.height)) {
+            std::fprintf(stderr,
+                         "devhost: the main window is %ldx%ld, not %dx%d (screen too small?)\n",
+                         r.right - r.left, r.bottom - r.top, g_opt.width, g_opt.height);
+            g_failed = true;
+        }
     }
 
-    int status = 0;
-    if (!g_opt.screenshot.empty()) {
-        if (main) {
-            RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            Pump(500);
-        }
-        if (!main || !Screenshot(main, g_opt.screenshot)) {
-            std::fprintf(stderr, "devhost: screenshot failed\n");
-            status = 1;
-        }
-    } else if (g_opt.exitAfterMs >= 0) {
-        Pump(static_cast<DWORD>(g_opt.exitAfterMs));
-    } else {
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            if (main && !IsWindowVisible(main)) break;
-        }
+    g_script.target = main;
+    g_script.phase = Phase::Steps;
+    Wait(kFirstPaintMs);
+    MSG msg;
+    while (g_script.phase != Phase::Done && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        if (g_script.phase == Phase::Interactive && main && !IsWindowVisible(main)) break;
     }
 
     if (!g_opt.statePath.empty()) {
@@ -404,8 +936,14 @@ int main(int argc, char** argv) {
         }
     }
     unload(effect);
+    KillTimer(nullptr, timer);
     DestroyWindow(parent);
     if (g_log) std::fclose(g_log);
     FreeLibrary(dll);
-    return status;
+    if (g_nextAnswer < g_opt.answers.size()) {
+        std::fprintf(stderr, "devhost: %u --answer left unused: no box asked for it\n",
+                     static_cast<unsigned>(g_opt.answers.size() - g_nextAnswer));
+        g_failed = true;
+    }
+    return g_failed ? 1 : 0;
 }
