@@ -18,7 +18,7 @@ function(rq_devhost_e2e name script)
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" TIMEOUT 900)
 endfunction()
 
-if(WIN32 AND TARGET devhost AND TARGET make-demo-ir)
+if(WIN32)
   rq_devhost_e2e(devhost_views_e2e ViewScreenshots.cmake)
   rq_devhost_e2e(devhost_runs_e2e DevHostRuns.cmake)
 endif()
