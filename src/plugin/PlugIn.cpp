@@ -149,10 +149,12 @@ void PlugIn::OnSampleRateChanged() {
     QVEffect::sampleRate = SampleRate();
     if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
     // The lists that show rate-dependent values.
-    if (panelViewCode == 0 && optionControls[1])
-        FillBandFilterList(optionControls[1], options.selectedBand);
-    if ((panelViewCode == 32 || panelViewCode == 64 || panelViewCode == 353) && optionControls[0])
-        FillFftList(optionControls[0]);
+    for (int r = 0; r < rq::kOptionRows; ++r) {
+        if (!optionControls[r]) continue;
+        if (optionContent[r] == rq::OptionContent::BandFilter)
+            FillBandFilterList(optionControls[r], options.selectedBand);
+        if (optionContent[r] == rq::OptionContent::FftSize) FillFftList(optionControls[r]);
+    }
     if (lagBox && lagBox->Window() && Rate() > 0)
         lagBox->SetValue(nullptr, maxLagSamples * 1000.0 / Rate());
     // Inside a command the build waits for its end (one build per change).
