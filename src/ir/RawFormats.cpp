@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <limits>
 
+#include "ir/FileIo.h"
 #include "ir/WavClass.h"
 
 namespace rq {
@@ -45,12 +47,6 @@ float SaturateToFloat(double v) {
 }
 
 // Length of an open stream in bytes, -1 when it cannot be told; leaves it at the start.
-int64_t StreamLength(FILE* f) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-    const long end = std::ftell(f);
-    if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) return -1;
-    return end;
-}
 
 // Samples encoded per fwrite when writing.
 constexpr size_t kWriteBlock = 4096;
@@ -133,7 +129,7 @@ int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileD
     out = SampleFileData{};
     const int width = RawBytesPerSample(type);
     if (width == 0 || (channelCount != 1 && channelCount != 2)) return -1;
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenFile(path, "rb");
     if (!f) return -1;
     const int64_t length = StreamLength(f);
     if (length < 0) {
@@ -166,7 +162,7 @@ int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileD
 
 int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out) {
     out = SampleFileData{};
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenFile(path, "rb");
     if (!f) return -1;
     if (wav.OpenAndParse(f) != 0) return -1;  // the stream is already closed
     if (wav.BytesPerSample() != 2) {
@@ -174,7 +170,7 @@ int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out) {
         return -2;
     }
     const int fileChannels = wav.Channels();
-    const int64_t total = wav.FrameCount(wav.FileLength());
+    const int64_t total = wav.DataFrames();
     if (fileChannels == 0 || total < 1) {
         wav.Close();
         return -1;
@@ -210,29 +206,68 @@ int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out) {
     return 0;
 }
 
-int WriteRawFile(const std::string& path, int type, std::span<const double> samples) {
+const char* SaveExtension(int type) {
+    static const char* const kExtensions[6] = {".wav", ".i08", ".i16", ".i32", ".f32", ".f64"};
+    return type >= 1 && type <= 6 ? kExtensions[type - 1] : "";
+}
+
+std::string SavePathFor(const std::string& typed, int type) {
+    std::string path = typed;
+    const std::string want = SaveExtension(type);
+    // The extension is what follows the last dot of the file name (not of a folder).
+    const size_t slash = path.find_last_of("\\/:");
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+        dot + 1 < path.size();
+    if (hasExtension) {
+        std::string ext = path.substr(dot);
+        for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (ext == want || (type == kRawF64 && ext == ".dat")) return path;
+    } else if (!path.empty() && path.back() == '.') {
+        path.pop_back();
+    }
+    return path + want;
+}
+
+namespace {
+
+void Report(const AtomicFile& out, std::string* error) {
+    if (error) *error = out.Error();
+}
+
+}  // namespace
+
+int WriteRawFile(const std::string& path, int type, std::span<const double> samples,
+                 std::string* error) {
     const int width = RawBytesPerSample(type);
-    if (width == 0 || samples.empty()) return -1;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return -1;
+    if (width == 0 || samples.empty()) {
+        if (error) *error = "nothing to write";
+        return -1;
+    }
+    AtomicFile out;
+    if (!out.Open(path)) return Report(out, error), -1;
     std::vector<unsigned char> block(kWriteBlock * width);
-    bool ok = true;
-    for (size_t done = 0; ok && done < samples.size();) {
+    for (size_t done = 0; done < samples.size();) {
         const size_t n = std::min(kWriteBlock, samples.size() - done);
         EncodeRawSamples(type, samples.data() + done, n, block.data());
-        ok = std::fwrite(block.data(), 1, n * width, f) == n * width;
+        if (!out.Write(block.data(), n * width)) break;
         done += n;
     }
-    if (std::fclose(f) != 0) ok = false;
-    return ok ? 0 : -1;
+    if (!out.Commit()) return Report(out, error), -1;
+    return 0;
 }
 
 int WriteWaveFile(WavClass& wav, const std::string& path, std::span<const double> samples,
-                  int rate) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return -1;
-    if (wav.WriteHeader(16, f, 1, rate) != 0) {
-        wav.Close();
+                  int rate, std::string* error) {
+    AtomicFile out;
+    if (!out.Open(path)) return Report(out, error), -1;
+    // The wave writer lays the header and the samples into the temporary file; the atomic file
+    // keeps the stream and renames it over the target once everything is written.
+    if (wav.WriteHeader(16, out.Stream(), 1, rate) != 0) {
+        wav.Detach();
+        out.Abandon();
+        if (error) *error = "the header could not be written";
         return -1;
     }
     int16_t block[kWriteBlock];
@@ -243,8 +278,15 @@ int WriteWaveFile(WavClass& wav, const std::string& path, std::span<const double
         ok = wav.WriteSamples(block, static_cast<int>(n)) == static_cast<int>(n);
         done += n;
     }
-    wav.Close();
-    return ok ? 0 : -1;
+    if (wav.Detach() != 0) ok = false;
+    if (!ok) {
+        out.MarkFailed();  // keeps the system's reason of the failed write (a full disk, most often)
+        Report(out, error);
+        out.Abandon();
+        return -1;
+    }
+    if (!out.Commit()) return Report(out, error), -1;
+    return 0;
 }
 
 }  // namespace rq

@@ -58,20 +58,30 @@ struct SampleFileData {
 int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileData& out);
 
 // Reads a 16-bit wave file through `wav` (closed again on return). Keeps file channels 0
-// and 1 only (the most ever stored), frames = (file length - data start) / (2 x channels).
+// and 1 only (the most ever stored), frames = the data chunk's bytes / (2 x channels).
 //  0: read, at least one frame.
 // -1: the file does not open, its header is invalid, it has 0 channels or no frame.
 // -2: the samples are not 16-bit (the caller's "The data type does not match").
 int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out);
 
-// Writes `samples` as raw type `type`, no header. 0, or -1 when there is nothing to write,
-// the type is unknown or the file cannot be created (nothing is written then).
-int WriteRawFile(const std::string& path, int type, std::span<const double> samples);
+// The extension a saved file of file type `type` (1 wave, 2 .. 6 raw) gets: ".wav", ".i08",
+// ".i16", ".i32", ".f32", ".f64"; "" for any other type.
+const char* SaveExtension(int type);
+// The path a save of `type` writes for the name the user typed: a name without an extension,
+// or with one that is not the type's (".dat" also counts for type 6), gets the type's
+// extension appended, so the bytes always match what the name says.
+std::string SavePathFor(const std::string& typed, int type);
 
-// Writes a mono 16-bit wave file at `rate` through `wav` (closed again on return), samples
-// truncated toward zero and saturated. An empty span writes the header alone. 0, or -1
-// when the file cannot be created or a write fails.
+// Writes `samples` as raw type `type`, no header. 0, or -1 when there is nothing to write,
+// the type is unknown, or a write fails; `error` gets the system's reason. Writing goes
+// through an AtomicFile (ir/FileIo.h): a failure leaves an existing file as it was.
+int WriteRawFile(const std::string& path, int type, std::span<const double> samples,
+                 std::string* error = nullptr);
+
+// Writes a mono 16-bit wave file at `rate` through `wav`, samples truncated toward zero and
+// saturated, atomically as above. An empty span writes the header alone. 0, or -1 when the
+// file cannot be created or a write fails; `error` gets the system's reason.
 int WriteWaveFile(WavClass& wav, const std::string& path, std::span<const double> samples,
-                  int rate);
+                  int rate, std::string* error = nullptr);
 
 }  // namespace rq

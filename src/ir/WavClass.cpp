@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "ir/FileIo.h"
+
 namespace rq {
 
 namespace {
@@ -27,6 +29,15 @@ void PutU32(unsigned char* p, uint32_t v) {
 bool IdIs(const unsigned char* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 bool ReadExact(FILE* f, unsigned char* dst, size_t n) { return std::fread(dst, 1, n, f) == n; }
+
+// Whether four printable characters (a chunk name) stand at `at`.
+bool ChunkIdAt(FILE* f, int64_t at, int64_t length) {
+    unsigned char id[4];
+    if (at + 8 > length || !SeekTo(f, at) || !ReadExact(f, id, 4)) return false;
+    for (unsigned char c : id)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
 
 // Samples go through this much stack at a time.
 constexpr int kChunkBytes = 4096;
@@ -61,10 +72,8 @@ int WavClass::OpenAndParse(FILE* stream) {
 
     // Every offset below is checked against the real length: sizes in the file are not
     // trusted, and 64-bit sums keep 32-bit sizes near 0xFFFFFFFF from wrapping.
-    if (std::fseek(file, 0, SEEK_END) != 0) return Drop(), -1;
-    const long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) return Drop(), -1;
-    const int64_t length = end;
+    const int64_t length = StreamLength(file);
+    if (length < 0) return Drop(), -1;
 
     unsigned char head[12];
     if (length < 20 || !ReadExact(file, head, sizeof head)) return Drop(), -1;
@@ -80,7 +89,7 @@ int WavClass::OpenAndParse(FILE* stream) {
         pos += 8;
         const uint32_t size = GetU32(chunk + 4);
         if (IdIs(chunk, "data")) {
-            if (!haveFormat) return Drop(), -1;
+            if (!haveFormat || pos > UINT32_MAX) return Drop(), -1;
             format.dataSize = size;
             format.dataStart = static_cast<uint32_t>(pos);
             break;
@@ -100,10 +109,15 @@ int WavClass::OpenAndParse(FILE* stream) {
             pos += 16;
             skip -= 16;
         }
-        // Chunks are packed as found: no pad byte after an odd size.
         if (pos + skip > length) return Drop(), -1;
         pos += skip;
-        if (std::fseek(file, static_cast<long>(pos), SEEK_SET) != 0) return Drop(), -1;
+        // An odd-sized chunk is followed by the RIFF pad byte. Some writers leave it out:
+        // when the next chunk's name only reads as one without the pad, it has none.
+        if ((size & 1) != 0 && pos < length && !ChunkIdAt(file, pos + 1, length) &&
+            ChunkIdAt(file, pos, length))
+            --pos;
+        if ((size & 1) != 0) ++pos;
+        if (!SeekTo(file, pos)) return Drop(), -1;
     }
     bytesPerSample = static_cast<uint16_t>(format.bitsPerSample / 8);
     fileLength = length;
@@ -184,7 +198,12 @@ int WavClass::WriteSamples(const void* buffer, int count) {
 
 int WavClass::ReadSamples(int count, void* buffer) {
     const int width = bytesPerSample;
-    if (!buffer || width == 0 || count <= 0) return 0;
+    if (!buffer || count <= 0) return 0;
+    // Samples are at most 32 bits; a wider one would not even fit the block below.
+    if (width == 0 || width > 4) {
+        std::memset(buffer, 0, static_cast<size_t>(count) * (width > 0 ? width : 1));
+        return 0;
+    }
     unsigned char* dst = static_cast<unsigned char*>(buffer);
     unsigned char in[kChunkBytes];
     const int perChunk = kChunkBytes / width;
@@ -218,22 +237,55 @@ int WavClass::ReadSamples(int count, void* buffer) {
     return done;
 }
 
-void WavClass::Close() {
-    if (file && dataBytesWritten > 0) {
-        unsigned char v[4];
-        PutU32(v, static_cast<uint32_t>(dataBytesWritten));
-        if (std::fseek(file, 40, SEEK_SET) == 0) std::fwrite(v, 1, 4, file);
-        PutU32(v, static_cast<uint32_t>(dataBytesWritten) + 36u);
-        if (std::fseek(file, 4, SEEK_SET) == 0) std::fwrite(v, 1, 4, file);
-        format.dataSize = static_cast<uint32_t>(dataBytesWritten);
-    }
+bool WavClass::PatchSizes() {
+    if (!file || dataBytesWritten <= 0) return true;
+    unsigned char v[4];
+    PutU32(v, static_cast<uint32_t>(dataBytesWritten));
+    bool ok = SeekTo(file, 40) && std::fwrite(v, 1, 4, file) == 4;
+    PutU32(v, static_cast<uint32_t>(dataBytesWritten) + 36u);
+    ok = ok && SeekTo(file, 4) && std::fwrite(v, 1, 4, file) == 4;
+    format.dataSize = static_cast<uint32_t>(dataBytesWritten);
+    return ok;
+}
+
+int WavClass::Close() {
+    bool ok = PatchSizes();
+    if (file && std::fclose(file) != 0) ok = false;
+    file = nullptr;
     // The count belongs to this file only: a later read must not patch anything.
     Drop();
+    return ok ? 0 : -1;
+}
+
+int WavClass::Detach() {
+    bool ok = PatchSizes();
+    if (file && std::fflush(file) != 0) ok = false;
+    file = nullptr;
+    Drop();
+    return ok ? 0 : -1;
+}
+
+int64_t WavClass::DataEnd() const {
+    const int64_t start = format.dataStart;
+    if (fileLength <= start) return start;
+    const int64_t available = fileLength - start;
+    // A size of 0 or 0xFFFFFFFF is what recorders leave when they stream: the data then runs
+    // to the end of the file. Otherwise the chunk's own size ends the samples, so chunks
+    // after the data are never read as samples.
+    const int64_t size = format.dataSize;
+    if (size == 0 || format.dataSize == 0xFFFFFFFFu || size > available) return fileLength;
+    return start + size;
 }
 
 int64_t WavClass::FrameCount(int64_t length) const {
     if (format.channels == 0 || length <= static_cast<int64_t>(format.dataStart)) return 0;
     return (length - format.dataStart) / (2 * static_cast<int64_t>(format.channels));
+}
+
+int64_t WavClass::DataFrames() const {
+    const int frameBytes = bytesPerSample * format.channels;
+    if (frameBytes <= 0) return 0;
+    return (DataEnd() - format.dataStart) / frameBytes;
 }
 
 }  // namespace rq

@@ -5,10 +5,12 @@
 // failing call closes the stream itself, a successful one keeps it until Close() (or the
 // destructor). Never fclose a stream given to it.
 //
-// Reading: OpenAndParse finds the format and the "data" chunk; the samples run from
-// DataStart() to the end of the file (the data chunk's size field is recorded, not used, so
-// bytes after the data chunk count as samples). Writing: WriteHeader lays down the 44-byte
-// header with both sizes 0, WriteSamples appends, Close patches the sizes at 40 and 4.
+// Reading: OpenAndParse finds the format and the "data" chunk (odd chunks carry the RIFF pad
+// byte); the samples run from DataStart() to DataEnd(): the data chunk's own size, or the
+// end of the file when that size is 0, 0xFFFFFFFF (streamed) or larger than the file.
+// Writing: WriteHeader lays down the 44-byte header with both sizes 0, WriteSamples
+// appends, Close patches the sizes at 40 and 4 and closes, checking every step; Detach does
+// the same without closing, for a stream that belongs to someone else (an AtomicFile).
 // All fields on disk are little-endian whatever the host. Not thread safe.
 #pragma once
 
@@ -53,16 +55,24 @@ public:
     int WriteSamples(const void* buffer, int count);
 
     // Reads `count` samples of BytesPerSample() width into a buffer of the types above.
-    // Returns the complete samples read; the rest of the buffer is set to 0.
+    // Returns the complete samples read; the rest of the buffer is set to 0. Widths over 4
+    // bytes read nothing.
     int ReadSamples(int count, void* buffer);
 
     // Patches the sizes when samples were written (data size at 40, data size + 36 at 4),
-    // closes the stream, clears the open flag. Safe to call any number of times.
-    void Close();
+    // closes the stream, clears the open flag. 0, or -1 when a seek, a write or the close
+    // failed. Safe to call any number of times.
+    int Close();
+    // As Close, but flushes and forgets the stream instead of closing it.
+    int Detach();
 
     // Frames of 16-bit samples between DataStart() and `fileLength` (the file's length in
     // bytes): (fileLength - data start) / (2 x channels); 0 for 0 channels or no bytes.
     int64_t FrameCount(int64_t fileLength) const;
+    // Offset one past the last sample byte of the file last parsed (see above).
+    int64_t DataEnd() const;
+    // Complete frames between DataStart() and DataEnd() at the file's own sample width.
+    int64_t DataFrames() const;
 
     bool IsOpen() const { return isOpen != 0; }
     FILE* Stream() const { return file; }
@@ -79,7 +89,8 @@ public:
     int64_t FileLength() const { return fileLength; }
 
 private:
-    void Drop();  // closes the stream without patching and forgets it
+    void Drop();         // closes the stream without patching and forgets it
+    bool PatchSizes();   // the sizes at 40 and 4, when samples were written
     // Closes what is held, forgets the last header and holds `stream`; false when it is null.
     bool Attach(FILE* stream);
 

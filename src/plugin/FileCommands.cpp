@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ir/RawFormats.h"
 #include "plugin/PlugIn.h"
 #include "ui/Module.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr int kDefaultRawRate = 44100;
 constexpr int kMaxRateText = 60;  // longer texts in the rate box are not read
 
-bool RawType(int type) { return type >= kFileInt8 && type <= kFileFloat64; }
+bool IsRawType(int type) { return type >= kFileInt8 && type <= kFileFloat64; }
 
 OpenDialogOptions* OptionsOf(HWND hook) {
     return reinterpret_cast<OpenDialogOptions*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
@@ -31,7 +32,7 @@ int SelectedCount(HWND hook) {
 
 // Shows the raw-file controls for types 2 .. 6 and hides them for the others.
 void ShowRawControls(HWND hook, int type) {
-    const bool raw = RawType(type);
+    const bool raw = IsRawType(type);
     for (int id : {kIdChannelCaption, kIdChannelList, kIdRateCaption, kIdRateEdit, kIdOpenAll}) {
         HWND h = GetDlgItem(hook, id);
         ShowWindow(h, raw ? SW_SHOW : SW_HIDE);
@@ -89,7 +90,7 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
             std::snprintf(rate, sizeof rate, "%d", o ? o->sampleRate : kDefaultRawRate);
             SetDlgItemTextA(hook, kIdRateEdit, rate);
             CheckDlgButton(hook, kIdOpenAll, o && o->openAll ? BST_CHECKED : BST_UNCHECKED);
-            if (ofn && RawType(static_cast<int>(ofn->nFilterIndex)))
+            if (ofn && IsRawType(static_cast<int>(ofn->nFilterIndex)))
                 ShowRawControls(hook, static_cast<int>(ofn->nFilterIndex));
             // FALSE: the focus stays in the dialog's file-name field. TRUE would let the dialog
             // manager move it to our first tab stop, the channel list, whenever a raw type
@@ -225,21 +226,16 @@ int PlugIn::SaveChannel(int c) {
     int result = 0;
     rq::FileChoice choice;
     if (fileDialogs->Save(request, choice) && !choice.path.empty()) {
-        static constexpr const char* kExtensions[rq::kSaveTypeCount] = {".wav", ".i08", ".i16",
-                                                                        ".i32", ".f32", ".f64"};
         const int type = choice.type >= 1 && choice.type <= rq::kSaveTypeCount ? choice.type : 1;
-        std::string path = choice.path;
-        // The extension is what follows the last dot of the file name (not of a folder).
-        const size_t slash = path.find_last_of("\\/:");
-        const size_t dot = path.find_last_of('.');
-        const bool hasExtension = dot != std::string::npos &&
-                                  (slash == std::string::npos || dot > slash) &&
-                                  dot + 1 < path.size();
-        if (!hasExtension) {
-            if (!path.empty() && path.back() == '.') path.pop_back();
-            path += kExtensions[type - 1];
+        const std::string path = rq::SavePathFor(choice.path, type);
+        std::string error;
+        result = WriteChannel(c, path.c_str(), type, &error);
+        if (!result) {
+            // The old file, if there was one, is untouched: say so with the system's reason.
+            std::string text = "The file could not be saved:\n" + path;
+            if (!error.empty()) text += "\n" + error;
+            messages->Show(text.c_str(), "Warning", rq::MsgButtons::Ok, true);
         }
-        result = WriteChannel(c, path.c_str(), type);
     }
     BracketModal(false);
     return result;

@@ -185,7 +185,7 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
     return 0;
 }
 
-int PlugInState::WriteChannel(int c, const char* path, int type) {
+int PlugInState::WriteChannel(int c, const char* path, int type, std::string* error) {
     if (c < 0 || c > 1 || !path) return 0;
     const ChannelData& ch = store[c];
     // Integer files get the channel at the scale it was loaded in, so a normalised channel is
@@ -194,9 +194,14 @@ int PlugInState::WriteChannel(int c, const char* path, int type) {
                          type == kFileInt32;
     const std::vector<double> samples =
         integer ? store.FileScaleSamples(c) : std::vector<double>(ch.All().begin(), ch.All().end());
-    if (type == kFileWave16) return WriteWaveFile(wavFile, path, samples, SampleRate()) == 0 ? 1 : 0;
-    if (type < kFileInt8 || type > kFileFloat64 || ch.sampleCount == 0) return 0;
-    return WriteRawFile(path, type, samples) == 0 ? 1 : 0;
+    if (type == kFileWave16)
+        return WriteWaveFile(wavFile, path, samples, SampleRate(), error) == 0 ? 1 : 0;
+    if (type < kFileInt8 || type > kFileFloat64) return 0;
+    if (ch.sampleCount == 0) {
+        if (error) *error = "the channel is empty";
+        return 0;
+    }
+    return WriteRawFile(path, type, samples, error) == 0 ? 1 : 0;
 }
 
 }  // namespace rq

@@ -174,8 +174,9 @@ public:
     int LoadChannel(int channel, const char* path, int fileType, bool interactive, int rate,
                     int channelCount, int openAll, int filterIndex);
     // Writes channel c as fileType (1..6) to path, at the scale of its file (integer formats
-    // get the Normalize factor undone). Returns 1 written, 0 not.
-    int WriteChannel(int channel, const char* path, int fileType);
+    // get the Normalize factor undone). Returns 1 written, 0 not (`error` then says why). The
+    // write is atomic: a failure leaves an existing file as it was.
+    int WriteChannel(int channel, const char* path, int fileType, std::string* error = nullptr);
     void SetNormalize(int channel, int checked);
     void InvertChannels();
     void ClearChannel(int channel);

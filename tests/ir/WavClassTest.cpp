@@ -292,9 +292,17 @@ TEST_F(WavFileTest, HeaderCases) {
     const std::vector<Case> cases = {
         {"plain", plain, 0, 0, 44, 4},
         {"LIST before data", wave([&](WaveRecipe& s) { s.before = list; }), 0, 0, 44 + 34, 4},
-        {"LIST after data counts as samples", wave([&](WaveRecipe& s) { s.after = list; }), 0, 0,
-         44, 4 + 34 / 2},
+        // The data chunk's size ends the samples: a chunk after it is not read as samples.
+        {"LIST after data", wave([&](WaveRecipe& s) { s.after = list; }), 0, 0, 44, 4},
+        {"odd chunk with its pad byte", wave([&](WaveRecipe& s) {
+             s.before = oddChunk;
+             s.before.push_back(0);
+         }),
+         0, 0, 44 + 12, 4},
         {"odd chunk, no pad", wave([&](WaveRecipe& s) { s.before = oddChunk; }), 0, 0, 44 + 11, 4},
+        {"data size 0 (streamed)", wave([](WaveRecipe& s) { s.dataSizeField = 0; }), 0, 0, 44, 4},
+        {"data size shorter than the file", wave([](WaveRecipe& s) { s.dataSizeField = 4; }), 0,
+         0, 44, 2},
         {"fmt of 18 bytes", wave([](WaveRecipe& s) { s.fmtSize = 18; }), 0, 0, 46, 4},
         {"fmt of 40 bytes", wave([](WaveRecipe& s) { s.fmtSize = 40; }), 0, 0, 68, 4},
         {"chunk before fmt", junkFirst, 0, 0, 80, 2},
@@ -344,17 +352,17 @@ TEST_F(WavFileTest, HeaderCases) {
     }
 }
 
-TEST_F(WavFileTest, SamplesAreTheFileValuesUnscaledAndAfterDataBytesFollow) {
+TEST_F(WavFileTest, SamplesAreTheFileValuesUnscaledAndBytesAfterTheDataAreNot) {
     WaveRecipe s;
     s.samples = {-32768, 32767, 0, -1};
-    s.after = {'L', 'I', 'S', 'T'};  // read on as two more samples
+    s.after = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 1, 2, 3, 4};  // a chunk after the data
     rq::WavClass wav;
     rq::SampleFileData d;
     ASSERT_EQ(rq::ReadWaveFile(wav, Write("v.wav", MakeWave(s)), d), 0);
     ASSERT_EQ(d.channels.size(), 1u);
     EXPECT_EQ(d.sampleRate, 44100u);
     EXPECT_EQ(d.fileChannels, 1);
-    const std::vector<double> expected = {-32768, 32767, 0, -1, 'L' | ('I' << 8), 'S' | ('T' << 8)};
+    const std::vector<double> expected = {-32768, 32767, 0, -1};
     EXPECT_EQ(d.channels[0], expected);
 }
 

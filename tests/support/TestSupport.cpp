@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <random>
 
 namespace rqtest {
@@ -30,6 +31,20 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
     if (!f) return false;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool MakeDir(const std::string& dir) {
+    std::error_code ec;
+    return std::filesystem::create_directories(dir, ec);
 }
 
 std::string SharedIr(const std::string& name) {

@@ -35,6 +35,9 @@ std::string TempDir(const std::string& tag);
 // Whole file as bytes; empty when it does not open.
 std::vector<unsigned char> ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+// The names in a folder, sorted; hidden names included.
+std::vector<std::string> ListDir(const std::string& dir);
+bool MakeDir(const std::string& dir);
 // Path of a file of the real measured responses, or "" when they are not beside the project.
 std::string SharedIr(const std::string& name);
 

@@ -1,0 +1,87 @@
+// FileIo: how every file of the program is opened, measured and written.
+//
+// Paths are UTF-8 text everywhere inside the program. On Windows they are opened through the
+// wide-character file functions, so names outside the ANSI code page open too; elsewhere
+// they go to the C library as they are. Lengths and offsets are 64-bit on every system.
+//
+// AtomicFile writes a file so that a failure can never destroy what was there: the bytes go
+// to a temporary file in the target's folder, every write, the flush and the close are
+// checked, and only when all of them succeeded is the temporary file renamed over the target
+// (on Windows with MoveFileEx, replace and write-through). A failure leaves the old file as
+// it was, removes the temporary file, and keeps the system's reason for the caller's message.
+//
+// The functions below are the portable face; FileIoPosix.cpp or FileIoWin32.cpp implements
+// the system part. Nothing here shows anything. Not thread safe per AtomicFile object.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace rq {
+
+// Opens `path` (UTF-8) with a C stdio mode ("rb", "wb"); null when it does not open.
+FILE* OpenFile(const std::string& path, const char* mode);
+// The stream's length in bytes (the position is left at the start); -1 when unknown.
+int64_t StreamLength(FILE* f);
+// Seeks to an absolute 64-bit offset; false when it fails.
+bool SeekTo(FILE* f, int64_t offset);
+// Whether a file or folder exists at `path`.
+bool PathExists(const std::string& path);
+// Removes a file; false when it could not.
+bool RemoveFile(const std::string& path);
+// The system's text for the last failure of a file call on this thread (errno or the
+// Windows error), and its number.
+std::string LastFileErrorText();
+int LastFileErrorCode();
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();  // abandons an uncommitted file
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Starts writing what will become `target`. False (with Error()) when no temporary file
+    // can be made beside it.
+    bool Open(const std::string& target);
+    // Appends bytes; false once any write failed (later writes are ignored).
+    bool Write(const void* data, std::size_t bytes);
+    // Overwrites bytes already written at `offset` (a header patched at the end).
+    bool WriteAt(int64_t offset, const void* data, std::size_t bytes);
+    // Flushes, closes and renames over the target. False when anything failed on the way;
+    // the target is then untouched and the temporary file gone.
+    bool Commit();
+    // Drops the temporary file; the target stays as it was.
+    void Abandon();
+    // Records a failure of a write made on Stream() by someone else, with the system's reason.
+    void MarkFailed() { Fail(); }
+
+    bool Failed() const { return failed_; }
+    // The system's reason of the first failure, e.g. "No space left on device".
+    const std::string& Error() const { return error_; }
+    int ErrorCode() const { return errorCode_; }
+    FILE* Stream() const { return file_; }
+
+private:
+    void Fail();
+    FILE* file_ = nullptr;
+    std::string target_, temp_;
+    bool failed_ = false;
+    std::string error_;
+    int errorCode_ = 0;
+};
+
+// The platform half (FileIoPosix.cpp / FileIoWin32.cpp).
+namespace sys {
+FILE* Open(const std::string& path, const char* mode);
+bool Exists(const std::string& path);
+bool Remove(const std::string& path);
+// Renames `from` over `to`, replacing it, as one step where the system allows.
+bool RenameOver(const std::string& from, const std::string& to);
+std::string ErrorText(int code);
+int LastError();  // errno or GetLastError, whichever the last failing call set
+int ProcessId();
+}  // namespace sys
+
+}  // namespace rq
