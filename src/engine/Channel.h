@@ -16,6 +16,14 @@ namespace rq {
 
 // Longest impulse response a channel holds.
 constexpr int kMaxSamples = 65536;
+// Sample rates the program works with, Hz. A megahertz is above every measuring system's
+// rate (ultrasonic ones stop at 768 kHz); above it, a 1 s lag range and the correlation
+// transforms behind it would take hundreds of megabytes of the host's memory.
+constexpr int kMinSampleRate = 1;
+constexpr int kMaxSampleRate = 1000000;
+constexpr bool SampleRateInRange(long long rate) {
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate;
+}
 constexpr int kPathBytes = 261;  // persisted path slot, terminator included
 constexpr int kNameBytes = 512;  // channelName
 

@@ -22,6 +22,8 @@ constexpr const char* kOpenFailedCaption = "Waring";
 constexpr const char* kTypeNotReadText =
     "Car ambient and identification session files cannot be opened yet.";
 
+constexpr const char* kRateRefusedText = "File will not be open";
+
 constexpr const char* kLengthLimitText =
     "The file exceeds the limit allowed (%d samples).\nThe data will be truncated.";
 
@@ -64,6 +66,8 @@ int PlugInState::ReadWaveInto(int c, const char* path, bool interactive, int& ra
         if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
         return -1;
     }
+    // A header rate outside the sane range is refused before anything changes.
+    if (!CheckSampleRate(data.sampleRate, kRateRefusedText, interactive)) return -1;
 
     ShowChannelName(c, path);
     InvalidateChannel(c, kInvalidateNewData);
@@ -154,8 +158,14 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
         ShowChannelName(c, " ");
         return -1;
     }
-    // Keep our own bounded copy: the caller's buffer may be one of the channel fields that
-    // the reader is about to clear.
+    // A path that does not fit the channel's slot is refused: a shortened one names
+    // another file.
+    if (std::strlen(path) >= static_cast<size_t>(kPathBytes)) {
+        if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
+        return -1;
+    }
+    // Keep our own copy: the caller's buffer may be one of the channel fields that the
+    // reader is about to clear.
     char file[kPathBytes];
     CopyText(file, sizeof file, path);
 
@@ -167,6 +177,7 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
         if (r < 0) return -1;
         warn = r == 1;
     } else if (type >= kFileInt8 && type <= kFileFloat64) {
+        if (!CheckSampleRate(rate, kRateRefusedText, interactive)) return -1;
         if (ReadRawInto(c, file, type, channelCount, openAll, interactive, filled) != 0)
             return -1;
         rateToAdopt = rate;

@@ -39,10 +39,17 @@ int32_t GetLe32(const unsigned char* p) {
 
 }  // namespace
 
+namespace {
+
+// A host that answers a rate outside the sane range gets the plug-in's default.
+int SaneHostRate(int rate) { return SampleRateInRange(rate) ? rate : 48000; }
+
+}  // namespace
+
 PlugInState::PlugInState(const HostAnswers& host)
     : store(host.sampleFormat == 2 ? 2147483392.0 : 32768.0),
-      engine(store, host.rate, kThirdOctaveBands) {
-    const int rate = host.rate;
+      engine(store, SaneHostRate(host.rate), kThirdOctaveBands) {
+    const int rate = SaneHostRate(host.rate);
     messages = &silent_;
 
     // The plug-in's copies of the kernels' tables (the kernels own the values).
@@ -135,9 +142,21 @@ void PlugInState::SetBandDivision(int division) {
     engine.SetBandDivision(division);
 }
 
+bool PlugInState::CheckSampleRate(long long rate, const char* consequence, bool tell) {
+    if (SampleRateInRange(rate)) return true;
+    if (!tell) return false;
+    char text[200];
+    std::snprintf(text, sizeof text, "The sample rate %lld Hz is outside %d to %d Hz.%s%s", rate,
+                  kMinSampleRate, kMaxSampleRate, consequence ? "\n" : "",
+                  consequence ? consequence : "");
+    messages->Show(text, "Warning", MsgButtons::Ok);
+    return false;
+}
+
 void PlugInState::SetSampleRate(int rate) {
-    if (rate < 0) rate = 0;
     if (rate == SampleRate()) return;
+    // A rate outside the sane range is refused (it could take the host's memory).
+    if (!CheckSampleRate(rate, "It is not used.")) return;
     double lagMs = 0.0;
     maxLagSamples = ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate)
                                       : static_cast<int>(std::floor(rate * 0.001));
@@ -183,11 +202,15 @@ int PlugInState::RestoreState(const unsigned char* block, int size) {
     for (int c = 0; c < 2; ++c) {
         // The stored path need not be terminated inside its slot: copy it into a buffer
         // one byte longer so it always is.
+        // A slot without a terminator holds no usable path: its prefix could name another
+        // file. The channel stays empty.
+        const bool terminated = std::memchr(block + off, 0, kPathBytes) != nullptr;
         char path[kPathBytes + 1] = {};
         std::memcpy(path, block + off, kPathBytes);
         off += kPathBytes;
         int type = GetLe32(block + off);
         off += 4;
+        if (!terminated) continue;
         const OpenOptions& o = openOptions;
         int r = LoadChannel(c, path, type, false, o.rawSampleRate, o.rawChannelCount, o.rawOpenAll,
                             o.filterIndex);

@@ -191,7 +191,11 @@ public:
     int RestoreState(const unsigned char* block, int size);
 
     // Rebuilds what depends on the rate. The shell extends it (rate box, host copy, view).
+    // A rate outside kMinSampleRate .. kMaxSampleRate is refused with a message.
     virtual void SetSampleRate(int rate);
+    // True when `rate` is in the sane range; otherwise tells the user (the text ends with
+    // `consequence`; nothing is shown when `tell` is false) and returns false.
+    bool CheckSampleRate(long long rate, const char* consequence, bool tell = true);
 
 protected:
     // Hooks for the shell. The defaults do nothing.

@@ -378,12 +378,25 @@ TEST_F(StateFiles, RestoreRejectsBadTypesAndUnterminatedPaths) {
         block[32 + 263] = block[32 + 264] = type < 0 ? 0xFF : 0;
         EXPECT_EQ(s.RestoreState(block.data(), 562), 0) << type;
     }
-    // A path slot with no terminator inside its 261 bytes: read as a bounded string, no
-    // overrun, no load (no such file).
-    std::memset(&block[32], 'a', 261);
+    // A path slot with no terminator inside its 261 bytes loads nothing, not even the
+    // file its 260-byte prefix names.
+    std::string prefix = dir + "/";
+    prefix += std::string(260 - prefix.size(), 'p');
+    ASSERT_TRUE(rqtest::WriteBytes(prefix, Wave(48000, {{5, 6, 7}})));
+    std::memcpy(&block[32], prefix.c_str(), 260);
+    block[32 + 260] = 'x';
     block[32 + 261] = 1;
     block[32 + 262] = block[32 + 263] = block[32 + 264] = 0;
     EXPECT_EQ(s.RestoreState(block.data(), 562), 0);
+    EXPECT_EQ(s.store[0].sampleCount, 0);
+    // A path longer than the slot holds is refused, also when a caller passes one.
+    std::string longer = prefix + "x";
+    EXPECT_EQ(s.LoadChannel(0, longer.c_str(), 1, true, 0, 1, 0, 1), -1);
+    EXPECT_EQ(s.recorder.Texts(),
+              std::vector<std::string>{"Error occurred opening file\nFile will not be open"});
+    // The prefix itself, in a terminated slot, still loads.
+    block[32 + 260] = 0;
+    EXPECT_EQ(s.RestoreState(block.data(), 562), 1);
     // Too short a block restores nothing.
     EXPECT_EQ(s.RestoreState(block.data(), 100), 0);
 }
@@ -476,6 +489,64 @@ TEST_F(StateFiles, WaveFailures) {
     TestState quiet;
     EXPECT_EQ(quiet.LoadChannel(0, bad[1].c_str(), 1, false, 0, 1, 0, 1), -1);
     EXPECT_TRUE(quiet.recorder.shown.empty());
+}
+
+TEST_F(StateFiles, SampleRatesOutsideOneHertzToOneMegahertzAreRefused) {
+    auto waveAt = [&](uint32_t rate) {
+        std::vector<unsigned char> b = Wave(48000, {{1, 2, 3}});
+        for (int k = 0; k < 4; ++k) b[24 + k] = static_cast<unsigned char>(rate >> (8 * k));
+        return File("r" + std::to_string(rate) + ".wav", b);
+    };
+    const std::string raw = File("r.i16", {0x10, 0x00, 0x20, 0x00});
+    struct Case {
+        const char* what;
+        long long rate;
+        bool accepted;
+    };
+    const Case cases[] = {{"zero", 0, false},        {"one hertz", 1, true},
+                          {"one megahertz", 1000000, true}, {"above", 1000001, false},
+                          {"2 GHz", 2000000000LL, false},  {"2^32-1", 4294967295LL, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string text = "The sample rate " + std::to_string(k.rate) +
+                                 " Hz is outside 1 to 1000000 Hz.\nFile will not be open";
+        {  // wave header
+            TestState s(48000);
+            FillChannel(s, 0, {4, 5});
+            const int r = s.LoadChannel(0, waveAt(static_cast<uint32_t>(k.rate)).c_str(), 1,
+                                        true, 0, 1, 0, 1);
+            EXPECT_EQ(r, k.accepted ? 0 : -1);
+            EXPECT_EQ(s.SampleRate(), k.accepted ? k.rate : 48000);
+            if (!k.accepted) {
+                EXPECT_EQ(s.recorder.Texts(), std::vector<std::string>{text});
+                EXPECT_EQ(s.store[0].sampleCount, 2);
+                EXPECT_EQ(s.loadedEvents, 0);
+            }
+        }
+        if (k.rate <= 2147483647LL) {  // raw rate, as the open dialog or a restore gives it
+            TestState s(48000);
+            const int rate = static_cast<int>(k.rate);
+            EXPECT_EQ(s.LoadChannel(0, raw.c_str(), 3, true, rate, 1, 0, 3), k.accepted ? 0 : -1);
+            EXPECT_EQ(s.SampleRate(), k.accepted ? rate : 48000);
+            TestState quiet(48000);
+            EXPECT_EQ(quiet.LoadChannel(0, raw.c_str(), 3, false, rate, 1, 0, 3),
+                      k.accepted ? 0 : -1);
+            EXPECT_TRUE(quiet.recorder.shown.empty());  // a restore shows nothing
+
+            // The rate box.
+            TestState box(48000);
+            box.SetSampleRate(rate);
+            EXPECT_EQ(box.SampleRate(), k.accepted ? rate : 48000);
+            EXPECT_EQ(box.recorder.shown.size(), k.accepted ? 0u : 1u);
+            if (!k.accepted) {
+                EXPECT_EQ(box.recorder.Texts()[0],
+                          "The sample rate " + std::to_string(k.rate) +
+                              " Hz is outside 1 to 1000000 Hz.\nIt is not used.");
+            }
+            // A host that answers such a rate gets the default.
+            EXPECT_EQ(TestState(rate).SampleRate(), k.accepted ? rate : 48000);
+        }
+    }
 }
 
 TEST_F(StateFiles, SessionAndAmbientTypesSayTheyCannotBeOpenedYet) {
