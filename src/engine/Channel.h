@@ -63,10 +63,10 @@ struct ChannelData {
     char channelLabel[10] = {};         // "left" / "right": curve names use it
     char channelName[kNameBytes] = {};  // shown in the channel's file-name label
     char filePath[kPathBytes] = {};     // source file, persisted
-    int fileType = 0;        // FileType of the last load, persisted; kept by clearing
-    int normalized = 0;      // state of the channel's "Normalize" box; kept by clearing
-    int arrivalIndex = 0;    // direct-sound sample
-    int selStart = 0, selEnd = 0;            // analysis selection, inclusive
+    int fileType = 0;                   // FileType of the last load, persisted; kept by clearing
+    int normalized = 0;                 // state of the channel's "Normalize" box; kept by clearing
+    int arrivalIndex = 0;               // direct-sound sample
+    int selStart = 0, selEnd = 0;       // analysis selection, inclusive
     int selectorStart = 0, selectorEnd = 0;  // IR selector markers
     double splOffsetDb = 0.0;                // dBSPL calibration offset
     double splReference = 1.0;               // dBSPL calibration reference

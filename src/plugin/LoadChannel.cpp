@@ -178,8 +178,7 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
         warn = r == 1;
     } else if (type >= kFileInt8 && type <= kFileFloat64) {
         if (!CheckSampleRate(rate, kRateRefusedText, interactive)) return -1;
-        if (ReadRawInto(c, file, type, channelCount, openAll, interactive, filled) != 0)
-            return -1;
+        if (ReadRawInto(c, file, type, channelCount, openAll, interactive, filled) != 0) return -1;
         rateToAdopt = rate;
     } else {
         // Car-ambient and session files need readers of their own; an unknown type never
@@ -201,8 +200,8 @@ int PlugInState::WriteChannel(int c, const char* path, int type, std::string* er
     const ChannelData& ch = store[c];
     // Integer files get the channel at the scale it was loaded in, so a normalised channel is
     // not saved as fractions that truncate to zero; float files keep the values shown.
-    const bool integer = type == kFileWave16 || type == kFileInt8 || type == kFileInt16 ||
-                         type == kFileInt32;
+    const bool integer =
+        type == kFileWave16 || type == kFileInt8 || type == kFileInt16 || type == kFileInt32;
     const std::vector<double> samples =
         integer ? store.FileScaleSamples(c) : std::vector<double>(ch.All().begin(), ch.All().end());
     if (type == kFileWave16)

@@ -158,8 +158,8 @@ void PlugInState::SetSampleRate(int rate) {
     // A rate outside the sane range is refused (it could take the host's memory).
     if (!CheckSampleRate(rate, "It is not used.")) return;
     double lagMs = 0.0;
-    maxLagSamples = ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate)
-                                      : static_cast<int>(std::floor(rate * 0.001));
+    maxLagSamples =
+        ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate) : static_cast<int>(std::floor(rate * 0.001));
     engine.SetSampleRate(rate);
     OnSampleRateChanged();
 }

@@ -257,8 +257,7 @@ public:
     int ConvertCurvesToSelectedUnits(GraphModel& graph, bool redraw = true);
     // Stores a range given in display units into the current slot (in its base units) and
     // makes it the current range. The first curve of `graph` gives the dBSPL calibration.
-    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin,
-                       double yMax);
+    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin, double yMax);
     // One wheel step about axis position x (or y), factor 1.33.
     void ZoomXIn(GraphModel& graph, bool redraw, double x);
     void ZoomXOut(GraphModel& graph, bool redraw, double x);

@@ -503,9 +503,9 @@ TEST_F(StateFiles, SampleRatesOutsideOneHertzToOneMegahertzAreRefused) {
         long long rate;
         bool accepted;
     };
-    const Case cases[] = {{"zero", 0, false},        {"one hertz", 1, true},
-                          {"one megahertz", 1000000, true}, {"above", 1000001, false},
-                          {"2 GHz", 2000000000LL, false},  {"2^32-1", 4294967295LL, false}};
+    const Case cases[] = {
+        {"zero", 0, false},        {"one hertz", 1, true},         {"one megahertz", 1000000, true},
+        {"above", 1000001, false}, {"2 GHz", 2000000000LL, false}, {"2^32-1", 4294967295LL, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const std::string text = "The sample rate " + std::to_string(k.rate) +
@@ -513,8 +513,8 @@ TEST_F(StateFiles, SampleRatesOutsideOneHertzToOneMegahertzAreRefused) {
         {  // wave header
             TestState s(48000);
             FillChannel(s, 0, {4, 5});
-            const int r = s.LoadChannel(0, waveAt(static_cast<uint32_t>(k.rate)).c_str(), 1,
-                                        true, 0, 1, 0, 1);
+            const int r = s.LoadChannel(0, waveAt(static_cast<uint32_t>(k.rate)).c_str(), 1, true,
+                                        0, 1, 0, 1);
             EXPECT_EQ(r, k.accepted ? 0 : -1);
             EXPECT_EQ(s.SampleRate(), k.accepted ? k.rate : 48000);
             if (!k.accepted) {
