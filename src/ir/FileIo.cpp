@@ -13,9 +13,7 @@ namespace {
 int Seek64(FILE* f, int64_t off, int whence) { return _fseeki64(f, off, whence); }
 int64_t Tell64(FILE* f) { return _ftelli64(f); }
 #else
-int Seek64(FILE* f, int64_t off, int whence) {
-    return fseeko(f, static_cast<off_t>(off), whence);
-}
+int Seek64(FILE* f, int64_t off, int whence) { return fseeko(f, static_cast<off_t>(off), whence); }
 int64_t Tell64(FILE* f) { return static_cast<int64_t>(ftello(f)); }
 #endif
 
@@ -44,7 +42,9 @@ int64_t StreamLength(FILE* f) {
     return end;
 }
 
-bool SeekTo(FILE* f, int64_t offset) { return f && offset >= 0 && Seek64(f, offset, SEEK_SET) == 0; }
+bool SeekTo(FILE* f, int64_t offset) {
+    return f && offset >= 0 && Seek64(f, offset, SEEK_SET) == 0;
+}
 
 bool PathExists(const std::string& path) { return !path.empty() && sys::Exists(path); }
 
@@ -53,6 +53,13 @@ bool RemoveFile(const std::string& path) { return sys::Remove(path); }
 int LastFileErrorCode() { return sys::LastError(); }
 
 std::string LastFileErrorText() { return sys::ErrorText(sys::LastError()); }
+
+std::string StorablePath(const std::string& path, std::size_t maxBytes) {
+    if (path.size() <= maxBytes) return path;
+    std::string shortForm = sys::ShortPath(path);
+    if (!shortForm.empty() && shortForm.size() <= maxBytes) return shortForm;
+    return std::string();
+}
 
 // ---- AtomicFile ---------------------------------------------------------------------------
 

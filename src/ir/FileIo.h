@@ -35,6 +35,19 @@ bool RemoveFile(const std::string& path);
 std::string LastFileErrorText();
 int LastFileErrorCode();
 
+// The form of `path` to keep where at most `maxBytes` bytes fit (the plug-in's persisted
+// path slots): the path itself when it fits; on Windows otherwise the file's short (8.3)
+// path when that fits and names the same file; empty when no form fits. Never a shortened
+// path, which could name another file.
+std::string StorablePath(const std::string& path, std::size_t maxBytes);
+
+#ifdef _WIN32
+// Text between UTF-8 and UTF-16. Bytes that are not valid UTF-8 (ANSI text from an older
+// state block, an ANSI command line) are read in the ANSI code page instead.
+std::wstring WideFromUtf8(const std::string& text);
+std::string Utf8FromWide(const wchar_t* text);
+#endif
+
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -82,6 +95,8 @@ bool RenameOver(const std::string& from, const std::string& to);
 std::string ErrorText(int code);
 int LastError();  // errno or GetLastError, whichever the last failing call set
 int ProcessId();
+// The short path of an existing file, or empty (POSIX: always empty).
+std::string ShortPath(const std::string& path);
 }  // namespace sys
 
 }  // namespace rq

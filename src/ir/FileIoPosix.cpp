@@ -34,4 +34,6 @@ int LastError() { return errno; }
 
 int ProcessId() { return static_cast<int>(::getpid()); }
 
+std::string ShortPath(const std::string&) { return std::string(); }
+
 }  // namespace rq::sys

@@ -10,16 +10,9 @@
 
 #include "ir/FileIo.h"
 
-namespace rq::sys {
+namespace rq {
 
-namespace {
-
-// The Windows error of our own last failing call on this thread; 0 after a success.
-thread_local DWORD lastWinError = 0;
-
-// A path in UTF-8 becomes UTF-16. A path that is not valid UTF-8 (an ANSI path from an older
-// project file or an ANSI command line) is read in the ANSI code page instead.
-std::wstring Wide(const std::string& s) {
+std::wstring WideFromUtf8(const std::string& s) {
     if (s.empty()) return std::wstring();
     const int n8 = static_cast<int>(s.size());
     int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), n8, nullptr, 0);
@@ -35,6 +28,27 @@ std::wstring Wide(const std::string& s) {
     MultiByteToWideChar(cp, flags, s.data(), n8, w.data(), n);
     return w;
 }
+
+std::string Utf8FromWide(const wchar_t* w) {
+    if (!w || !w[0]) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return std::string();
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    s.resize(static_cast<std::size_t>(n - 1));
+    return s;
+}
+
+}  // namespace rq
+
+namespace rq::sys {
+
+namespace {
+
+// The Windows error of our own last failing call on this thread; 0 after a success.
+thread_local DWORD lastWinError = 0;
+
+std::wstring Wide(const std::string& s) { return WideFromUtf8(s); }
 
 void Note(bool ok) { lastWinError = ok ? 0 : GetLastError(); }
 
@@ -64,9 +78,9 @@ bool Remove(const std::string& path) {
 bool RenameOver(const std::string& from, const std::string& to) {
     const std::wstring a = Wide(from), b = Wide(to);
     errno = 0;
-    const bool ok = !a.empty() && !b.empty() &&
-                    MoveFileExW(a.c_str(), b.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const bool ok =
+        !a.empty() && !b.empty() &&
+        MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     Note(ok);
     return ok;
 }
@@ -90,5 +104,17 @@ int LastError() {
 }
 
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+std::string ShortPath(const std::string& path) {
+    const std::wstring w = Wide(path);
+    if (w.empty()) return std::string();
+    const DWORD n = GetShortPathNameW(w.c_str(), nullptr, 0);
+    if (n == 0) return std::string();
+    std::wstring shortName(n, L'\0');
+    const DWORD got = GetShortPathNameW(w.c_str(), shortName.data(), n);
+    if (got == 0 || got >= n) return std::string();
+    shortName.resize(got);
+    return Utf8FromWide(shortName.c_str());
+}
 
 }  // namespace rq::sys

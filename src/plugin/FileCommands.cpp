@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ir/FileIo.h"
 #include "ir/RawFormats.h"
 #include "plugin/PlugIn.h"
 #include "ui/Module.h"
@@ -46,8 +47,8 @@ void ClearFileName(HWND hook) {
     HWND dialog = GetParent(hook);
     // The explorer dialog's file-name field is a combo box (cmb13) or, in older layouts,
     // an edit (edt1).
-    SendMessageA(dialog, CDM_SETCONTROLTEXT, 0x047C, reinterpret_cast<LPARAM>(""));
-    SendMessageA(dialog, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>(""));
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x047C, reinterpret_cast<LPARAM>(L""));
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>(L""));
 }
 
 // OK pressed: the dialog's choices into the local options. False: refuse (stay open).
@@ -75,7 +76,7 @@ bool TakeOptions(HWND hook) {
 UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
-            auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+            auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
             auto* o = ofn ? reinterpret_cast<OpenDialogOptions*>(ofn->lCustData) : nullptr;
             SetWindowLongPtrA(hook, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(o));
             HWND list = GetDlgItem(hook, kIdChannelList);
@@ -102,7 +103,7 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
                 EnableWindow(GetDlgItem(hook, kIdOpenAll), SelectedCount(hook) == 2 ? TRUE : FALSE);
             return 0;
         case WM_NOTIFY: {
-            auto* n = reinterpret_cast<const OFNOTIFYA*>(lParam);
+            auto* n = reinterpret_cast<const OFNOTIFYW*>(lParam);
             if (!n) return 0;
             if (n->hdr.code == CDN_TYPECHANGE) {
                 ShowRawControls(hook, n->lpOFN ? static_cast<int>(n->lpOFN->nFilterIndex) : 0);
@@ -122,27 +123,36 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
 
 namespace {
 
+// A double-zero terminated filter list of `bytes` bytes, as UTF-16.
+std::wstring WideFilter(const char* filter, std::size_t bytes) {
+    std::wstring w(bytes, L'\0');
+    for (std::size_t i = 0; i < bytes; ++i) w[i] = static_cast<unsigned char>(filter[i]);
+    return w;
+}
+
 // Both dialogs: explorer style with our template, the working directory left alone, no
-// read-only box. `run` is GetOpenFileNameA or GetSaveFileNameA.
-bool RunFileDialog(const FileDialogRequest& request, const char* filter, int templateId,
-                   DWORD flags, LPOFNHOOKPROC hook, BOOL(WINAPI* run)(LPOPENFILENAMEA),
+// read-only box. `run` is GetOpenFileNameW or GetSaveFileNameW: the wide dialogs return
+// any file name, which the program then carries as UTF-8.
+bool RunFileDialog(const FileDialogRequest& request, const std::wstring& filter, int templateId,
+                   DWORD flags, LPOFNHOOKPROC hook, BOOL(WINAPI* run)(LPOPENFILENAMEW),
                    FileChoice& choice) {
-    char file[kMaxDialogPath + 1] = {};
-    OPENFILENAMEA ofn = {};
+    wchar_t file[kMaxDialogPath + 1] = {};
+    const std::wstring title = WideFromUtf8(request.title ? request.title : "");
+    OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = request.owner;
     ofn.hInstance = ModuleInstance();
-    ofn.lpstrFilter = filter;
+    ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = static_cast<DWORD>(request.filterIndex);
     ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = request.title;
+    ofn.nMaxFile = kMaxDialogPath + 1;
+    ofn.lpstrTitle = title.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | flags;
-    ofn.lpTemplateName = MAKEINTRESOURCEA(templateId);
+    ofn.lpTemplateName = MAKEINTRESOURCEW(templateId);
     ofn.lpfnHook = hook;
     ofn.lCustData = reinterpret_cast<LPARAM>(request.options);
     if (!run(&ofn)) return false;
-    choice.path = file;
+    choice.path = Utf8FromWide(file);
     choice.type = static_cast<int>(ofn.nFilterIndex);
     return true;
 }
@@ -150,13 +160,14 @@ bool RunFileDialog(const FileDialogRequest& request, const char* filter, int tem
 }  // namespace
 
 bool Win32FileDialogs::Open(const FileDialogRequest& request, FileChoice& choice) {
-    return RunFileDialog(request, kOpenFilter, kOpenTemplate, OFN_ENABLEHOOK, OpenDialogHook,
-                         GetOpenFileNameA, choice);
+    return RunFileDialog(request, WideFilter(kOpenFilter, sizeof kOpenFilter), kOpenTemplate,
+                         OFN_ENABLEHOOK, OpenDialogHook, GetOpenFileNameW, choice);
 }
 
 bool Win32FileDialogs::Save(const FileDialogRequest& request, FileChoice& choice) {
     // No overwrite prompt: saving onto an existing file replaces it.
-    return RunFileDialog(request, kSaveFilter, kSaveTemplate, 0, nullptr, GetSaveFileNameA, choice);
+    return RunFileDialog(request, WideFilter(kSaveFilter, sizeof kSaveFilter), kSaveTemplate, 0,
+                         nullptr, GetSaveFileNameW, choice);
 }
 
 }  // namespace rq

@@ -1,6 +1,6 @@
 // FileDialogs: the one way the plug-in shows the open and save dialogs.
 //
-// The product shows the common dialogs (GetOpenFileNameA / GetSaveFileNameA, explorer style,
+// The product shows the common dialogs (GetOpenFileNameW / GetSaveFileNameW, explorer style,
 // with the extension templates 122 and 124 and the open dialog's hook). Tests install a fake
 // that answers with a chosen path and type, and may change the open dialog's options the way
 // the hook would, so that no test blocks on a modal window. The hook procedure itself is
@@ -79,8 +79,8 @@ public:
 };
 
 // Hook of the open dialog's extension (template 122). Initialisation reads the
-// OPENFILENAMEA whose lCustData is an OpenDialogOptions*; CDN_TYPECHANGE and CDN_FILEOK
-// arrive as WM_NOTIFY with an OFNOTIFYA.
+// OPENFILENAMEW whose lCustData is an OpenDialogOptions*; CDN_TYPECHANGE and CDN_FILEOK
+// arrive as WM_NOTIFY with an OFNOTIFYW.
 UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace rq

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ir/FileIo.h"
 #include "ir/RawFormats.h"
 #include "ir/WavClass.h"
 #include "plugin/PlugInState.h"
@@ -23,6 +24,9 @@ constexpr const char* kTypeNotReadText =
     "Car ambient and identification session files cannot be opened yet.";
 
 constexpr const char* kRateRefusedText = "File will not be open";
+
+constexpr const char* kPathTooLongText =
+    "The file's path is longer than %d bytes and has no shorter form.\nFile will not be open";
 
 constexpr const char* kLengthLimitText =
     "The file exceeds the limit allowed (%d samples).\nThe data will be truncated.";
@@ -158,16 +162,22 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
         ShowChannelName(c, " ");
         return -1;
     }
-    // A path that does not fit the channel's slot is refused: a shortened one names
-    // another file.
-    if (std::strlen(path) >= static_cast<size_t>(kPathBytes)) {
-        if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
+    // The channel keeps the file's path in a slot of kPathBytes: a path too long for it is
+    // kept in its short form where the system has one, and refused otherwise (a shortened
+    // path could name another file).
+    const std::string storable = StorablePath(path, kPathBytes - 1);
+    if (storable.empty()) {
+        if (interactive) {
+            char text[kPathBytes + 400];
+            std::snprintf(text, sizeof text, kPathTooLongText, kPathBytes - 1);
+            messages->Show(text, kOpenFailedCaption, MsgButtons::Ok);
+        }
         return -1;
     }
     // Keep our own copy: the caller's buffer may be one of the channel fields that the
     // reader is about to clear.
     char file[kPathBytes];
-    CopyText(file, sizeof file, path);
+    CopyText(file, sizeof file, storable.c_str());
 
     int rateToAdopt = 0;
     bool warn = false;

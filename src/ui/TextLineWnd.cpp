@@ -1,6 +1,9 @@
 #include "ui/TextLineWnd.h"
 
 #include <cstring>
+#include <string>
+
+#include "ir/FileIo.h"
 
 namespace rq {
 
@@ -79,7 +82,9 @@ void TextLineWnd::Redraw(int invalidate) {
         SelectIn font(pictureDc.Get(), Font());
         SetTextColor(pictureDc.Get(), textColour);
         SetBkMode(pictureDc.Get(), TRANSPARENT);
-        DrawTextA(pictureDc.Get(), text, -1, &textRect, formatFlags | DT_NOPREFIX);
+        // Texts are UTF-8 (file names may be in any script).
+        const std::wstring wide = WideFromUtf8(text);
+        DrawTextW(pictureDc.Get(), wide.c_str(), -1, &textRect, formatFlags | DT_NOPREFIX);
     }
     if (invalidate) RepaintNow();
 }

@@ -9,4 +9,4 @@ rq_shell_library(rq_ui SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextLineWnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrgBar.cpp
-  DEPS rq_ui_core)
+  DEPS rq_ui_core rq_ir)

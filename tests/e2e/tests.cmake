@@ -3,7 +3,9 @@
 #   far reached with --click / --pick, and a screenshot of each written into
 #   <build>/e2e-screens for a person to look at;
 # - devhost_runs_e2e: message boxes answered and reported, the host rate taken from the
-#   first file, the window size and --window (its files in <build>/e2e-screens/devhost-runs).
+#   first file, the window size and --window (its files in <build>/e2e-screens/devhost-runs);
+# - unicode_names_e2e: a response named in Japanese opens in the plug-in (through devhost)
+#   and in ressoquarian-cli.
 # The timeout only keeps a hung Wine process from stalling a test run for ever.
 function(rq_devhost_e2e name script)
   add_test(NAME ${name}
@@ -12,6 +14,7 @@ function(rq_devhost_e2e name script)
       -DDEVHOST=$<TARGET_FILE:devhost>
       -DDEMO_IR=$<TARGET_FILE:make-demo-ir>
       -DPLUGIN=$<TARGET_FILE:Ressoquarian>
+      -DCLI=$<TARGET_FILE:ressoquarian-cli>
       -DOUT=${CMAKE_BINARY_DIR}/e2e-screens
       -P ${CMAKE_CURRENT_LIST_DIR}/${script})
   set_tests_properties(${name} PROPERTIES
@@ -21,4 +24,5 @@ endfunction()
 if(WIN32)
   rq_devhost_e2e(devhost_views_e2e ViewScreenshots.cmake)
   rq_devhost_e2e(devhost_runs_e2e DevHostRuns.cmake)
+  rq_devhost_e2e(unicode_names_e2e UnicodeNames.cmake)
 endif()

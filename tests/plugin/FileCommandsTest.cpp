@@ -199,7 +199,7 @@ protected:
     }
     LRESULT Notify(UINT code, DWORD type) {
         ofn.nFilterIndex = type;
-        OFNOTIFYA n = {};
+        OFNOTIFYW n = {};
         n.hdr.hwndFrom = host;
         n.hdr.code = code;
         n.lpOFN = &ofn;
@@ -214,7 +214,7 @@ protected:
     bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(hook, id)) != 0; }
 
     rq::OpenDialogOptions options;
-    OPENFILENAMEA ofn = {};
+    OPENFILENAMEW ofn = {};
     HWND host = nullptr, hook = nullptr;
 };
 

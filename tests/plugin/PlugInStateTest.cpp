@@ -10,6 +10,7 @@
 
 #include "RecordingMessages.h"
 #include "TestSupport.h"
+#include "ir/FileIo.h"
 #include "plugin/PlugInState.h"
 
 namespace {
@@ -393,7 +394,8 @@ TEST_F(StateFiles, RestoreRejectsBadTypesAndUnterminatedPaths) {
     std::string longer = prefix + "x";
     EXPECT_EQ(s.LoadChannel(0, longer.c_str(), 1, true, 0, 1, 0, 1), -1);
     EXPECT_EQ(s.recorder.Texts(),
-              std::vector<std::string>{"Error occurred opening file\nFile will not be open"});
+              std::vector<std::string>{"The file's path is longer than 260 bytes and has no "
+                                       "shorter form.\nFile will not be open"});
     // The prefix itself, in a terminated slot, still loads.
     block[32 + 260] = 0;
     EXPECT_EQ(s.RestoreState(block.data(), 562), 1);
@@ -547,6 +549,46 @@ TEST_F(StateFiles, SampleRatesOutsideOneHertzToOneMegahertzAreRefused) {
             EXPECT_EQ(TestState(rate).SampleRate(), k.accepted ? rate : 48000);
         }
     }
+}
+
+// A name in any script opens (UTF-8 inside, the wide file functions on Windows). A path
+// longer than the 260 bytes of the state's slot is kept in its short form on Windows, so a
+// restore reopens the same file; where there is no short form it is refused.
+TEST_F(StateFiles, NamesInAnyScriptAndPathsLongerThanTheSlot) {
+    auto write = [&](const std::string& path) {
+        FILE* f = rq::OpenFile(path, "wb");
+        if (!f) return false;
+        const std::vector<unsigned char> b = Wave(48000, {{5, 6, 7}});
+        const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+        return std::fclose(f) == 0 && ok;
+    };
+    const std::string shortName = dir + "/\xE6\xB8\xAC\xE5\xAE\x9A.wav";  // 測定.wav
+    std::string longName = dir + "/";
+    for (int i = 0; i < 80; ++i) longName += "\xE9\x9F\xB3";  // 音 x 80: 240 bytes
+    longName += ".wav";
+    ASSERT_GT(longName.size(), 260u);
+    ASSERT_TRUE(write(shortName));
+    ASSERT_TRUE(write(longName));
+
+    TestState s;
+    ASSERT_EQ(s.LoadChannel(0, shortName.c_str(), 1, true, 0, 1, 0, 1), 0);
+    EXPECT_STREQ(s.store[0].filePath, shortName.c_str());
+    const int r = s.LoadChannel(1, longName.c_str(), 1, true, 0, 1, 0, 1);
+#ifdef _WIN32
+    ASSERT_EQ(r, 0);
+    const std::string kept = s.store[1].filePath;
+    EXPECT_LE(kept.size(), 260u);
+    EXPECT_NE(kept, longName.substr(0, kept.size()));  // not a cut-off prefix
+    std::vector<unsigned char> block = s.SerializeState();
+    TestState restored;
+    EXPECT_EQ(restored.RestoreState(block.data(), static_cast<int>(block.size())), 2);
+    EXPECT_EQ(restored.store[1].samples, (std::vector<double>{5, 6, 7}));
+#else
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(s.store[1].sampleCount, 0);
+    ASSERT_EQ(s.recorder.Texts().size(), 1u);
+    EXPECT_EQ(s.recorder.shown[0].caption, "Waring");
+#endif
 }
 
 TEST_F(StateFiles, SessionAndAmbientTypesSayTheyCannotBeOpenedYet) {

@@ -26,3 +26,7 @@ target_link_libraries(rq_cli PUBLIC rq_state rq_engine rq_params rq_json)
 
 add_executable(ressoquarian-cli ${RQ_CLI_DIR}/Main.cpp)
 target_link_libraries(ressoquarian-cli PRIVATE rq_cli)
+# On Windows the command line arrives as UTF-16 (wmain) and becomes UTF-8.
+if(WIN32)
+  target_link_options(ressoquarian-cli PRIVATE -municode)
+endif()

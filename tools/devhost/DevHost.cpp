@@ -36,6 +36,31 @@
 
 namespace {
 
+// Paths are UTF-8 inside devhost (its command line arrives as UTF-16 and is converted), so
+// files are opened through the wide-character functions.
+std::wstring Wide(const std::string& s) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
+    w.resize(static_cast<size_t>(n - 1));
+    return w;
+}
+
+std::string Utf8(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    s.resize(static_cast<size_t>(n - 1));
+    return s;
+}
+
+FILE* OpenUtf8(const std::string& path, const char* mode) {
+    const std::wstring w = Wide(path), m = Wide(mode);
+    return w.empty() ? nullptr : _wfopen(w.c_str(), m.c_str());
+}
+
 typedef QVEffect* (*LoadEffectFn)(HostCallback, int32_t, HWND);
 typedef int32_t (*UnLoadEffectFn)(QVEffect*);
 typedef void (*DefPropsFn)(char*, int32_t*, int32_t*);
@@ -262,7 +287,7 @@ uint32_t Get32(const unsigned char* p) {
 // The sample rate in a RIFF/WAVE file's fmt chunk, or 0 when the file is no readable wave.
 // Only the chunk headers are read, and only so many of them.
 int WaveSampleRate(const std::string& path) {
-    FILE* f = std::fopen(HostPath(path).c_str(), "rb");
+    FILE* f = OpenUtf8(HostPath(path), "rb");
     if (!f) return 0;
     int rate = 0;
     unsigned char head[12];
@@ -327,7 +352,7 @@ std::vector<unsigned char> PreloadBlock() {
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<unsigned char>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenUtf8(path, "rb");
     if (!f) return false;
     unsigned char buf[1024];
     size_t n;
@@ -640,7 +665,7 @@ bool WriteBmp24(const std::string& path, int width, int height,
     fh.bfType = 0x4D42;  // "BM"
     fh.bfOffBits = sizeof fh + sizeof ih;
     fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * static_cast<size_t>(height));
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = OpenUtf8(path, "wb");
     if (!f) return false;
     bool ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&ih, sizeof ih, 1, f) == 1 &&
               std::fwrite(pixels.data(), stride * static_cast<size_t>(height), 1, f) == 1;
@@ -828,14 +853,27 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // ---------------------------------------------------------------- main
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** wargv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(Utf8(wargv[i]));
+    std::vector<char*> argvUtf8;
+    for (auto& a : args) argvUtf8.push_back(a.data());
+    argvUtf8.push_back(nullptr);
+    char** argv = argvUtf8.data();
     const int parsed = ParseOptions(argc, argv);
     if (parsed >= 0) return parsed;
-    if (!g_opt.logPath.empty()) g_log = std::fopen(g_opt.logPath.c_str(), "w");
+    // The plug-in's state keeps a path in 261 bytes: a longer one is not cut short.
+    for (const std::string* p : {&g_opt.left, &g_opt.right}) {
+        if (HostPath(*p).size() > 260) {
+            std::fprintf(stderr, "devhost: path longer than 260 bytes: %s\n", p->c_str());
+            return 2;
+        }
+    }
+    if (!g_opt.logPath.empty()) g_log = OpenUtf8(g_opt.logPath, "w");
     if (!g_opt.rateGiven)
         if (const int rate = RateOfFirstFile()) g_opt.rate = rate;
 
-    HMODULE dll = LoadLibraryA(g_opt.dll.c_str());
+    HMODULE dll = LoadLibraryW(Wide(g_opt.dll).c_str());
     if (!dll) {
         std::fprintf(stderr, "devhost: cannot load %s\n", g_opt.dll.c_str());
         return 1;
@@ -930,7 +968,7 @@ int main(int argc, char** argv) {
     if (!g_opt.statePath.empty()) {
         g_writeState.clear();
         effect->SaveState();
-        if (FILE* f = std::fopen(g_opt.statePath.c_str(), "wb")) {
+        if (FILE* f = OpenUtf8(g_opt.statePath, "wb")) {
             std::fwrite(g_writeState.data(), 1, g_writeState.size(), f);
             std::fclose(f);
         }
