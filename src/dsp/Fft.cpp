@@ -189,7 +189,6 @@ void StageRadix2(const Stage& st, const double* __restrict xr, const double* __r
 
 // Two doubles in one SSE2 register; the i686 build has -msse2, the x86-64 one has it anyway.
 typedef double V2 __attribute__((vector_size(16)));
-typedef long long V2i __attribute__((vector_size(16)));
 
 inline V2 Load(const double* p) {
     V2 v;
@@ -198,6 +197,10 @@ inline V2 Load(const double* p) {
 }
 inline void Store(double* p, V2 v) { std::memcpy(p, &v, sizeof v); }
 inline V2 Splat(double v) { return V2{v, v}; }
+// The even and the odd lanes of two vectors: (a0, b0) and (a1, b1). Plain lane access, which
+// every compiler with vector extensions turns into one unpack instruction.
+inline V2 EvenLanes(V2 a, V2 b) { return V2{a[0], b[0]}; }
+inline V2 OddLanes(V2 a, V2 b) { return V2{a[1], b[1]}; }
 
 // One radix-4 butterfly on T = double or V2: inputs a..d, outputs u0..u3 with twiddles
 // applied (w1..w3 as re/im pairs). u1 = (a - c) - j (b - d), u3 = (a - c) + j (b - d).
@@ -233,13 +236,12 @@ void StageRadix4First(const Stage& st, const double* __restrict xr, const double
     const double* t2i = t1i + m;
     const double* t3r = t2r + m;
     const double* t3i = t2i + m;
-    const V2i lo = {0, 2}, hi = {1, 3};
     // Values of element k and k+1 as a re vector and an im vector.
     auto pair = [&](int k, V2& re, V2& im) {
         if constexpr (Interleaved) {
             const V2 v0 = Load(xr + 2 * k), v1 = Load(xr + 2 * k + 2);
-            re = __builtin_shuffle(v0, v1, Swap ? hi : lo);
-            im = __builtin_shuffle(v0, v1, Swap ? lo : hi);
+            re = Swap ? OddLanes(v0, v1) : EvenLanes(v0, v1);
+            im = Swap ? EvenLanes(v0, v1) : OddLanes(v0, v1);
         } else {
             re = Load(xr + k);
             im = Load(xi + k);
@@ -257,14 +259,14 @@ void StageRadix4First(const Stage& st, const double* __restrict xr, const double
                        Load(t2i + j), Load(t3r + j), Load(t3i + j), ur, ui);
         double* y0r = yr + 4 * j;
         double* y0i = yi + 4 * j;
-        Store(y0r, __builtin_shuffle(ur[0], ur[1], lo));
-        Store(y0r + 2, __builtin_shuffle(ur[2], ur[3], lo));
-        Store(y0r + 4, __builtin_shuffle(ur[0], ur[1], hi));
-        Store(y0r + 6, __builtin_shuffle(ur[2], ur[3], hi));
-        Store(y0i, __builtin_shuffle(ui[0], ui[1], lo));
-        Store(y0i + 2, __builtin_shuffle(ui[2], ui[3], lo));
-        Store(y0i + 4, __builtin_shuffle(ui[0], ui[1], hi));
-        Store(y0i + 6, __builtin_shuffle(ui[2], ui[3], hi));
+        Store(y0r, EvenLanes(ur[0], ur[1]));
+        Store(y0r + 2, EvenLanes(ur[2], ur[3]));
+        Store(y0r + 4, OddLanes(ur[0], ur[1]));
+        Store(y0r + 6, OddLanes(ur[2], ur[3]));
+        Store(y0i, EvenLanes(ui[0], ui[1]));
+        Store(y0i + 2, EvenLanes(ui[2], ui[3]));
+        Store(y0i + 4, OddLanes(ui[0], ui[1]));
+        Store(y0i + 6, OddLanes(ui[2], ui[3]));
     }
     if (j < m) {  // odd m: only for plain split input (the interleaved form needs m even)
         for (; j < m; ++j) {
