@@ -467,6 +467,14 @@ private:
     size_t shown_ = 0;  // characters of the line now on the terminal
 };
 
+bool IsTerminal(FILE* f) {
+#ifdef _WIN32
+    return _isatty(_fileno(f)) != 0;
+#else
+    return isatty(fileno(f)) != 0;
+#endif
+}
+
 double SteadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -516,6 +524,7 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
 
     Outcome result;
     ProgressLine line(err, control.progress);
+    const bool outOnScreen = control.progress && IsTerminal(out);
     const auto seconds = control.seconds ? control.seconds : SteadySeconds;
     const double start = seconds();
     if (!o.jsonl) {
@@ -538,10 +547,9 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
             r = std::move(it->second);
             ready.erase(it);
         }
-        if (!r.messages.empty()) {
-            line.Clear();
-            std::fputs(r.messages.c_str(), err);
-        }
+        // The line gives way to messages, and to records on the same screen.
+        if (!r.messages.empty() || outOnScreen) line.Clear();
+        std::fputs(r.messages.c_str(), err);
         std::fwrite(r.text.data(), 1, r.text.size(), out);
         std::fflush(out);
         if (std::ferror(out)) {
@@ -576,14 +584,6 @@ extern "C" void OnInterrupt(int) {
     gInterrupted.store(true);
     // A second Ctrl-C ends the run at once.
     std::signal(SIGINT, SIG_DFL);
-}
-
-bool IsTerminal(FILE* f) {
-#ifdef _WIN32
-    return _isatty(_fileno(f)) != 0;
-#else
-    return isatty(fileno(f)) != 0;
-#endif
 }
 
 }  // namespace
