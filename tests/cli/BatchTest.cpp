@@ -3,10 +3,12 @@
 // through the stop flag, the list and pairing rules and the command-line errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -353,6 +355,27 @@ TEST_F(BatchTest, AStopLeavesOnlyTheCompleteRecordsWrittenBeforeIt) {
         ASSERT_EQ(some.size(), expected);
         for (size_t i = 0; i < some.size(); ++i) EXPECT_EQ(some[i], all[i]) << "line " << i;
         EXPECT_TRUE(part.out.empty() || part.out.back() == '\n');
+    }
+}
+
+TEST_F(BatchTest, WorkersRunAheadOfTheWriterByTwoRecordsPerJobAtMost) {
+    // Memory follows the job count: a slow first record must not let the others pile up.
+    std::vector<std::string> files = {Wave("slow.wav", 50, 48000, 65536, 2.0)};
+    for (int k = 0; k < 15; ++k)
+        files.push_back(Wave("quick" + std::to_string(k) + ".wav", 51 + k, 8000, 800, 0.1));
+    for (const char* jobs : {"1", "3"}) {
+        std::vector<std::string> args = {"batch", "--jobs", jobs, "--format", "jsonl"};
+        args.insert(args.end(), files.begin(), files.end());
+        int ahead = 0, taken = 0;
+        rqcli::BatchControl control;
+        control.started = [&](int index, int written) {
+            ahead = std::max(ahead, index - written);
+            ++taken;
+        };
+        const CliRun r = Cli(args, &control);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(taken, 16);
+        EXPECT_LT(ahead, 2 * std::atoi(jobs)) << "jobs " << jobs;
     }
 }
 

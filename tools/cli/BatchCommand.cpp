@@ -510,6 +510,7 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
                 changed.wait(hold, [&] { return quit || next >= n || next < written + window; });
                 if (quit || next >= n) return;
                 i = next++;
+                if (control.started) control.started(i, written);
             }
             Record r = Analyse(inputs[i], o, layout, progress);
             {

@@ -18,6 +18,9 @@ struct BatchControl {
     std::function<double()> seconds;
     // Called by the writer after each record is out, with the count written so far.
     std::function<void(int written)> afterRecord;
+    // Called by a worker as it takes input `index` (0-based), with the records written by
+    // then; under the pool's lock, so it must not call back into the run.
+    std::function<void(int index, int written)> started;
     // Where `--list -` reads from.
     FILE* in = stdin;
 };
