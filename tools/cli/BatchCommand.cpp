@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <string>
@@ -403,31 +404,44 @@ private:
     const std::atomic<bool>& stop_;
 };
 
+// The record of an input that could not be analysed.
+Record Failed(const Input& in, const BatchOptions& o, const Layout& layout,
+              const std::string& reason) {
+    Record r;
+    r.messages = in.note + kTool + ": error: " + in.files[0] + ": " + reason + "\n";
+    if (o.jsonl) {
+        Json rec = {{"path", in.files[0]}, {"status", "failed"}, {"reason", reason}};
+        r.text = rec.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    } else {
+        std::vector<std::string> row(layout.columns.size());
+        row[0] = in.files[0];
+        row[1] = "failed";
+        row[2] = reason;
+        r.text = Line(row);
+    }
+    return r;
+}
+
 Record Analyse(const Input& in, const BatchOptions& o, const Layout& layout,
                rq::Progress& progress) {
     Record r;
     r.messages = in.note;
     const Analysis a = AnalyzeFiles(in.files, o.settings, MessageSink(&r.messages), progress);
     r.ok = a.status == kExitOk;
-    const std::string& path = in.files[0];
+    if (!r.ok) {
+        Record failed = Failed(in, o, layout, a.reason);
+        failed.messages = r.messages;  // the load has said why already
+        return failed;
+    }
     if (o.jsonl) {
         Json rec = Json::object();
-        rec["path"] = path;
-        rec["status"] = r.ok ? "ok" : "failed";
-        if (r.ok)
-            for (const auto& [key, value] : a.json.items()) rec[key] = value;
-        else
-            rec["reason"] = a.reason;
+        rec["path"] = in.files[0];
+        rec["status"] = "ok";
+        for (const auto& [key, value] : a.json.items()) rec[key] = value;
         // One line per record; paths need not be UTF-8: replace what is not.
         r.text = rec.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-    } else if (r.ok) {
-        r.text = TsvRows(layout, path, a);
     } else {
-        std::vector<std::string> row(layout.columns.size());
-        row[0] = path;
-        row[1] = "failed";
-        row[2] = a.reason;
-        r.text = Line(row);
+        r.text = TsvRows(layout, in.files[0], a);
     }
     return r;
 }
@@ -512,7 +526,13 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
                 i = next++;
                 if (control.started) control.started(i, written);
             }
-            Record r = Analyse(inputs[i], o, layout, progress);
+            Record r;
+            try {
+                r = Analyse(inputs[i], o, layout, progress);
+            } catch (const std::exception& e) {
+                // Out of memory, say: this input fails, the others go on.
+                r = Failed(inputs[i], o, layout, std::string("the analysis failed: ") + e.what());
+            }
             {
                 std::lock_guard<std::mutex> hold(lock);
                 ready.emplace(i, std::move(r));
