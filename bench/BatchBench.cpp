@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,7 @@ class Folder {
 public:
     Folder() {
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() / ("rq-batch-bench-" + std::to_string(std::rand()));
+        dir_ = fs::temp_directory_path() / ("rq-batch-bench-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir_);
         rq::WavClass wav;
         for (int f = 0; f < kFiles; ++f) {
