@@ -28,7 +28,8 @@ class Folder {
 public:
     Folder() {
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() / ("rq-batch-bench-" + std::to_string(std::random_device{}()));
+        dir_ = fs::temp_directory_path() /
+               ("rq-batch-bench-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir_);
         rq::WavClass wav;
         for (int f = 0; f < kFiles; ++f) {
