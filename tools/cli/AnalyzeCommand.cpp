@@ -6,7 +6,7 @@
 //   1. options and their parsing
 //   2. the result rows (one model for both output formats)
 //   3. output: TSV and JSON
-//   4. RunAnalyze
+//   4. AnalyzeFiles (the work for one response or pair) and RunAnalyze
 // The loading (the file options, the batch message seam, the load loop) is CliLoad's.
 //
 // Both formats are made from the same rows of named values, so they cannot disagree: a value
@@ -28,6 +28,7 @@
 #include "analysis/Speech.h"
 #include "engine/Results.h"
 #include "plugin/PlugInState.h"
+#include "tools/cli/AnalyzeCommand.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
 
@@ -234,9 +235,12 @@ Json Ordered(const Json& row, const std::vector<std::string>& columns) {
     return out;
 }
 
-void AnalyseChannel(rq::PlugInState& st, int c, Results& res, FILE* err) {
+void AnalyseChannel(rq::PlugInState& st, int c, Results& res, bool pathInWarnings, MessageSink err,
+                    rq::Progress& quiet) {
     const rq::ChannelData& ch = st.Channel(c);
     const char* label = kChannelLabels[c];
+    const std::string where =
+        pathInWarnings ? std::string(ch.filePath) + " (" + label + ")" : label;
     Json file = Json::object();
     file["channel"] = label;
     file["file"] = ch.filePath;
@@ -253,7 +257,6 @@ void AnalyseChannel(rq::PlugInState& st, int c, Results& res, FILE* err) {
     // broadband values only (under five): tell which from the range itself.
     rq::ResultsEngine& engine = st.engine;
     rq::StatusRecord status;
-    rq::NullProgress quiet;
     engine.EnsureEnergy(c, status, quiet);
     engine.EnsureReverb(c, status, quiet);
     const rq::ChannelResults& results = engine.Channel(c);
@@ -274,15 +277,14 @@ void AnalyseChannel(rq::PlugInState& st, int c, Results& res, FILE* err) {
             AddEnergy(row, {rp.d50, rp.d80, rp.c50, rp.c80, rp.l50, rp.l80, rp.ts, rp.st1, rp.st2});
         res.room.push_back(Ordered(row, kRoomColumns));
     } else {
-        std::fprintf(err,
-                     "%s: warning: %s: the range from the arrival to the selection end is too "
-                     "short for room-acoustic parameters\n",
-                     kTool, label);
+        err.Printf(
+            "%s: warning: %s: the range from the arrival to the selection end is too "
+            "short for room-acoustic parameters\n",
+            kTool, where.c_str());
     }
     if (energyBands || reverbBands) {
         const rq::BandBank& bank = st.Bands();
-        const int bands =
-            std::min<int>(bank.bandCount, static_cast<int>(bank.bandLabels.size()));
+        const int bands = std::min<int>(bank.bandCount, static_cast<int>(bank.bandLabels.size()));
         for (int b = 0; b < bands; ++b) {
             Json row = Json::object();
             row["channel"] = label;
@@ -297,10 +299,10 @@ void AnalyseChannel(rq::PlugInState& st, int c, Results& res, FILE* err) {
             res.room.push_back(Ordered(row, kRoomColumns));
         }
     } else if (energyBroad || reverbBroad) {
-        std::fprintf(err,
-                     "%s: warning: %s: range too short for the band parameters; broadband "
-                     "values only\n",
-                     kTool, label);
+        err.Printf(
+            "%s: warning: %s: range too short for the band parameters; broadband "
+            "values only\n",
+            kTool, where.c_str());
     }
 
     engine.EnsureSpeech(c, status, quiet);
@@ -320,17 +322,16 @@ void AnalyseChannel(rq::PlugInState& st, int c, Results& res, FILE* err) {
         row["rating"] = rq::RatingWord(sr.rasti);
         res.speech.push_back(row);
     } else {
-        std::fprintf(err, "%s: warning: %s: empty selection, no speech indices\n", kTool, label);
+        err.Printf("%s: warning: %s: empty selection, no speech indices\n", kTool, where.c_str());
     }
 }
 
-void AnalysePair(rq::PlugInState& st, Results& res) {
+void AnalysePair(rq::PlugInState& st, Results& res, rq::Progress& quiet) {
     const int fs = st.SampleRate();
     // The plug-in's lag range without an options panel: 1 ms.
     const int lag = rq::MaxLagSamples(1.0, fs);
     const int count = st.Erb().erbChannelCount;
     rq::ResultsEngine& engine = st.engine;
-    rq::NullProgress quiet;
     rq::StatusRecord iaccStatus, lagsStatus, tldStatus;
     engine.DropStaleLagCurves(lag);
     const std::vector<double>& iacc = engine.Pair().iaccCurve;
@@ -384,33 +385,40 @@ std::string Cell(const Json& v) {
     return "";
 }
 
-void WriteTable(FILE* out, const char* title, const std::vector<std::string>& columns,
-                const std::vector<Json>& rows, bool& first) {
-    if (rows.empty()) return;
-    std::string s = first ? "" : "\n";
-    first = false;
-    s += "# ";
-    s += title;
-    s += '\n';
-    for (size_t k = 0; k < columns.size(); ++k) s += (k ? "\t" : "") + columns[k];
-    s += '\n';
+CellTable Cells(const char* title, const std::vector<std::string>& columns,
+                const std::vector<Json>& rows) {
+    CellTable t{title, columns, {}};
     for (const Json& row : rows) {
-        for (size_t k = 0; k < columns.size(); ++k) {
-            if (k) s += '\t';
-            if (row.contains(columns[k])) s += Cell(row[columns[k]]);
-        }
-        s += '\n';
+        std::vector<std::string> cells;
+        for (const std::string& column : columns)
+            cells.push_back(row.contains(column) ? Cell(row[column]) : std::string());
+        t.rows.push_back(std::move(cells));
     }
-    WriteText(out, s);
+    return t;
 }
 
-void WriteTsv(FILE* out, const Results& r) {
+std::vector<CellTable> Tables(const Results& r) {
+    return {Cells("files", kFileColumns, r.files), Cells("room", kRoomColumns, r.room),
+            Cells("speech", kSpeechColumns, r.speech),
+            Cells("gammatone", kGammatoneColumns, r.gammatone),
+            Cells("iacc", kIaccColumns, r.iacc)};
+}
+
+void WriteTsv(FILE* out, const std::vector<CellTable>& tables) {
     bool first = true;
-    WriteTable(out, "files", kFileColumns, r.files, first);
-    WriteTable(out, "room", kRoomColumns, r.room, first);
-    WriteTable(out, "speech", kSpeechColumns, r.speech, first);
-    WriteTable(out, "gammatone", kGammatoneColumns, r.gammatone, first);
-    WriteTable(out, "iacc", kIaccColumns, r.iacc, first);
+    for (const CellTable& t : tables) {
+        if (t.rows.empty()) continue;
+        std::string s = first ? "" : "\n";
+        first = false;
+        s += "# " + t.title + '\n';
+        for (size_t k = 0; k < t.columns.size(); ++k) s += (k ? "\t" : "") + t.columns[k];
+        s += '\n';
+        for (const std::vector<std::string>& row : t.rows) {
+            for (size_t k = 0; k < row.size(); ++k) s += (k ? "\t" : "") + row[k];
+            s += '\n';
+        }
+        WriteText(out, s);
+    }
 }
 
 // Rows of `table` whose "channel" is `label`, without that key.
@@ -425,7 +433,7 @@ Json RowsOf(const std::vector<Json>& table, const char* label) {
     return out;
 }
 
-void WriteJson(FILE* out, const Results& r) {
+Json Document(const Results& r) {
     Json doc = Json::object();
     doc["sampleRate"] = r.sampleRate;
     doc["bands"] = r.bandDivision == 7 ? "octave" : "third";
@@ -457,11 +465,43 @@ void WriteJson(FILE* out, const Results& r) {
         b["gammatone"] = r.gammatone;
         doc["binaural"] = b;
     }
-    // Paths need not be UTF-8: replace what is not rather than fail.
-    WriteText(out, doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    return doc;
 }
 
 }  // namespace
+
+Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettings& settings,
+                      MessageSink err, rq::Progress& progress) {
+    Analysis a;
+    // The host of a batch run answers 48 kHz and 16-bit full scale, the plug-in's defaults.
+    auto st = std::make_unique<rq::PlugInState>(48000, 0);
+    BatchMessages msgs;
+    st->messages = &msgs;
+    for (int c = 0; c < 2; ++c) st->Channel(c).normalized = settings.normalize ? 1 : 0;
+    st->options.bandDivision = st->optionsCopy.bandDivision = settings.bandDivision;
+    LoadStyle style;
+    style.interactive = true;
+    style.quietFirstRate = true;
+    if (!LoadFiles(*st, msgs, files, settings.load, style, err, &a.reason)) {
+        a.status = kExitLoad;
+        return a;
+    }
+    UseBandDivision(*st, settings.bandDivision);
+
+    Results res;
+    res.sampleRate = st->SampleRate();
+    res.bandDivision = st->Bands().bandDivision;
+    for (int c = 0; c < 2; ++c)
+        if (!st->Channel(c).Empty())
+            AnalyseChannel(*st, c, res, settings.pathInWarnings, err, progress);
+    if (st->Channel(0).sampleCount > 0 && st->Channel(1).sampleCount > 0)
+        AnalysePair(*st, res, progress);
+    a.tables = Tables(res);
+    a.json = Document(res);
+    return a;
+}
+
+std::vector<CellTable> AnalyzeLayout() { return Tables(Results{}); }
 
 // ---------------------------------------------------------------- 4. RunAnalyze
 
@@ -470,29 +510,18 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     const int parsed = ParseAnalyze(argc, argv, o, out, err);
     if (parsed >= 0) return parsed;
 
-    // The host of a batch run answers 48 kHz and 16-bit full scale, the plug-in's defaults.
-    auto st = std::make_unique<rq::PlugInState>(48000, 0);
-    BatchMessages msgs;
-    st->messages = &msgs;
-    for (int c = 0; c < 2; ++c) st->Channel(c).normalized = o.normalize ? 1 : 0;
-    st->options.bandDivision = st->optionsCopy.bandDivision = o.bandDivision;
-    LoadStyle style;
-    style.interactive = true;
-    style.quietFirstRate = true;
-    if (!LoadFiles(*st, msgs, o.files, o.load, style, err)) return kExitLoad;
-    UseBandDivision(*st, o.bandDivision);
+    AnalyzeSettings settings;
+    settings.load = o.load;
+    settings.bandDivision = o.bandDivision;
+    settings.normalize = o.normalize;
+    rq::NullProgress quiet;
+    const Analysis a = AnalyzeFiles(o.files, settings, err, quiet);
+    if (a.status != kExitOk) return a.status;
 
-    Results res;
-    res.sampleRate = st->SampleRate();
-    res.bandDivision = st->Bands().bandDivision;
-    for (int c = 0; c < 2; ++c)
-        if (!st->Channel(c).Empty()) AnalyseChannel(*st, c, res, err);
-    if (st->Channel(0).sampleCount > 0 && st->Channel(1).sampleCount > 0) AnalysePair(*st, res);
-
-    if (o.json)
-        WriteJson(out, res);
+    if (o.json)  // paths need not be UTF-8: replace what is not rather than fail
+        WriteText(out, a.json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
     else
-        WriteTsv(out, res);
+        WriteTsv(out, a.tables);
     std::fflush(out);
     return kExitOk;
 }

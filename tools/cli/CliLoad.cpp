@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,21 +54,45 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 }  // namespace
 
+void MessageSink::Printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (file_) {
+        std::vfprintf(file_, format, args);
+    } else if (text_) {
+        va_list again;
+        va_copy(again, args);
+        char small[512];
+        const int n = std::vsnprintf(small, sizeof small, format, args);
+        if (n >= static_cast<int>(sizeof small)) {
+            std::string big(static_cast<size_t>(n) + 1, '\0');
+            std::vsnprintf(big.data(), big.size(), format, again);
+            text_->append(big.data(), static_cast<size_t>(n));
+        } else if (n > 0) {
+            text_->append(small, static_cast<size_t>(n));
+        }
+        va_end(again);
+    }
+    va_end(args);
+}
+
 bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::string>& files,
-               const LoadOptions& o, LoadStyle style, FILE* err) {
+               const LoadOptions& o, LoadStyle style, MessageSink err, std::string* reason) {
     const bool single = files.size() == 1;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i];
         const int channel = static_cast<int>(i);
         const int type = o.type ? o.type : TypeFromExtension(path);
         if (type == 0) {
-            std::fprintf(err, "%s: error: %s: unknown file type; give --type 1..6\n", kTool,
-                         path.c_str());
+            if (reason) *reason = "unknown file type; give --type 1..6";
+            err.Printf("%s: error: %s: unknown file type; give --type 1..6\n", kTool, path.c_str());
             return false;
         }
         if (path.size() >= static_cast<size_t>(rq::kPathBytes)) {
-            std::fprintf(err, "%s: error: %s: path longer than %d bytes\n", kTool, path.c_str(),
-                         rq::kPathBytes - 1);
+            if (reason)
+                *reason = "path longer than " + std::to_string(rq::kPathBytes - 1) + " bytes";
+            err.Printf("%s: error: %s: path longer than %d bytes\n", kTool, path.c_str(),
+                       rq::kPathBytes - 1);
             return false;
         }
         msgs.multichannelAnswer = single ? rq::kAnswerYes : rq::kAnswerNo;
@@ -79,19 +104,23 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
                                      o.channels, openAll, type);
         const bool failed = r != 0 || st.Channel(channel).Empty();
         bool said = false;
+        if (reason) reason->clear();
         for (std::string t : msgs.texts) {
             // One line per message on the error stream.
             std::replace(t.begin(), t.end(), '\n', ' ');
             // A pair whose second file changes the rate is still worth the warning.
             if (style.quietFirstRate && i == 0 && StartsWith(t, "File sample rate differs"))
                 continue;
-            std::fprintf(err, "%s: %s: %s: %s\n", kTool, failed ? "error" : "warning", path.c_str(),
-                         t.c_str());
+            err.Printf("%s: %s: %s: %s\n", kTool, failed ? "error" : "warning", path.c_str(),
+                       t.c_str());
+            if (failed && reason) *reason += (reason->empty() ? "" : " ") + t;
             said = said || failed;
         }
         if (failed) {
-            if (!said)
-                std::fprintf(err, "%s: error: %s: cannot read the file\n", kTool, path.c_str());
+            if (!said) {
+                if (reason) *reason = "cannot read the file";
+                err.Printf("%s: error: %s: cannot read the file\n", kTool, path.c_str());
+            }
             return false;
         }
     }

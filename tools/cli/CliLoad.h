@@ -59,11 +59,25 @@ struct LoadStyle {
     bool quietFirstRate = false;
 };
 
+// Where a command's messages go: straight to a stream, or into a text the caller prints
+// later (a batch keeps each file's messages with its record, so they come out in order).
+class MessageSink {
+public:
+    MessageSink(FILE* file) : file_(file) {}
+    MessageSink(std::string* text) : text_(text) {}
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    FILE* file_ = nullptr;
+    std::string* text_ = nullptr;
+};
+
 // Loads files[i] into channel i through PlugInState::LoadChannel. The plug-in's messages
 // are printed to `err`, as errors when the load failed and as warnings otherwise. Returns
-// false when a file did not load.
+// false when a file did not load; `reason` then gets why, in the words printed.
 bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::string>& files,
-               const LoadOptions& o, LoadStyle style, FILE* err);
+               const LoadOptions& o, LoadStyle style, MessageSink err,
+               std::string* reason = nullptr);
 
 // Rebuilds the band filters when the bank made for the loaded rate has another division.
 void UseBandDivision(rq::PlugInState& st, int bandDivision);

@@ -1,0 +1,50 @@
+// The work `analyze` does for one response or pair, apart from its command line, so that
+// other commands (batch) run the very same analysis and print the very same cells. No state
+// is shared between calls: each loads into a state of its own, so calls may run on several
+// threads at once.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/Progress.h"
+#include "tools/cli/CliLoad.h"
+
+namespace rqcli {
+
+// What an analysis depends on besides its files.
+struct AnalyzeSettings {
+    LoadOptions load;
+    int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
+    bool normalize = false;
+    // The channel warnings name the channel's file ("a.wav (left)") instead of the channel
+    // alone, for runs over many files.
+    bool pathInWarnings = false;
+};
+
+// One table as the TSV prints it: title, columns, and rows of printed cells ("" where a
+// value was not computed).
+struct CellTable {
+    std::string title;
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+};
+
+struct Analysis {
+    int status = kExitOk;  // kExitLoad: a file did not load, `reason` says why
+    std::string reason;
+    std::vector<CellTable> tables;  // files, room, speech, gammatone, iacc (empty ones too)
+    nlohmann::ordered_json json;    // the document of --format json
+};
+
+// Loads files (left, then right) as the plug-in does and analyses them. Warnings and errors
+// go to `err` as they arise; `progress` may stop the kernels (the result is then partial and
+// the caller's to drop).
+Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettings& settings,
+                      MessageSink err, rq::Progress& progress);
+
+// The tables' titles and columns, without rows.
+std::vector<CellTable> AnalyzeLayout();
+
+}  // namespace rqcli
