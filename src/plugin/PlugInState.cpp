@@ -158,8 +158,10 @@ void PlugInState::SetSampleRate(int rate) {
     // A rate outside the sane range is refused (it could take the host's memory).
     if (!CheckSampleRate(rate, "It is not used.")) return;
     double lagMs = 0.0;
-    maxLagSamples =
-        ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate) : static_cast<int>(std::floor(rate * 0.001));
+    // The box holds 0 .. 1000 ms once committed; a number typed but not committed is held to
+    // the same range, so the lag never exceeds one second of samples.
+    maxLagSamples = ReadLagBox(lagMs) ? MaxLagSamples(std::clamp(lagMs, 0.0, 1000.0), rate)
+                                      : static_cast<int>(std::floor(rate * 0.001));
     engine.SetSampleRate(rate);
     OnSampleRateChanged();
 }

@@ -591,6 +591,30 @@ TEST_F(StateFiles, NamesInAnyScriptAndPathsLongerThanTheSlot) {
 #endif
 }
 
+// The lag follows a new rate from the lag box, held to 0 .. 1 s whatever the box holds.
+TEST(SetSampleRate, TheLagStaysWithinOneSecond) {
+    struct WithLagBox : TestState {
+        double ms = 0;
+        bool ReadLagBox(double& out) override {
+            out = ms;
+            return true;
+        }
+    };
+    const struct {
+        double ms;
+        int rate, lag;
+    } cases[] = {{2.0, 44100, 88},
+                 {1000.0, 1000000, 1000000},
+                 {99999.0, 1000000, 1000000},
+                 {-5.0, 96000, 0}};
+    for (const auto& k : cases) {
+        WithLagBox s;
+        s.ms = k.ms;
+        s.SetSampleRate(k.rate);
+        EXPECT_EQ(s.maxLagSamples, k.lag) << k.ms << " ms at " << k.rate << " Hz";
+    }
+}
+
 TEST_F(StateFiles, SessionAndAmbientTypesSayTheyCannotBeOpenedYet) {
     std::string f = File("a.qsa", {1, 2, 3, 4});
     for (int type : {rq::kFileCarAmbient, rq::kFileSession}) {
