@@ -4,3 +4,17 @@ if(WIN32)
   add_dependencies(host_e2e_tests Ressoquarian)
   target_compile_definitions(host_e2e_tests PRIVATE RQ_PLUGIN_DLL="Z:$<TARGET_FILE:Ressoquarian>")
 endif()
+# The plug-in created and destroyed, and a pair analysed and cleared, many times: what the
+# process holds stays where it was. The two cases run as two tests, side by side.
+rq_listed(${CMAKE_CURRENT_LIST_DIR}/LifetimeTest.cpp)
+if(WIN32)
+  add_executable(host_lifetime_tests ${CMAKE_CURRENT_LIST_DIR}/LifetimeTest.cpp)
+  target_link_libraries(host_lifetime_tests PRIVATE rq_testsupport ${RQ_GTEST_MAIN})
+  add_dependencies(host_lifetime_tests Ressoquarian)
+  target_compile_definitions(host_lifetime_tests PRIVATE RQ_PLUGIN_DLL="Z:$<TARGET_FILE:Ressoquarian>")
+  foreach(c CreatedAndDestroyedAThousandTimes APairLoadedAnalysedInEveryViewAndClearedTwoHundredTimes)
+    add_test(NAME host_lifetime_${c} COMMAND host_lifetime_tests --gtest_filter=Lifetime.${c})
+    set_tests_properties(host_lifetime_${c} PROPERTIES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 900)
+  endforeach()
+endif()
