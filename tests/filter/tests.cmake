@@ -1,0 +1,5 @@
+# The filter chain: designs against their analog prototypes, the chain on real channels, the
+# window's value rules (native and cross).
+rq_core_test(filter_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FilterDesignTest.cpp
+  LIBS rq_filter)
