@@ -1,5 +1,5 @@
 # The filter chain: designs against their analog prototypes, the chain on real channels, the
 # window's value rules (native and cross).
 rq_core_test(filter_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FilterDesignTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FilterDesignTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterChainTest.cpp
   LIBS rq_filter)
