@@ -83,10 +83,14 @@ bool DlgFilter::Create(FilterTarget* target, HWND parentWindow, int left, int to
     struct Label {
         const char* text;
         int x, y, w, h;
-    } const labels[9] = {{"Gain", 10, 33, 30, 20},      {"Delay", 10, 58, 30, 20},
-                         {"L.Freq", 130, 168, 50, 20},  {"H.Freq", 130, 194, 50, 20},
-                         {"Slope", 15, 228, 50, 20},    {"Prototype", 15, 253, 50, 20},
-                         {"Frequency", 15, 313, 70, 20}, {"Quality F.", 15, 338, 50, 20},
+    } const labels[9] = {{"Gain", 10, 33, 30, 20},
+                         {"Delay", 10, 58, 30, 20},
+                         {"L.Freq", 130, 168, 50, 20},
+                         {"H.Freq", 130, 194, 50, 20},
+                         {"Slope", 15, 228, 50, 20},
+                         {"Prototype", 15, 253, 50, 20},
+                         {"Frequency", 15, 313, 70, 20},
+                         {"Quality F.", 15, 338, 50, 20},
                          {"", 0, 0, 0, 0}};
     for (int i = 0; i < 8; ++i) {
         const Label& l = labels[i];
@@ -108,8 +112,9 @@ bool DlgFilter::Create(FilterTarget* target, HWND parentWindow, int left, int to
     iirBox = MakeControl("BUTTON", "IIR Filter", check, 10, 135, 80, 20);
     const char* kinds[3] = {"LP", "BP", "HP"};
     for (int k = 0; k < 3; ++k)
-        kindButtons[k] = MakeControl("BUTTON", kinds[k], BS_AUTORADIOBUTTON | (k == 0 ? WS_GROUP : 0),
-                                     15, 160 + 20 * k, 35, 20);
+        kindButtons[k] =
+            MakeControl("BUTTON", kinds[k], BS_AUTORADIOBUTTON | (k == 0 ? WS_GROUP : 0), 15,
+                        160 + 20 * k, 35, 20);
     lowBox.Create(0, kFreqFormat, window, 69, 164, 56, 24, font_);
     highBox.Create(0, kFreqFormat, window, 69, 190, 56, 24, font_);
     slopeList = MakeControl("COMBOBOX", "", list, 70, 225, 95, 140);
@@ -281,12 +286,18 @@ void DlgFilter::SetNotchQ(double v) {
 // ---------------------------------------------------------------- handlers
 
 void DlgFilter::FieldCommitted(HWND box) {
-    if (box == gainBox.Window()) SetGain(gainBox.GetValue());
-    else if (box == delayBox.Window()) SetDelay(delayBox.GetValue());
-    else if (box == lowBox.Window()) SetLowFreq(lowBox.GetValue());
-    else if (box == highBox.Window()) SetHighFreq(highBox.GetValue());
-    else if (box == notchFreqBox.Window()) SetNotchFreq(notchFreqBox.GetValue());
-    else if (box == notchQBox.Window()) SetNotchQ(notchQBox.GetValue());
+    if (box == gainBox.Window())
+        SetGain(gainBox.GetValue());
+    else if (box == delayBox.Window())
+        SetDelay(delayBox.GetValue());
+    else if (box == lowBox.Window())
+        SetLowFreq(lowBox.GetValue());
+    else if (box == highBox.Window())
+        SetHighFreq(highBox.GetValue());
+    else if (box == notchFreqBox.Window())
+        SetNotchFreq(notchFreqBox.GetValue());
+    else if (box == notchQBox.Window())
+        SetNotchQ(notchQBox.GetValue());
 }
 
 void DlgFilter::FieldWheeled(HWND box, WPARAM wheel) {
@@ -298,10 +309,14 @@ void DlgFilter::FieldWheeled(HWND box, WPARAM wheel) {
         SetGain(gainBox.GetValue() + sign * kGainSteps[Unit(s.gainUnit)]);
     else if (box == delayBox.Window())
         SetDelay(delayBox.GetValue() + sign * kDelaySteps[Unit(s.delayUnit)]);
-    else if (box == lowBox.Window()) SetLowFreq(lowBox.GetValue() + sign);
-    else if (box == highBox.Window()) SetHighFreq(highBox.GetValue() + sign);
-    else if (box == notchFreqBox.Window()) SetNotchFreq(notchFreqBox.GetValue() + sign);
-    else if (box == notchQBox.Window()) SetNotchQ(notchQBox.GetValue() + sign);
+    else if (box == lowBox.Window())
+        SetLowFreq(lowBox.GetValue() + sign);
+    else if (box == highBox.Window())
+        SetHighFreq(highBox.GetValue() + sign);
+    else if (box == notchFreqBox.Window())
+        SetNotchFreq(notchFreqBox.GetValue() + sign);
+    else if (box == notchQBox.Window())
+        SetNotchQ(notchQBox.GetValue() + sign);
 }
 
 LRESULT DlgFilter::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -409,8 +424,10 @@ void DlgFilter::OnCommand(WPARAM wParam, LPARAM lParam) {
         o = s;
         ApplyFilters(1 - current_);
     } else if (control == bypassBox) {
-        if (Checked(bypassBox)) chain_.Bypass(*target_, current_);
-        else ApplyFilters(current_);
+        if (Checked(bypassBox))
+            chain_.Bypass(*target_, current_);
+        else
+            ApplyFilters(current_);
     } else if (control == resetButton) {
         chain_.Reset(*target_, current_);
         ShowChannel(current_);

@@ -3,3 +3,7 @@
 rq_core_test(filter_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FilterDesignTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterChainTest.cpp
   LIBS rq_filter)
+# The filter window under Wine, alone on a channel store and inside the plug-in object.
+rq_shell_test(filter_win_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DlgFilterTest.cpp
+  LIBS rq_filter_win)
