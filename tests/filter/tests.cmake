@@ -6,4 +6,11 @@ rq_core_test(filter_tests
 # The filter window under Wine, alone on a channel store and inside the plug-in object.
 rq_shell_test(filter_win_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DlgFilterTest.cpp
-  LIBS rq_filter_win)
+          ${CMAKE_CURRENT_LIST_DIR}/FilterInPlugInTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/plugin/MainWndFixture.cpp
+          ${CMAKE_SOURCE_DIR}/resources/Ressoquarian.rc
+  LIBS rq_filter_win rq_plugin_win)
+if(TARGET filter_win_tests)
+  target_include_directories(filter_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources
+                                                      ${CMAKE_SOURCE_DIR}/tests/plugin)
+endif()
