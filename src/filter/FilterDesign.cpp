@@ -32,10 +32,16 @@ using cplx = std::complex<double>;
 
 // The roots of a prototype: real ones, and one of each complex pair.
 struct Prototype {
-    double real[2] = {};
+    double real[8] = {};
     int reals = 0;
     cplx pair[4];
     int pairs = 0;
+    void AddReal(double r) {
+        if (reals < 8) real[reals++] = r;
+    }
+    void AddPair(cplx r) {
+        if (pairs < 4) pair[pairs++] = r;
+    }
 };
 
 void AddQuadratic(Prototype& p, double u, double v) {
@@ -43,19 +49,19 @@ void AddQuadratic(Prototype& p, double u, double v) {
     const double disc = u * u - 4.0 * v;
     if (disc >= 0.0) {
         const double q = -0.5 * (u + std::copysign(std::sqrt(disc), u));
-        p.real[p.reals++] = q;
-        p.real[p.reals++] = v / q;
+        p.AddReal(q);
+        p.AddReal(v / q);
     } else {
-        p.pair[p.pairs++] = cplx(-u / 2.0, std::sqrt(-disc) / 2.0);
+        p.AddPair(cplx(-u / 2.0, std::sqrt(-disc) / 2.0));
     }
 }
 
 Prototype ButterworthPrototype(int n) {
     Prototype p;
-    if (n % 2 == 1) p.real[p.reals++] = -1.0;
+    if (n % 2 == 1) p.AddReal(-1.0);
     for (int i = 1; i <= n / 2; ++i) {
         const double m = std::cos((n - 1 + 2 * i) * kPi / (2.0 * n));
-        p.pair[p.pairs++] = cplx(m, std::sqrt(1.0 - m * m));
+        p.AddPair(cplx(m, std::sqrt(1.0 - m * m)));
     }
     return p;
 }
@@ -120,7 +126,7 @@ Prototype BesselPrototype(int n) {
     } else if (n == 3) {
         // x^3 + p1 x^2 + p2 x + p3 = (x - root)(x^2 + (p1 + root) x - p3 / root)
         const double root = LargestCubicRoot(p[1], p[2], p[3]);
-        r.real[r.reals++] = root;
+        r.AddReal(root);
         AddQuadratic(r, p[1] + root, -p[3] / root);
     } else {
         double f[2][2];
