@@ -14,3 +14,8 @@ if(TARGET filter_win_tests)
   target_include_directories(filter_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources
                                                       ${CMAKE_SOURCE_DIR}/tests/plugin)
 endif()
+# The filter window end to end through the stand-in host (screenshots before and after a
+# low-pass; rq_devhost_e2e comes from the e2e folder).
+if(WIN32)
+  rq_devhost_e2e(devhost_filter_e2e FilterScreenshots.cmake)
+endif()
