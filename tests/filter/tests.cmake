@@ -1,8 +1,10 @@
 # The filter chain: designs against their analog prototypes, the chain on real channels, the
 # window's value rules (native and cross).
 rq_core_test(filter_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FilterDesignTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterChainTest.cpp
-  LIBS rq_filter)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FilterDesignTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FilterChainTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FilterOnRecordingTest.cpp
+  LIBS rq_filter rq_state)
 # The filter window under Wine, alone on a channel store and inside the plug-in object.
 rq_shell_test(filter_win_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DlgFilterTest.cpp
