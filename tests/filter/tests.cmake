@@ -4,6 +4,7 @@ rq_core_test(filter_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FilterDesignTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FilterChainTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FilterOnRecordingTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/FilterOptionsTest.cpp
   LIBS rq_filter rq_state)
 # The filter window under Wine, alone on a channel store and inside the plug-in object.
 rq_shell_test(filter_win_tests
