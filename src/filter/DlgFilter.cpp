@@ -83,16 +83,11 @@ bool DlgFilter::Create(FilterTarget* target, HWND parentWindow, int left, int to
     struct Label {
         const char* text;
         int x, y, w, h;
-    } const labels[9] = {{"Gain", 10, 33, 30, 20},
-                         {"Delay", 10, 58, 30, 20},
-                         {"L.Freq", 130, 168, 50, 20},
-                         {"H.Freq", 130, 194, 50, 20},
-                         {"Slope", 15, 228, 50, 20},
-                         {"Prototype", 15, 253, 50, 20},
-                         {"Frequency", 15, 313, 70, 20},
-                         {"Quality F.", 15, 338, 50, 20},
-                         {"", 0, 0, 0, 0}};
-    for (int i = 0; i < 8; ++i) {
+    } const labels[kLabels] = {{"Gain", 10, 33, 30, 20},       {"Delay", 10, 58, 30, 20},
+                               {"L.Freq", 130, 168, 50, 20},   {"H.Freq", 130, 194, 50, 20},
+                               {"Slope", 15, 228, 50, 20},     {"Prototype", 15, 253, 50, 20},
+                               {"Frequency", 15, 313, 70, 20}, {"Quality F.", 15, 338, 50, 20}};
+    for (int i = 0; i < kLabels; ++i) {
         const Label& l = labels[i];
         labels_[i].Create(l.text, window, l.x, l.y, l.x + l.w, l.y + l.h, face, 0, 0);
         if (font_) labels_[i].SetFont(font_);

@@ -96,7 +96,8 @@ private:
     HFONT font_ = nullptr;            // the caller's
     int current_ = 0;                 // the channel shown; the other is 1 - current_
     bool shown_ = false;
-    TextLineWnd labels_[9];
+    static constexpr int kLabels = 8;
+    TextLineWnd labels_[kLabels];
 };
 
 }  // namespace rq

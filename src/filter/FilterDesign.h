@@ -19,7 +19,7 @@
 
 namespace rq {
 
-constexpr int kIirStates = 4;             // order-4 states an IIR design may use
+constexpr int kMaxIirStages = 4;          // stages of order up to 4 in one design
 constexpr double kDcRejectHz = 10.0;      // edge of the DC reject high-pass
 constexpr double kMinEdgeHz = 0.1;        // lowest edge a design uses
 constexpr double kMaxEdgeRatio = 0.4995;  // highest edge a design uses, times fs

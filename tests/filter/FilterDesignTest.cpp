@@ -299,6 +299,7 @@ TEST(FilterDesign, EveryDesignIsStableAndAnImpulseStaysFinite) {
                             const int n =
                                 rq::DesignIir(prototype, kind, slopes[s].order, fl, fh, fs, taps);
                             ASSERT_GT(n, 0);
+                            ASSERT_LE(n, rq::kMaxIirStages);
                             ASSERT_LE(taps.stages, 2 * n);
                             ASSERT_TRUE(Stable(taps)) << "fs " << fs << " prototype " << prototype
                                                       << " order " << slopes[s].order << " kind "
