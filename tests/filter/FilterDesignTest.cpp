@@ -315,6 +315,24 @@ TEST(FilterDesign, EveryDesignIsStableAndAnImpulseStaysFinite) {
     }
 }
 
+TEST(FilterDesign, EveryNotchTheWindowAllowsIsStable) {
+    // Q down to 0.1 and centres up to fs / 2: a half bandwidth w0 / 2Q beyond pi / 2 would
+    // put a pole outside the unit circle.
+    for (int fs : {8000, 48000, 192000})
+        for (double f : {0.0, 10.0, 440.0, 1000.0, fs / 4.0, fs / 2.0})
+            for (double q : {0.1, 0.3, 1.0, 5.0, 200.0}) {
+                double t[6];
+                rq::NotchTaps(f, q, fs, t);
+                const double a[3] = {t[3], t[4], t[5]};
+                EXPECT_TRUE(Stable(a, 2) || (f == 0.0 || f == fs / 2.0))
+                    << fs << " " << f << " " << q;
+                std::vector<double> x(20000, 0.0);
+                x[0] = 1.0;
+                rq::RunNotch(x.data(), 20000, f, q, fs);
+                for (double v : x) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 10.0);
+            }
+}
+
 TEST(FilterDesign, EdgesOutsideTheBandAreHeldInsideIt) {
     // Edges of 0 Hz, beyond fs / 2, a Bessel edge scaled past fs / 2, an empty band, an
     // unknown order: finite stable taps (or no stage), never NaN.
