@@ -61,7 +61,8 @@ public:
     void SetNotchFreq(double v);
     void SetNotchQ(double v);
 
-    // The controls (tests drive them as a user does).
+    // The controls: children of the window, destroyed with it (tests drive them as a user
+    // does).
     HWND tab = nullptr;
     NumberBox gainBox, delayBox, lowBox, highBox, notchFreqBox, notchQBox;
     HWND gainUnitList = nullptr, delayUnitList = nullptr;
