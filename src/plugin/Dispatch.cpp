@@ -314,6 +314,12 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
         if (m) m->showGrid = Checked(gridBox);
         if (graph) graph->Redraw();
         return;
+    } else if (control == filterButton && code == BN_CLICKED) {
+        if (filterWindow) {
+            if (filterWindow->Shown()) filterWindow->Hide();
+            else filterWindow->Show();
+        }
+        return;
     } else if ((control == view3DButton || control == tableButton || control == filterButton) &&
                code == BN_CLICKED) {
         // The 3D, table and filter windows come with their own subsystems; until then the

@@ -63,6 +63,7 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
     }
 
     CreateControls();
+    CreateFilterWindow();
 
     // The first layout: client width by 720 pixels, without moving the window.
     SetWindowPos(mainWnd, nullptr, 0, 0, clientRect.right - clientRect.left, kFirstHeight,
@@ -76,6 +77,10 @@ PlugIn::~PlugIn() {
         graph->Destroy();
         graph.reset();
     }
+    // The filter window's chain is the store's filter stage: unplug it first.
+    store.filterStage = nullptr;
+    if (filterWindow) filterWindow->Destroy();
+    filterWindow.reset();
     DestroyOptionsPanel();
     DestroyControls();
     progressBar.Destroy();
@@ -147,6 +152,12 @@ void PlugIn::SetSampleRate(int rate) {
 
 void PlugIn::OnSampleRateChanged() {
     QVEffect::sampleRate = SampleRate();
+    // The filter designs follow the rate; the build below shows the result.
+    if (filterWindow) {
+        rateChanging_ = true;
+        filterWindow->SetSampleRate(Rate());
+        rateChanging_ = false;
+    }
     if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
     // The lists that show rate-dependent values.
     for (int r = 0; r < rq::kOptionRows; ++r) {
@@ -175,6 +186,29 @@ void PlugIn::OnChannelsLoaded() {
     // the selectors follow at once (the build that ends the command redraws them).
     if (panelViewCode == rq::kViewTime) RefreshTimeMarkers();
     else if (graph) UpdateArrivalMarkers(graph->Model());
+    // The filter window shows the loaded channels and filters both again.
+    if (filterWindow) {
+        filterWindow->ShowChannel(filterWindow->CurrentChannel());
+        filterWindow->ApplyFilters(-1);
+    }
+}
+
+void PlugIn::CreateFilterWindow() {
+    filterTarget_ = std::make_unique<rq::StoreFilterTarget>(store, engine, filterApplied, [this] {
+        if (!rateChanging_) BuildView();
+    });
+    // Hidden, owned by the main window, a little inside its top left corner.
+    RECT main = {};
+    if (mainWnd) GetWindowRect(mainWnd, &main);
+    RECT outer = {0, 0, rq::kFilterClientWidth, rq::kFilterClientHeight};
+    AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, 0);
+    filterWindow = std::make_unique<rq::DlgFilter>();
+    if (filterWindow->Create(filterTarget_.get(), mainWnd, main.left + 40, main.top + 40,
+                             outer.right - outer.left, outer.bottom - outer.top, mainFont_.Get(),
+                             Rate()))
+        store.filterStage = &filterWindow->Chain();
+    else
+        filterWindow.reset();
 }
 
 void PlugIn::OnFirstLoad() {

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "filter/DlgFilter.h"
 #include "graph2d/Graph2D.h"
 #include "host/QVEffect.h"
 #include "plugin/FileDialogs.h"
@@ -89,6 +90,7 @@ public:
     std::unique_ptr<rq::Graph2D> graph;
     rq::PrgBar progressBar;
     rq::NumberBox sampleRateBox;
+    std::unique_ptr<rq::DlgFilter> filterWindow;  // hidden until "Filter"; null if not made
 
     HWND timeButton = nullptr, fftButton = nullptr, phaseButton = nullptr, otherButton = nullptr;
     HWND monoBinauralList = nullptr, measurementList = nullptr;
@@ -177,4 +179,9 @@ private:
     rq::BrushOwner faceBrush_;    // button face
     COLORREF faceColour_ = 0;     // button face colour, the background of the labels
     rq::BitmapOwner bitmaps_[6];  // 119, 120, 121, 125, 126, 128
+
+    // PlugIn.cpp: the filter window and what its chain changes (store, results, the view).
+    void CreateFilterWindow();
+    std::unique_ptr<rq::StoreFilterTarget> filterTarget_;
+    bool rateChanging_ = false;  // the rate change builds the view itself
 };
