@@ -1,0 +1,5 @@
+# The table's portable model: grid, tabs, note names, export formats and their consumers.
+rq_core_test(table_tests SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GridModelTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TableModelTest.cpp
+  LIBS rq_table)
