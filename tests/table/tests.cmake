@@ -2,4 +2,5 @@
 rq_core_test(table_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GridModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableModelTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TableExportTest.cpp
   LIBS rq_table)
