@@ -156,7 +156,7 @@ TEST(TableFrequency, ThePeakLineNamesTheNoteAndBinsFollowTheScale) {
     TableRig rig(rate);
     // A cosine exactly on bin 41 (441.43 Hz, 5.6 cents above A4).
     std::vector<double> x(m);
-    for (int i = 0; i < m; ++i) x[i] = std::cos(2.0 * M_PI * 41.0 * i / m);
+    for (int i = 0; i < m; ++i) x[i] = std::cos(2.0 * 3.14159265358979323846 * 41.0 * i / m);
     rig.Load(0, x);
     TableState s;
     s.sampleRate = rate;
