@@ -19,3 +19,5 @@ if(TARGET tabular_win_tests)
   target_include_directories(tabular_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources
                                                        ${CMAKE_SOURCE_DIR}/tests/plugin)
 endif()
+# ressoquarian-cli table, in-process.
+rq_core_test(table_cli_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/TableCliTest.cpp LIBS rq_cli)
