@@ -3,7 +3,9 @@
 #   far reached with --click / --pick, and a screenshot of each written into
 #   <build>/e2e-screens for a person to look at;
 # - devhost_runs_e2e: message boxes answered and reported, the host rate taken from the
-#   first file, the window size and --window (its files in <build>/e2e-screens/devhost-runs).
+#   first file, the window size and --window (its files in <build>/e2e-screens/devhost-runs);
+# - devhost_table_e2e: the table window of the demo pair, a screenshot of every tab in
+#   <build>/e2e-screens/table.
 # The timeout only keeps a hung Wine process from stalling a test run for ever.
 function(rq_devhost_e2e name script)
   add_test(NAME ${name}
@@ -21,4 +23,5 @@ endfunction()
 if(WIN32)
   rq_devhost_e2e(devhost_views_e2e ViewScreenshots.cmake)
   rq_devhost_e2e(devhost_runs_e2e DevHostRuns.cmake)
+  rq_devhost_e2e(devhost_table_e2e TableScreenshots.cmake)
 endif()
