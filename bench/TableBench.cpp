@@ -67,7 +67,10 @@ void BM_ExportEveryTab(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
 }
-BENCHMARK(BM_ExportEveryTab)->Arg(rq::kExportText)->Arg(rq::kExportMatlab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportEveryTab)
+    ->Arg(rq::kExportText)
+    ->Arg(rq::kExportMatlab)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole time tab as text, to a file, through the export.
 void BM_ExportTimeTabToFile(benchmark::State& state) {

@@ -17,10 +17,9 @@ constexpr int kChannelSelectorId = 1202;
 constexpr int kExportId = 1203;
 
 HWND MakeList(HWND parent, const char* name, int id, HFONT font) {
-    HWND h = CreateWindowExA(0, "COMBOBOX", name,
-                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 110, 240,
-                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             ModuleInstance(), nullptr);
+    HWND h = CreateWindowExA(
+        0, "COMBOBOX", name, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 110, 240,
+        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
     if (h && font) SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return h;
 }
@@ -57,10 +56,10 @@ bool DlgTableType::Create(HFONT font, HWND parentWindow, int x, int y, int right
     font_ = font;
     state.sampleRate = sampleRate;
     if (!exportDialog) exportDialog = &win32Dialog_;
-    if (!BaseWnd::Create(background, parentWindow,
-                         WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
-                             WS_THICKFRAME,
-                         x, y, right, bottom))
+    if (!BaseWnd::Create(
+            background, parentWindow,
+            WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, x, y,
+            right, bottom))
         return false;
     SetWindowTextA(window, "Table Window");
     RECT rc{};
@@ -83,10 +82,9 @@ bool DlgTableType::Create(HFONT font, HWND parentWindow, int x, int y, int right
                           RGB(0, 0, 0));
     rowsBox.Create("500", window, 0, 0, 50, 20, back, font);
     rowsBox.SetRange(TableState::kMinRows, TableState::kMaxRows);
-    exportButton = CreateWindowExA(0, "BUTTON", "Export", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                   0, 0, 50, 20, window,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kExportId)),
-                                   ModuleInstance(), nullptr);
+    exportButton = CreateWindowExA(
+        0, "BUTTON", "Export", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 50, 20, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kExportId)), ModuleInstance(), nullptr);
     if (exportButton && font)
         SendMessageA(exportButton, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -203,8 +201,7 @@ void DlgTableType::OnCommand(WPARAM wParam, LPARAM lParam) {
         const bool hasRight = host_ && host_->TableData().HasRight();
         const TableTab* t = FindTableTab(id);
         if (t && t->needsRight && !hasRight) {
-            if (host_)
-                host_->TableMessages().Show(kNoRightChannelText, "Warning", MsgButtons::Ok);
+            if (host_) host_->TableMessages().Show(kNoRightChannelText, "Warning", MsgButtons::Ok);
             SelectTabEntry(state.currentTab);
             return;
         }
@@ -270,7 +267,8 @@ void DlgTableType::Layout(int width, int height) {
     if (grid.Window())
         SetWindowPos(grid.Window(), nullptr, 0, 0, w, std::max(bottom - kStripHeight, 1),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    if (tabSelector) SetWindowPos(tabSelector, nullptr, 10, y, 110, 240, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (tabSelector)
+        SetWindowPos(tabSelector, nullptr, 10, y, 110, 240, SWP_NOZORDER | SWP_NOACTIVATE);
     if (channelSelector)
         SetWindowPos(channelSelector, nullptr, 130, y, 110, 240, SWP_NOZORDER | SWP_NOACTIVATE);
     if (pageBox.Window())

@@ -71,8 +71,8 @@ public:
     ~DlgTableType() override;
 
     // The hidden window and its children. `font` is the creator's (kept alive by it).
-    bool Create(HFONT font, HWND parent, int x, int y, int right, int bottom,
-                COLORREF background, int sampleRate, TableHost* host);
+    bool Create(HFONT font, HWND parent, int x, int y, int right, int bottom, COLORREF background,
+                int sampleRate, TableHost* host);
     void Destroy();
 
     void Show();

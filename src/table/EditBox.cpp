@@ -10,8 +10,8 @@ namespace rq {
 
 EditBox::~EditBox() { Destroy(); }
 
-bool EditBox::Create(const char* text, HWND parentWindow, int left, int top, int right,
-                     int bottom, COLORREF back, HFONT font) {
+bool EditBox::Create(const char* text, HWND parentWindow, int left, int top, int right, int bottom,
+                     COLORREF back, HFONT font) {
     font_ = font;
     if (font) SetFont(font);
     if (!TextLineWnd::Create(text, parentWindow, left, top, right, bottom, back,
@@ -54,8 +54,9 @@ void EditBox::SetValue(int value) {
 int EditBox::Value() const { return std::atoi(text); }
 
 void EditBox::Post(int value) {
-    if (parent) PostMessageA(parent, kEditBoxValue, static_cast<WPARAM>(value),
-                             reinterpret_cast<LPARAM>(window));
+    if (parent)
+        PostMessageA(parent, kEditBoxValue, static_cast<WPARAM>(value),
+                     reinterpret_cast<LPARAM>(window));
 }
 
 void EditBox::BeginEdit() {

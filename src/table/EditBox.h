@@ -57,8 +57,8 @@ private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void Post(int value);
 
-    HWND edit_ = nullptr;  // the EDIT control, a child of the box; owned
-    HFONT font_ = nullptr; // the creator's; not owned
+    HWND edit_ = nullptr;   // the EDIT control, a child of the box; owned
+    HFONT font_ = nullptr;  // the creator's; not owned
     int minimum_ = 0;
     int maximum_ = INT_MAX;
     bool editing_ = false;

@@ -51,8 +51,7 @@ int GridModel::SetRowCount(int n) {
     if (n < 0) n = 0;
     while (RowCount() < n) AppendRow();
     // With only the header left there is no data row to remove: stop there.
-    while (RowCount() > n && RemoveLastDataRow()) {
-    }
+    while (RowCount() > n && RemoveLastDataRow()) {}
     UpdateBar();
     return RowCount();
 }
@@ -87,10 +86,8 @@ bool GridModel::RemoveLastColumn() {
 int GridModel::SetColumnCount(int n) {
     if (n < 0) n = 0;
     // Columns live in the rows: a grid without rows keeps its count.
-    while (columns_ < n && AppendColumn()) {
-    }
-    while (columns_ > n && RemoveLastColumn()) {
-    }
+    while (columns_ < n && AppendColumn()) {}
+    while (columns_ > n && RemoveLastColumn()) {}
     return columns_;
 }
 

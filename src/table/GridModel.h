@@ -29,8 +29,8 @@ struct GridCell {
     int column = 0;  // equals the cell's position in its row
     int width = 80;  // pixels
     std::string text;
-    int alignment = 0;     // 0 left, 1 centred, 2 right, anything else drawn as left
-    int32_t colour = -1;   // a COLORREF, or -1: the grid's text colour
+    int alignment = 0;    // 0 left, 1 centred, 2 right, anything else drawn as left
+    int32_t colour = -1;  // a COLORREF, or -1: the grid's text colour
 };
 
 struct GridRow {

@@ -29,7 +29,6 @@ bool GridWindow::RegisterClassOnce() {
     return RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-
 GridWindow::~GridWindow() { Destroy(); }
 
 int GridWindow::LiveCount() {
@@ -55,9 +54,9 @@ bool GridWindow::Create(HWND parent, int left, int top, int right, int bottom) {
     arrow_ = LoadCursor(nullptr, IDC_ARROW);
     sizing_ = LoadCursor(nullptr, IDC_SIZEWE);
     parent_ = parent;
-    window_ = CreateWindowExA(0, kGridWindowClassName, "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                              left, top, right - left, bottom - top, parent, nullptr,
-                              ModuleInstance(), this);
+    window_ = CreateWindowExA(0, kGridWindowClassName, "",
+                              WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, left, top, right - left,
+                              bottom - top, parent, nullptr, ModuleInstance(), this);
     if (!window_) {
         Destroy();
         return false;
@@ -208,7 +207,8 @@ void GridWindow::Redraw(bool update) {
                 UINT align = DT_LEFT;
                 if (cell.alignment == 1) align = DT_CENTER;
                 if (cell.alignment == 2) align = DT_RIGHT;
-                SetTextColor(dc, cell.colour == -1 ? textColour_ : static_cast<COLORREF>(cell.colour));
+                SetTextColor(dc,
+                             cell.colour == -1 ? textColour_ : static_cast<COLORREF>(cell.colour));
                 DrawTextA(dc, cell.text.c_str(), static_cast<int>(cell.text.size()), &t,
                           align | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_WORD_ELLIPSIS |
                               DT_NOPREFIX);

@@ -74,18 +74,18 @@ private:
     void MakePicture();
     void SetCursorShape(HCURSOR c);
 
-    HWND window_ = nullptr;   // owned
-    HWND parent_ = nullptr;   // not owned
-    MemoryDc picture_;        // the client-size picture
-    BrushOwner highlight_;    // RGB(150, 180, 255)
-    BrushOwner white_;        // background
-    BrushOwner header_;       // RGB(0, 255, 0)
-    PenOwner pen_;            // solid black, width 0
-    FontOwner font_;          // "Palatino" 14
+    HWND window_ = nullptr;  // owned
+    HWND parent_ = nullptr;  // not owned
+    MemoryDc picture_;       // the client-size picture
+    BrushOwner highlight_;   // RGB(150, 180, 255)
+    BrushOwner white_;       // background
+    BrushOwner header_;      // RGB(0, 255, 0)
+    PenOwner pen_;           // solid black, width 0
+    FontOwner font_;         // "Palatino" 14
     COLORREF textColour_ = RGB(0, 0, 0);
     HCURSOR arrow_ = nullptr, sizing_ = nullptr;
-    bool scrolling_ = true;   // scroll messages and the wheel move the rows
-    bool counted_ = false;    // this grid holds one unit of the live count
+    bool scrolling_ = true;  // scroll messages and the wheel move the rows
+    bool counted_ = false;   // this grid holds one unit of the live count
     GridModel model_;
 };
 

@@ -209,7 +209,8 @@ double TabValues::TimeSample(int i) const {
     const std::span<const double> x = ch_.All();
     if (i < 0 || i >= static_cast<int>(x.size())) return kNaN;
     double g = 1.0;
-    if (units_.timeY == kUnitPercent) g = ch_.normalized == 1 ? 100.0 : cx_.store.invFullScale * 100.0;
+    if (units_.timeY == kUnitPercent)
+        g = ch_.normalized == 1 ? 100.0 : cx_.store.invFullScale * 100.0;
     return x[static_cast<std::size_t>(i)] * g;
 }
 
@@ -231,7 +232,8 @@ double TabValues::PeakFrequency() const {
     const int last = std::min(r_.fftLength / 2, bins - 1);
     int peak = 0;
     for (int k = 1; k <= last; ++k)
-        if (r_.magnitude[static_cast<std::size_t>(k)] > r_.magnitude[static_cast<std::size_t>(peak)])
+        if (r_.magnitude[static_cast<std::size_t>(k)] >
+            r_.magnitude[static_cast<std::size_t>(peak)])
             peak = k;
     return BinFrequency(peak);
 }
@@ -321,13 +323,14 @@ int TabValues::LagCurvesPoints() const {
 }
 
 double TabValues::Gcc(int i) const {
-    return pair_.itdGccCurve.size() == static_cast<std::size_t>(LagPoints()) ? At(pair_.itdGccCurve, i)
-                                                                            : kNaN;
+    return pair_.itdGccCurve.size() == static_cast<std::size_t>(LagPoints())
+               ? At(pair_.itdGccCurve, i)
+               : kNaN;
 }
 
 double TabValues::Iacc(int i) const {
     return pair_.iaccCurve.size() == static_cast<std::size_t>(LagPoints()) ? At(pair_.iaccCurve, i)
-                                                                          : kNaN;
+                                                                           : kNaN;
 }
 
 // ---- results ------------------------------------------------------------------------------
@@ -370,14 +373,12 @@ int TableResultSteps(const TableContext& cx, int tab, int channel) {
     const int erb = e.Erb().erbChannelCount;
     const ChannelData& ch = cx.store[c];
     switch (tab) {
-        case kTabFrequency:
-            return e.SpectrumSteps(c, n) + (r.magnitude.empty() ? n / 2 : 0);
+        case kTabFrequency: return e.SpectrumSteps(c, n) + (r.magnitude.empty() ? n / 2 : 0);
         case kTabPhase: return e.SpectrumSteps(c, n) + (r.phase.Complete() ? 0 : n / 2 + 1);
         case kTabSpeech: return r.speech.speechValid ? 0 : kSpeechBands;
         case kTabIso3382: return r.room.energyParamsValid ? 0 : bands + 1;
         case kTabReverb:
-            return r.room.reverbValid ? 0
-                                      : bands + std::max(ch.sampleCount - ch.arrivalIndex, 0);
+            return r.room.reverbValid ? 0 : bands + std::max(ch.sampleCount - ch.arrivalIndex, 0);
         case kTabBinauralFreq:
             return (pair.itdErb.empty() || pair.ildErb.empty() ? erb : 0) +
                    (pair.iaccLagErb.empty() ? 6 * erb : 0);

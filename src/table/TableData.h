@@ -40,12 +40,12 @@ enum TableTabId : int {
 constexpr int kTableTabCount = 10;
 
 struct TableTab {
-    const char* text;     // the selector's entry
-    int id;               // TableTabId
-    bool needsRight;      // only with a right-channel impulse response
-    bool paged;           // long data cut into pages
+    const char* text;       // the selector's entry
+    int id;                 // TableTabId
+    bool needsRight;        // only with a right-channel impulse response
+    bool paged;             // long data cut into pages
     bool usesBothChannels;  // the channel selector is disabled on it
-    const char* cliName;  // the command-line tool's name of the tab
+    const char* cliName;    // the command-line tool's name of the tab
 };
 
 // The tabs in selector order.
@@ -115,13 +115,13 @@ public:
     int FftLength() const { return m_; }
 
     // ---- "Time": sample i
-    double TimeAxis(int i) const;  // in the time view's x unit (samples: i)
+    double TimeAxis(int i) const;    // in the time view's x unit (samples: i)
     double TimeSample(int i) const;  // samples[i] x g (g: 1, or percent of full scale)
     // ---- "Frequency", "Phase", "ITF": bin k = 0 .. M/2
     double BinFrequency(int k) const { return static_cast<double>(k) * fs_ / m_; }
-    int SpectrumBins() const;  // magnitude values there (M/2 + 1, or 0)
+    int SpectrumBins() const;           // magnitude values there (M/2 + 1, or 0)
     double SpectrumValue(int k) const;  // linear, dB or dBSPL by the spectrum view
-    double PeakFrequency() const;  // of the largest magnitude; 0 when there is none
+    double PeakFrequency() const;       // of the largest magnitude; 0 when there is none
     int PhaseBins() const;
     double PhaseValue(int which, int k) const;  // 0 wrapped, 1 unwrapped, 2, 3 group delays
     int ItfBins() const;

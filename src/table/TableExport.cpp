@@ -48,8 +48,7 @@ void Array(Out& o, const char* name, int n, bool last, Element element) {
     o.S(last ? "];" : "];\n");
 }
 
-void Numbers(Out& o, const char* name, int n, bool last, const char* format,
-             const auto& value) {
+void Numbers(Out& o, const char* name, int n, bool last, const char* format, const auto& value) {
     Array(o, name, n, last, [&](int i) { o.F(format, value(i)); });
 }
 
@@ -159,9 +158,9 @@ void Bands(Out& o, const TabValues& v, bool script, bool reverb) {
     const int n = v.BandsWithValues();
     const TableUnits& u = v.Units();
     static constexpr BandQuantity kIso[9] = {
-        BandQuantity::Ts,  BandQuantity::C50, BandQuantity::C80, BandQuantity::D50,
-        BandQuantity::D80, BandQuantity::L50, BandQuantity::L80, BandQuantity::ST1,
-        BandQuantity::ST2};
+        BandQuantity::Ts,  BandQuantity::C50, BandQuantity::C80,
+        BandQuantity::D50, BandQuantity::D80, BandQuantity::L50,
+        BandQuantity::L80, BandQuantity::ST1, BandQuantity::ST2};
     static constexpr BandQuantity kReverb[3] = {BandQuantity::EDT, BandQuantity::T20,
                                                 BandQuantity::T30};
     const BandQuantity* qs = reverb ? kReverb : kIso;
@@ -283,7 +282,8 @@ std::string ExportFileName(const std::string& chosen, int filterIndex) {
     // An extension is a dot in the last path component.
     const std::size_t slash = chosen.find_last_of("/\\");
     const std::size_t dot = chosen.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     if (hasExtension) return chosen;
     if (filterIndex == 2) return chosen + ".sci";
     if (filterIndex == 3) return chosen + ".m";

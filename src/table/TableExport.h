@@ -32,8 +32,7 @@ enum ExportType : int {
 };
 
 // Appends the export of `tab` for `channel` at rate fs to `out`.
-void FormatExport(const TableContext& cx, int tab, int channel, int fs, int type,
-                  std::string& out);
+void FormatExport(const TableContext& cx, int tab, int channel, int fs, int type, std::string& out);
 
 // The name a chosen file gets: with no extension, ".txt", ".sci" or ".m" by the filter
 // index (1 .. 3); a name that has an extension keeps it.

@@ -11,9 +11,9 @@ namespace rq {
 
 namespace {
 
-constexpr const char* kSpeechNames[9] = {"STI",   "STI (male)",   "STI (female)",
-                                         "ALcons", "STIPa",        "STIPa (male)",
-                                         "STIPa (female)", "RaSTI", "Ratio"};
+constexpr const char* kSpeechNames[9] = {"STI",   "STI (male)",   "STI (female)",   "ALcons",
+                                         "STIPa", "STIPa (male)", "STIPa (female)", "RaSTI",
+                                         "Ratio"};
 constexpr const char* kInfoNames[7] = {"Length [sample]", "Length [ms]", "Val Max",
                                        "Val Min",         "Val Avg",     "Arrival Time [ms]",
                                        "Distance [m]"};
@@ -138,7 +138,8 @@ int TableSource::Cell(int column, int i, char* out, int size) const {
                            : Put(out, size, "%.3f", v.TimeAxis(i));
             return Put(out, size, "%.3f", v.TimeSample(i));
         case kTabFrequency:
-            if (i == 0) return PutText(out, size, column == 0 ? "Peak Musical Note" : note_.c_str());
+            if (i == 0)
+                return PutText(out, size, column == 0 ? "Peak Musical Note" : note_.c_str());
             if (column == 0) return Put(out, size, "%.1f", v.BinFrequency(i - 1));
             return Put(out, size, "%.2f", v.SpectrumValue(i - 1));
         case kTabPhase:
@@ -190,8 +191,8 @@ int TableSource::Cell(int column, int i, char* out, int size) const {
             switch (i) {
                 case 0: {
                     // "%.d" prints nothing for 0; the fill never gets here for an empty channel.
-                    const int n = std::snprintf(out, static_cast<std::size_t>(size), "%.d",
-                                                ch.sampleCount);
+                    const int n =
+                        std::snprintf(out, static_cast<std::size_t>(size), "%.d", ch.sampleCount);
                     return n < 0 ? 0 : std::min(n, size - 1);
                 }
                 case 1: return Put(out, size, "%.3f", ch.sampleCount * 1000.0 / fs);

@@ -40,11 +40,11 @@ private:
 
 // What a fill changed besides the grid, for the window's controls.
 struct TableFillResult {
-    bool filled = false;             // false: the channel holds no samples, nothing changed
-    bool pageCountChanged = false;   // the "/%d" label and the page box's maximum follow
-    bool pageMoved = false;          // the page box shows another page now
+    bool filled = false;            // false: the channel holds no samples, nothing changed
+    bool pageCountChanged = false;  // the "/%d" label and the page box's maximum follow
+    bool pageMoved = false;         // the page box shows another page now
     bool channelSelectorEnabled = true;
-    StatusRecord status;             // of the results the fill asked for
+    StatusRecord status;  // of the results the fill asked for
 };
 
 class TableState {

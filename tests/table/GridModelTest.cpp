@@ -126,8 +126,8 @@ TEST(GridModel, HeaderHitsFindColumnsAndTheirEdges) {
         int x, y, column, border;
         bool sizing;
     } cases[] = {
-        {40, 5, 0, -1, false},  {80, 5, -1, 0, true},  {78, 5, 0, 0, true},
-        {83, 5, 1, 0, true},    {84, 5, 1, -1, false}, {239, 14, 2, 2, true},
+        {40, 5, 0, -1, false},   {80, 5, -1, 0, true},   {78, 5, 0, 0, true},
+        {83, 5, 1, 0, true},     {84, 5, 1, -1, false},  {239, 14, 2, 2, true},
         {300, 5, -1, -1, false}, {80, 15, -1, 0, false},  // below the header: no sizing
     };
     for (const Case& c : cases) {

@@ -153,7 +153,8 @@ TEST(TableCli, FormatsChannelsAndRefusals) {
         const char* err;
     } cases[] = {
         {{"table", "--tab", "itf", "--rate", "16000", left}, 1, "not available on a single"},
-        {{"table", "--tab", "time", "--channel", "right", "--rate", "16000", left}, 1,
+        {{"table", "--tab", "time", "--channel", "right", "--rate", "16000", left},
+         1,
          "no right channel"},
         {{"table", "--tab", "nonsense", left}, 2, "bad value"},
         {{"table", left}, 2, "--tab is required"},

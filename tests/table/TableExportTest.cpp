@@ -266,8 +266,8 @@ TEST_P(TableExportConsumer, LoadsTheValuesTheTableShows) {
         int tab;
         const char* var;
         int column;
-        double halfDigit;      // of the table's format
-        std::size_t skip;      // leading table rows that are not in the export
+        double halfDigit;  // of the table's format
+        std::size_t skip;  // leading table rows that are not in the export
     } arrays[] = {
         {rq::kTabTime, "time_axis", 0, 0.0005, 0},
         {rq::kTabTime, "ir_time", 1, 0.0005, 0},
@@ -287,21 +287,19 @@ TEST_P(TableExportConsumer, LoadsTheValuesTheTableShows) {
     }
     // A file name with quotes is a string to the interpreter, never code.
     const std::string info = e.Write(rq::kTabOtherInfo, c.type, std::string("info") + c.extension);
-    const std::string out = RunCommand(c.command(
-        info, scilab ? "mprintf('%s|%d\\n', file_path, length_sample)"
-                     : "printf('%s|%d\\n', file_path, length_sample)"));
+    const std::string out =
+        RunCommand(c.command(info, scilab ? "mprintf('%s|%d\\n', file_path, length_sample)"
+                                          : "printf('%s|%d\\n', file_path, length_sample)"));
     EXPECT_EQ(out, std::string(e.rig.store[0].filePath) + "|4000\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Interpreters, TableExportConsumer,
-                         ::testing::Values(Consumer{"octave-cli", rq::kExportMatlab, ".m",
-                                                    OctaveCommand},
-                                           Consumer{"scilab-cli", rq::kExportScilab, ".sci",
-                                                    ScilabCommand}),
-                         [](const auto& info) {
-                             return std::string(info.param.type == rq::kExportMatlab ? "Octave"
-                                                                                     : "Scilab");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Interpreters, TableExportConsumer,
+    ::testing::Values(Consumer{"octave-cli", rq::kExportMatlab, ".m", OctaveCommand},
+                      Consumer{"scilab-cli", rq::kExportScilab, ".sci", ScilabCommand}),
+    [](const auto& info) {
+        return std::string(info.param.type == rq::kExportMatlab ? "Octave" : "Scilab");
+    });
 
 TEST(TableExport, ATextDocumentParsesBackToTheTablesNumbers) {
     Exported e;

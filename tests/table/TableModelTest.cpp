@@ -57,13 +57,10 @@ TEST(MusicalNote, NamesTheNearestNoteWithSignedCents) {
         double f;
         const char* text;
     } cases[] = {
-        {440.0, "A4"},          {261.6, "C4"},          {261.63, "C4"},
-        {445.0, "A4 +19"},      {435.0, "A4 -19"},      {493.9, "B4"},
-        {246.94, "B3"},         {523.25, "C5"},         {880.0, "A5"},
-        {220.0, "A3"},          {466.16, "A#4"},        {27.5, "A0"},
-        {4186.0, "C8"},         {130.81, "C3"},         {123.47, "B2"},
-        {452.0, "A4 +46"},      {428.0, "A4 -47"},      {0.0, ""},
-        {-440.0, ""},           {NAN, ""},
+        {440.0, "A4"},     {261.6, "C4"},     {261.63, "C4"}, {445.0, "A4 +19"}, {435.0, "A4 -19"},
+        {493.9, "B4"},     {246.94, "B3"},    {523.25, "C5"}, {880.0, "A5"},     {220.0, "A3"},
+        {466.16, "A#4"},   {27.5, "A0"},      {4186.0, "C8"}, {130.81, "C3"},    {123.47, "B2"},
+        {452.0, "A4 +46"}, {428.0, "A4 -47"}, {0.0, ""},      {-440.0, ""},      {NAN, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.f);
@@ -390,9 +387,13 @@ TEST(TableState, TabsNeedingARightChannelAreRefusedWithoutOne) {
         int id;
         bool hasRight, accepted;
     } cases[] = {
-        {rq::kTabFrequency, false, true}, {rq::kTabBinauralTime, false, false},
-        {rq::kTabBinauralFreq, false, false}, {rq::kTabItf, false, false},
-        {rq::kTabItf, true, true}, {rq::kTabOtherInfo, false, true}, {42, true, false},
+        {rq::kTabFrequency, false, true},
+        {rq::kTabBinauralTime, false, false},
+        {rq::kTabBinauralFreq, false, false},
+        {rq::kTabItf, false, false},
+        {rq::kTabItf, true, true},
+        {rq::kTabOtherInfo, false, true},
+        {42, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -406,10 +407,9 @@ TEST(TableState, TabsNeedingARightChannelAreRefusedWithoutOne) {
     EXPECT_FALSE(s.ChooseChannel(1, false));
     EXPECT_EQ(s.channel, 0);
     // The selector's order and ids.
-    const char* texts[10] = {"Time",       "Frequency",       "Phase",
-                             "Speech",     "ISO3382",         "Reveb.Time",
-                             "Binaural [Time]", "Binaural [Freq]", "ITF",
-                             "Other Info"};
+    const char* texts[10] = {"Time",    "Frequency",  "Phase",           "Speech",
+                             "ISO3382", "Reveb.Time", "Binaural [Time]", "Binaural [Freq]",
+                             "ITF",     "Other Info"};
     const int ids[10] = {0, 1, 2, 3, 4, 8, 6, 5, 9, 7};
     for (int i = 0; i < 10; ++i) {
         EXPECT_STREQ(rq::TableTabs()[i].text, texts[i]);

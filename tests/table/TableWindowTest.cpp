@@ -221,8 +221,8 @@ protected:
         for (int i = 0; i < 1200; ++i) x[i] = i * 0.001;
         host.rig.Load(0, x);
         table.exportDialog = &dialog;
-        ASSERT_TRUE(table.Create(nullptr, parent.hwnd, 50, 50, 650, 550, RGB(212, 208, 200), 1000,
-                                 &host));
+        ASSERT_TRUE(
+            table.Create(nullptr, parent.hwnd, 50, 50, 650, 550, RGB(212, 208, 200), 1000, &host));
     }
     void Pick(HWND list, int position) {
         SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
@@ -231,7 +231,9 @@ protected:
         Pump();
     }
     int Selected(HWND list) { return static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0)); }
-    std::string Cell(int column, int row) { return rqtest::CellOf(table.grid.Model(), column, row); }
+    std::string Cell(int column, int row) {
+        return rqtest::CellOf(table.grid.Model(), column, row);
+    }
     std::string Text(HWND h) {
         char t[256] = {};
         GetWindowTextA(h, t, sizeof t);

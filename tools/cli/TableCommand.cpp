@@ -93,7 +93,8 @@ bool ParseUnitChoice(const std::string& v, UnitChoice& out) {
     const rq::ViewDescriptor* d = rq::FindViewByName(x ? "time" : view.c_str());
     if (!d) return false;
     const rq::UnitChoices& offered = x ? d->xUnits : d->yUnits;
-    bool ok = code == (x ? d->baseXUnit : d->baseYUnit) || (!x && code == rq::kUnitDbSpl && d->offersDbSpl);
+    bool ok = code == (x ? d->baseXUnit : d->baseYUnit) ||
+              (!x && code == rq::kUnitDbSpl && d->offersDbSpl);
     for (const rq::UnitChoice& c : offered.All()) ok = ok || c.code == code;
     if (!ok) return false;
     out = {rq::ViewSlotOf(d->code, d->phaseView), x, code};
@@ -113,9 +114,8 @@ int Parse(int argc, char** argv, TableOptions& o, FILE* out, FILE* err) {
             std::fputs(kHelp, out);
             return kExitOk;
         }
-        static const char* const kValued[] = {"--tab",    "--channel",   "--format", "--unit",
-                                              "--fft",    "--window",    "--smoothing",
-                                              "--bands"};
+        static const char* const kValued[] = {"--tab", "--channel", "--format",    "--unit",
+                                              "--fft", "--window",  "--smoothing", "--bands"};
         bool valued = IsLoadOption(opt, true);
         for (const char* k : kValued) valued = valued || opt == k;
         if (!valued) {
