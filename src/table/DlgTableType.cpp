@@ -41,7 +41,7 @@ bool Win32ExportDialog::Ask(HWND owner, int filterIndex, ExportChoice& choice) {
     ofn.lpstrFile = name;
     ofn.nMaxFile = 254;
     ofn.lpstrTitle = "Export Data";
-    ofn.Flags = OFN_NOCHANGEDIR | OFN_EXPLORER;
+    ofn.Flags = OFN_NOCHANGEDIR;  // the process keeps its current folder
     if (!GetSaveFileNameA(&ofn)) return false;
     choice.path = name;
     choice.filterIndex = static_cast<int>(ofn.nFilterIndex);

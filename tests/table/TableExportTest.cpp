@@ -125,7 +125,7 @@ TEST(TableExport, AChosenNameGetsTheFiltersExtensionOnlyWhenItHasNone) {
         {"C:\\data\\room", 3, "C:\\data\\room.m"},
         {"C:\\data\\room.txt", 3, "C:\\data\\room.txt"},
         {"C:\\my.data\\room", 2, "C:\\my.data\\room.sci"},
-        {"/tmp.d/x", 3, "/tmp.d/x.m"},
+        {"/srv/room.d/x", 3, "/srv/room.d/x.m"},
     };
     for (const Case& c : cases) EXPECT_EQ(rq::ExportFileName(c.chosen, c.filter), c.name);
 }
@@ -240,13 +240,16 @@ struct Consumer {
     std::string (*command)(const std::string& file, const std::string& print);
 };
 
+void PrintTo(const Consumer& c, std::ostream* os) { *os << c.program; }
+
 std::string OctaveCommand(const std::string& file, const std::string& print) {
     return "octave-cli --no-gui --norc --quiet --eval \"source('" + file + "'); " + print +
            "\" 2>&1";
 }
 std::string ScilabCommand(const std::string& file, const std::string& print) {
-    return "SCIHOME=$(mktemp -d) scilab-cli -nb -nouserstartup -quit -e \"exec('" + file +
-           "', -1); " + print + "\" 2>&1";
+    // A settings folder of its own, removed again.
+    return "h=$(mktemp -d); SCIHOME=$h scilab-cli -nb -nouserstartup -quit -e \"exec('" + file +
+           "', -1); " + print + "\" 2>&1; rm -rf \"$h\"";
 }
 
 class TableExportConsumer : public ::testing::TestWithParam<Consumer> {};
