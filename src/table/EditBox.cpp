@@ -17,6 +17,7 @@ bool EditBox::Create(const char* text, HWND parentWindow, int left, int top, int
     if (!TextLineWnd::Create(text, parentWindow, left, top, right, bottom, back,
                              DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(0, 0, 0)))
         return false;
+    SetWindowTextA(window, this->text);
     edit_ = CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_NUMBER | ES_AUTOHSCROLL, 0, 0,
                             right - left, bottom - top, window, nullptr, ModuleInstance(), nullptr);
     if (!edit_) return true;  // a box that shows its number still works with the wheel
@@ -49,6 +50,8 @@ void EditBox::SetValue(int value) {
     char t[16];
     std::snprintf(t, sizeof t, "%d", value);
     SetText(t);
+    // The window's own text follows, so tools that find controls by their text find the box.
+    if (window) SetWindowTextA(window, t);
 }
 
 int EditBox::Value() const { return std::atoi(text); }

@@ -13,6 +13,7 @@ endif()
 set(tabs
   "time|Time|"
   "time-right|Time|--pick,Right"
+  "time-page3|Time|--type,1,3"
   "frequency|Frequency|"
   "phase|Phase|"
   "speech|Speech|"

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -166,6 +167,9 @@ TEST(EditBox, ReturnAndTheWheelCommitClampedValues) {
         EXPECT_EQ(static_cast<int>(Parent::values[0].first), c.value);
         EXPECT_EQ(reinterpret_cast<HWND>(Parent::values[0].second), box.Window());
         EXPECT_EQ(box.Value(), c.value);
+        char shown[32] = {};
+        GetWindowTextA(box.Window(), shown, sizeof shown);  // what tools find it by
+        EXPECT_EQ(std::atoi(shown), c.value);
     }
     // Focus leaving the EDIT commits as well.
     Parent::values.clear();
