@@ -31,7 +31,12 @@ std::string LevelHeader(const char* name, int unit) {
     return unit == kUnitDb ? std::string(name) + " [dB]" : std::string(name);
 }
 
+// A value the tab does not hold (a result that could not be made) shows as an empty cell.
 int Put(char* out, int size, const char* format, double v) {
+    if (!std::isfinite(v)) {
+        out[0] = 0;
+        return 0;
+    }
     const int n = std::snprintf(out, static_cast<std::size_t>(size), format, v);
     return n < 0 ? 0 : std::min(n, size - 1);
 }
