@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -129,6 +130,7 @@ TEST(TableCli, Iso3382AgreesWithAnalyzeToEveryPrintedDigit) {
         ++bands;
     }
     EXPECT_GT(bands, 10);  // third octaves up to the 8 kHz Nyquist limit
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TableCli, FormatsChannelsAndRefusals) {
@@ -166,6 +168,7 @@ TEST(TableCli, FormatsChannelsAndRefusals) {
         EXPECT_EQ(r.code, c.code) << c.args[2];
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
