@@ -320,10 +320,12 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
             else filterWindow->Show();
         }
         return;
-    } else if ((control == view3DButton || control == tableButton || control == filterButton) &&
-               code == BN_CLICKED) {
-        // The 3D, table and filter windows come with their own subsystems; until then the
-        // buttons are there and enabled, and a click does nothing.
+    } else if (control == tableButton && code == BN_CLICKED) {
+        ToggleTable();
+        return;
+    } else if (control == view3DButton && code == BN_CLICKED) {
+        // The 3D window comes with its own subsystem; until then the button is there and
+        // enabled, and a click does nothing.
         return;
     } else if (control == sampleRateBox.Window()) {
         if (code == rq::kNumberBoxKey && LOWORD(wParam) == VK_RETURN)
@@ -336,8 +338,8 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
     }
 
     if (rebuild) BuildView();
-    // refreshTable: DlgTableType::Fill when the table window is shown (window not built yet).
-    (void)refreshTable;
+    // After the build (the command's scope makes it first).
+    if (refreshTable) RefreshTable();
 }
 
 int PlugIn::HandleAppMessage(UINT message, WPARAM wParam, LPARAM) {

@@ -64,6 +64,7 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
 
     CreateControls();
     CreateFilterWindow();
+    CreateTableWindow();
 
     // The first layout: client width by 720 pixels, without moving the window.
     SetWindowPos(mainWnd, nullptr, 0, 0, clientRect.right - clientRect.left, kFirstHeight,
@@ -81,6 +82,7 @@ PlugIn::~PlugIn() {
     store.filterStage = nullptr;
     if (filterWindow) filterWindow->Destroy();
     filterWindow.reset();
+    DestroyTableWindow();
     DestroyOptionsPanel();
     DestroyControls();
     progressBar.Destroy();
@@ -124,9 +126,13 @@ void PlugIn::SaveState() {
 }
 
 PlugIn::CommandScope::~CommandScope() {
-    if (--p_.commandDepth_ > 0 || !p_.buildPending_) return;
-    p_.buildPending_ = false;
-    p_.BuildView();
+    if (--p_.commandDepth_ > 0) return;
+    if (p_.buildPending_) {
+        p_.buildPending_ = false;
+        p_.BuildView();
+    }
+    // The table follows the view it was asked for with.
+    if (p_.tableRefreshPending_) p_.RefreshTable();
 }
 
 void PlugIn::LoadState() {
@@ -168,6 +174,8 @@ void PlugIn::OnSampleRateChanged() {
     }
     if (lagBox && lagBox->Window() && Rate() > 0)
         lagBox->SetValue(nullptr, maxLagSamples * 1000.0 / Rate());
+    if (tableWindow) tableWindow->SetSampleRate(Rate());
+    RefreshTable();
     // Inside a command the build waits for its end (one build per change).
     if (commandDepth_ > 0) {
         buildPending_ = true;

@@ -20,6 +20,7 @@
 #include "plugin/FileDialogs.h"
 #include "plugin/PlugInState.h"
 #include "plugin/Win32Messages.h"
+#include "table/DlgTableType.h"
 #include "ui/GdiOwners.h"
 #include "ui/NumberBox.h"
 #include "ui/PrgBar.h"
@@ -84,6 +85,12 @@ public:
     int ConvertCurvesToSelectedUnits();
 
     rq::FileDialogs* fileDialogs = nullptr;  // never null; tests replace it
+
+    // ---- table window (TableWindow.cpp)
+    std::unique_ptr<rq::DlgTableType> tableWindow;  // created hidden with the main window
+    void ToggleTable();  // the "Tabular" button
+    // Refills the table when it is shown; inside a command, once after its view was built.
+    void RefreshTable();
 
     // ---- windows (all owned; the controls are children of mainWnd)
     HWND mainWnd = nullptr;  // the main dialog (template 101)
@@ -170,6 +177,12 @@ private:
     };
     int commandDepth_ = 0;
     bool buildPending_ = false;
+    bool tableRefreshPending_ = false;  // RefreshTable asked for inside a command
+
+    // TableWindow.cpp
+    void CreateTableWindow();
+    void DestroyTableWindow();
+    std::unique_ptr<rq::TableHost> tableHost_;  // what the table window reads of us
 
     void BracketModal(bool begin);  // host callback 128 and the parent's enabled state
 

@@ -5,11 +5,13 @@ rq_core_library(rq_state SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LoadChannel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewRunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewUnits.cpp
-  DEPS rq_engine rq_ir rq_params rq_analysis rq_graph2d rq_dsp)
+  ${CMAKE_CURRENT_LIST_DIR}/TableLink.cpp
+  DEPS rq_engine rq_ir rq_params rq_analysis rq_graph2d rq_dsp rq_table)
 rq_shell_library(rq_plugin_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PlugIn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Dispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionsPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCommands.cpp
-  DEPS rq_state rq_effect rq_ui rq_graph2d_win rq_filter_win)
+  ${CMAKE_CURRENT_LIST_DIR}/TableWindow.cpp
+  DEPS rq_state rq_effect rq_ui rq_graph2d_win rq_filter_win rq_table_win)

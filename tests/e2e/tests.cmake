@@ -6,6 +6,8 @@
 #   first file, the window size and --window (its files in <build>/e2e-screens/devhost-runs);
 # - unicode_names_e2e: a response named in Japanese opens in the plug-in (through devhost)
 #   and in ressoquarian-cli.
+# - devhost_table_e2e: the table window of the demo pair, a screenshot of every tab in
+#   <build>/e2e-screens/table.
 # The timeout only keeps a hung Wine process from stalling a test run for ever.
 function(rq_devhost_e2e name script)
   add_test(NAME ${name}
@@ -25,4 +27,5 @@ if(WIN32)
   rq_devhost_e2e(devhost_views_e2e ViewScreenshots.cmake)
   rq_devhost_e2e(devhost_runs_e2e DevHostRuns.cmake)
   rq_devhost_e2e(unicode_names_e2e UnicodeNames.cmake)
+  rq_devhost_e2e(devhost_table_e2e TableScreenshots.cmake)
 endif()

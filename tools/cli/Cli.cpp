@@ -24,6 +24,8 @@ void PrintHelp(FILE* out) {
         "            (ressoquarian-cli curves --help lists its options)\n"
         "  batch     analyze over many files at once, one record per file, in order\n"
         "            (ressoquarian-cli batch --help lists its options)\n"
+        "  table     one tab of the table window as text, Scilab or Matlab\n"
+        "            (ressoquarian-cli table --help lists its options)\n"
         "\n",
         out);
     PrintAnalyzeHelp(out);
@@ -41,6 +43,7 @@ int RunCli(int argc, char** argv, FILE* out, FILE* err) {
     if (std::strcmp(argv[1], "analyze") == 0) return RunAnalyze(argc - 1, argv + 1, out, err);
     if (std::strcmp(argv[1], "curves") == 0) return RunCurves(argc - 1, argv + 1, out, err);
     if (std::strcmp(argv[1], "batch") == 0) return RunBatch(argc - 1, argv + 1, out, err);
+    if (std::strcmp(argv[1], "table") == 0) return RunTable(argc - 1, argv + 1, out, err);
     std::fprintf(err, "ressoquarian-cli: unknown command '%s'\nTry 'ressoquarian-cli --help'.\n",
                  argv[1]);
     return 2;

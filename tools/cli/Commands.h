@@ -9,6 +9,8 @@ namespace rqcli {
 int RunAnalyze(int argc, char** argv, FILE* out, FILE* err);
 // `ressoquarian-cli curves ...`: the curves a view would draw, as tab-separated columns.
 int RunCurves(int argc, char** argv, FILE* out, FILE* err);
+// `ressoquarian-cli table ...`: one tab of the table window, as its export writes it.
+int RunTable(int argc, char** argv, FILE* out, FILE* err);
 // Dispatch on argv[1]; prints the help for --help or no command.
 int RunCli(int argc, char** argv, FILE* out, FILE* err);
 

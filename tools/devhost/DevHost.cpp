@@ -11,8 +11,8 @@
 // --left/--right preload files the way a host restoring a project does: through a state
 // block and LoadState. --size sets the main window's outer size before it is shown.
 //
-// Once the main window is shown a script runs: --window, --click and --pick in the order
-// given, then a --screenshot of the current window, or --exit-after, or the user's session.
+// Once the main window is shown a script runs: --window, --click, --pick and --type in the
+// order given, then a --screenshot of the current window, or --exit-after, or the user's session.
 // The script runs from a thread timer, which every message loop dispatches, the modal
 // loops of the plug-in's own dialogs included, so a step can act on a modal window.
 // The same timer watches the thread's dialog boxes. Message boxes take the --answer
@@ -67,11 +67,12 @@ typedef void (*DefPropsFn)(char*, int32_t*, int32_t*);
 
 // ---------------------------------------------------------------- options
 
-enum class StepKind { Window, Click, Pick };
+enum class StepKind { Window, Click, Pick, Type };
 
 struct Step {
     StepKind kind;
-    std::string text;  // a window caption, a control caption or a list entry
+    std::string text;   // a window caption, a control caption or a list entry
+    std::string typed;  // --type: what is typed after the click
 };
 
 struct Options {
@@ -119,7 +120,11 @@ void Usage() {
         "  --click CAPTION       click the current window's first control with that caption\n"
         "  --pick TEXT           select that entry in the current window's drop-down list\n"
         "                        that holds it\n"
-        "                        (--window, --click and --pick run in the order given)\n"
+        "  --type CAPTION TEXT   click the current window's control with that caption at its\n"
+        "                        centre, then type TEXT and Return into the focused window\n"
+        "                        (a table window's page or rows box: --type 1 3)\n"
+        "                        (--window, --click, --pick and --type run in the order\n"
+        "                        given)\n"
         "  --screenshot FILE.bmp after the steps, a picture of the current window (frame\n"
         "                        included), then exit; file dialogs are cancelled\n"
         "  --exit-after MS       after the steps, exit after MS milliseconds\n"
@@ -198,7 +203,11 @@ int ParseOptions(int argc, char** argv) {
             const StepKind kind = a == "--window"  ? StepKind::Window
                                   : a == "--click" ? StepKind::Click
                                                    : StepKind::Pick;
-            g_opt.steps.push_back({kind, next()});
+            g_opt.steps.push_back({kind, next(), ""});
+        } else if (a == "--type") {
+            if (i + 2 >= argc) return bad("needs a caption and a text");
+            const std::string caption = next();
+            g_opt.steps.push_back({StepKind::Type, caption, next()});
         } else if (a == "--screenshot")
             g_opt.screenshot = next();
         else if (a == "--exit-after")
@@ -771,10 +780,24 @@ bool RunStep(const Step& step) {
         return true;
     }
     const bool click = step.kind == StepKind::Click;
+    const bool type = step.kind == StepKind::Type;
     FindCtx ctx{step.text.c_str(), nullptr};
     if (g_script.target)
-        EnumChildWindows(g_script.target, click ? FindByCaption : FindComboEntry,
+        EnumChildWindows(g_script.target, click || type ? FindByCaption : FindComboEntry,
                          reinterpret_cast<LPARAM>(&ctx));
+    if (type && ctx.found) {
+        // A mouse click at the control's centre, then the keys into whatever took the focus.
+        RECT r{};
+        GetClientRect(ctx.found, &r);
+        const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
+        SendMessageA(ctx.found, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+        SendMessageA(ctx.found, WM_LBUTTONUP, 0, centre);
+        HWND keys = GetFocus() ? GetFocus() : ctx.found;
+        for (unsigned char c : step.typed) SendMessageA(keys, WM_CHAR, c, 0);
+        SendMessageA(keys, WM_KEYDOWN, VK_RETURN, 0);
+        SendMessageA(keys, WM_KEYUP, VK_RETURN, 0);
+        return true;
+    }
     // Sent: a click that opens a modal dialog returns when it closes; meanwhile the timer
     // runs the later steps inside the dialog's loop.
     if (click && ctx.found) SendMessageA(ctx.found, BM_CLICK, 0, 0);

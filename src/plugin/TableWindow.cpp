@@ -1,0 +1,57 @@
+// The table window of the plug-in: made hidden with the main window, shown and hidden by the
+// "Tabular" button, refilled after the commands that change what it shows.
+#include <algorithm>
+
+#include "plugin/PlugIn.h"
+#include "plugin/TableLink.h"
+
+namespace {
+
+class PlugInTableHost final : public rq::TableHost {
+public:
+    explicit PlugInTableHost(PlugIn& p) : p_(p) {}
+    rq::TableContext TableData() override { return rq::TableContextOf(p_); }
+    rq::Messages& TableMessages() override { return *p_.messages; }
+    rq::Progress& TableProgress() override { return p_.progressBar; }
+    void TableModalState(int state) override { p_.Call(kHostModalState, state, 0); }
+
+private:
+    PlugIn& p_;
+};
+
+}  // namespace
+
+void PlugIn::CreateTableWindow() {
+    if (!mainWnd) return;
+    tableHost_ = std::make_unique<PlugInTableHost>(*this);
+    tableWindow = std::make_unique<rq::DlgTableType>();
+    RECT r{};
+    GetWindowRect(mainWnd, &r);
+    const int x = r.left + 40, y = r.top + 40;
+    if (!tableWindow->Create(mainFont_.Get(), mainWnd, x, y, x + 620, y + 520, faceColour_, Rate(),
+                             tableHost_.get()))
+        tableWindow.reset();
+}
+
+void PlugIn::DestroyTableWindow() {
+    if (tableWindow) tableWindow->Destroy();
+    tableWindow.reset();
+    tableHost_.reset();
+}
+
+void PlugIn::ToggleTable() {
+    if (!tableWindow) return;
+    if (tableWindow->Shown())
+        tableWindow->Hide();
+    else
+        tableWindow->Show();
+}
+
+void PlugIn::RefreshTable() {
+    if (commandDepth_ > 0) {
+        tableRefreshPending_ = true;
+        return;
+    }
+    tableRefreshPending_ = false;
+    if (tableWindow && tableWindow->Shown()) tableWindow->Fill();
+}

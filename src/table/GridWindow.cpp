@@ -1,0 +1,374 @@
+#include "table/GridWindow.h"
+
+#include <windowsx.h>
+
+#include <mutex>
+
+#include "ui/Module.h"
+
+namespace rq {
+
+namespace {
+
+std::mutex gLiveLock;
+int gLive = 0;  // grids created and not yet destroyed
+
+}  // namespace
+
+bool GridWindow::RegisterClassOnce() {
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(ModuleInstance(), kGridWindowClassName, &existing)) return true;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &GridWindow::WindowProc;
+    wc.hInstance = ModuleInstance();
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kGridWindowClassName;
+    return RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+GridWindow::~GridWindow() { Destroy(); }
+
+int GridWindow::LiveCount() {
+    std::lock_guard<std::mutex> lock(gLiveLock);
+    return gLive;
+}
+
+bool GridWindow::Create(HWND parent, int left, int top, int right, int bottom) {
+    if (window_) return false;
+    {
+        std::lock_guard<std::mutex> lock(gLiveLock);
+        if (!RegisterClassOnce()) return false;
+        ++gLive;
+        counted_ = true;
+    }
+    highlight_.Reset(CreateSolidBrush(RGB(150, 180, 255)));
+    white_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+    header_.Reset(CreateSolidBrush(RGB(0, 255, 0)));
+    pen_.Reset(CreatePen(PS_SOLID, 0, RGB(0, 0, 0)));
+    font_.Reset(CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, "Palatino"));
+    arrow_ = LoadCursor(nullptr, IDC_ARROW);
+    sizing_ = LoadCursor(nullptr, IDC_SIZEWE);
+    parent_ = parent;
+    window_ = CreateWindowExA(0, kGridWindowClassName, "",
+                              WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, left, top, right - left,
+                              bottom - top, parent, nullptr, ModuleInstance(), this);
+    if (!window_) {
+        Destroy();
+        return false;
+    }
+    SetRowCount(129, false);
+    SetColumnCount(2, false);
+    ShowWindow(window_, SW_SHOW);
+    Redraw(true);
+    return true;
+}
+
+void GridWindow::Destroy() {
+    if (window_) {
+        HWND w = window_;
+        window_ = nullptr;
+        SetWindowLongPtrA(w, GWLP_USERDATA, 0);  // the procedure ignores it from now on
+        DestroyWindow(w);
+    }
+    picture_.Reset();
+    highlight_.Reset();
+    white_.Reset();
+    header_.Reset();
+    pen_.Reset();
+    font_.Reset();
+    model_ = GridModel();
+    if (counted_) {
+        std::lock_guard<std::mutex> lock(gLiveLock);
+        counted_ = false;
+        if (--gLive == 0) UnregisterClassA(kGridWindowClassName, ModuleInstance());
+    }
+}
+
+// ---- content ------------------------------------------------------------------------------
+
+int GridWindow::SetRowCount(int n, bool redraw) {
+    if (n == model_.RowCount()) return n;
+    model_.SetRowCount(n);
+    UpdateScrollBar();
+    if (redraw) Redraw(true);
+    return model_.RowCount();
+}
+
+int GridWindow::SetColumnCount(int n, bool redraw) {
+    if (n == model_.ColumnCount()) return n;
+    model_.SetColumnCount(n);
+    UpdateScrollBar();
+    if (redraw) Redraw(true);
+    return model_.ColumnCount();
+}
+
+void GridWindow::SetColumnWidth(int column, int width) {
+    model_.SetColumnWidth(column, width);
+    UpdateScrollBar();
+    Redraw(true);
+}
+
+void GridWindow::Refresh() {
+    UpdateScrollBar();
+    Redraw(true);
+}
+
+void GridWindow::UpdateScrollBar() {
+    if (!window_) return;
+    RECT rc{};
+    GetClientRect(window_, &rc);
+    const int total = model_.TotalHeight();
+    const bool hasBar = (GetWindowLongA(window_, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (rc.bottom >= total) {
+        if (hasBar) {
+            // The bar goes; the window keeps its outer size.
+            ShowScrollBar(window_, SB_VERT, FALSE);
+            SetWindowPos(window_, nullptr, 0, 0, rc.right + GetSystemMetrics(SM_CXVSCROLL),
+                         rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        model_.SetClientHeight(rc.bottom);
+        return;
+    }
+    if (!hasBar) {
+        ShowScrollBar(window_, SB_VERT, TRUE);
+        SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        GetClientRect(window_, &rc);
+    }
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMin = 0;
+    si.nMax = total;
+    si.nPage = static_cast<UINT>(rc.bottom);
+    SetScrollInfo(window_, SB_VERT, &si, TRUE);
+    model_.SetClientHeight(rc.bottom);
+    model_.SetScrollPos(GetScrollPos(window_, SB_VERT));
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+void GridWindow::MakePicture() {
+    RECT rc{};
+    GetClientRect(window_, &rc);
+    picture_.CreateSized(WindowDc(window_).Get(), rc.right, rc.bottom);
+}
+
+void GridWindow::Redraw(bool update) {
+    if (!window_ || !picture_) return;
+    HDC dc = picture_.Get();
+    RECT rc{};
+    GetClientRect(window_, &rc);
+    const int w = rc.right, h = rc.bottom;
+    FillRect(dc, &rc, white_.Get());
+    SelectIn pen(dc, pen_.Get());
+    SelectIn font(dc, font_.Get());
+    SetBkMode(dc, TRANSPARENT);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, w - 1, 0);
+    LineTo(dc, w - 1, h - 1);
+    LineTo(dc, 0, h - 1);
+    LineTo(dc, 0, 0);
+
+    const int hh = model_.HeaderHeight();
+    int y = hh - model_.VerticalOffset();
+    const int x0 = -model_.HorizontalOffset();
+    bool drewAny = false;
+    const GridRow* headerRow = nullptr;
+    for (const GridRow& row : model_.Rows()) {
+        if (row.index == GridModel::kHeaderIndex) {
+            headerRow = &row;
+            continue;
+        }
+        const int top = y, bottom = y + row.height;
+        y = bottom;
+        if (bottom < 0 || top > h) {
+            if (drewAny) break;  // everything further is below the view
+            continue;
+        }
+        drewAny = true;
+        int x = x0;
+        for (const GridCell& cell : row.cells) {
+            RECT r{x, top, x + cell.width + 1, bottom + 1};
+            if (row.highlighted) FillRect(dc, &r, highlight_.Get());
+            MoveToEx(dc, r.left, r.top, nullptr);
+            LineTo(dc, r.right - 1, r.top);
+            LineTo(dc, r.right - 1, r.bottom - 1);
+            LineTo(dc, r.left, r.bottom - 1);
+            LineTo(dc, r.left, r.top);
+            if (!cell.text.empty()) {
+                RECT t = r;
+                t.left += 2;
+                UINT align = DT_LEFT;
+                if (cell.alignment == 1) align = DT_CENTER;
+                if (cell.alignment == 2) align = DT_RIGHT;
+                SetTextColor(dc,
+                             cell.colour == -1 ? textColour_ : static_cast<COLORREF>(cell.colour));
+                DrawTextA(dc, cell.text.c_str(), static_cast<int>(cell.text.size()), &t,
+                          align | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_WORD_ELLIPSIS |
+                              DT_NOPREFIX);
+            }
+            x += cell.width;
+        }
+    }
+
+    // The header last, over whatever scrolled under it.
+    if (headerRow) {
+        LOGFONTA lf{};
+        GetObjectA(font_.Get(), sizeof lf, &lf);
+        lf.lfWeight = 800;
+        FontOwner bold(CreateFontIndirectA(&lf));
+        SelectIn boldIn(dc, bold.Get());
+        SetTextColor(dc, RGB(100, 100, 100));
+        int x = x0;
+        bool first = true;
+        for (const GridCell& cell : headerRow->cells) {
+            RECT r{x + (first ? 0 : 1), 0, x + cell.width + 1, hh + 1};
+            FillRect(dc, &r, header_.Get());
+            DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+            RECT t{r.left + 3, r.top, r.right - 3, r.bottom};
+            DrawTextA(dc, cell.text.c_str(), static_cast<int>(cell.text.size()), &t,
+                      DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS | DT_NOPREFIX);
+            x += cell.width;
+            first = false;
+        }
+    }
+    if (update) {
+        InvalidateRect(window_, nullptr, FALSE);
+        UpdateWindow(window_);
+    }
+}
+
+// ---- mouse and scrolling ------------------------------------------------------------------
+
+void GridWindow::SetCursorShape(HCURSOR c) {
+    if (GetCursor() != c) SetCursor(c);
+}
+
+void GridWindow::OnLButtonDown(int x, int y) {
+    SetFocus(window_);
+    int column = -1;
+    switch (model_.ButtonDown(x, y, column)) {
+        case GridModel::Press::Body: OnBodyClick(x, y); break;
+        case GridModel::Press::DragStart:
+            SetCapture(window_);
+            SetCursorShape(sizing_);
+            break;
+        case GridModel::Press::HeaderCell: OnHeaderClick(x, y, column); break;
+        default: break;
+    }
+}
+
+void GridWindow::OnLButtonUp(int, int) {
+    if (GetCapture() == window_) ReleaseCapture();
+    model_.ButtonUp();
+}
+
+void GridWindow::OnMouseMove(int x, int y, WPARAM) {
+    if (model_.Dragging()) {
+        const int column = model_.DraggedColumn();
+        // The model keeps the drag's anchor; hand the step to the virtual handler.
+        OnColumnResize(column, model_.ColumnWidth(column), 0, x, y);
+        return;
+    }
+    SetCursorShape(model_.SizingCursorAt(x, y) ? sizing_ : arrow_);
+}
+
+void GridWindow::OnColumnResize(int, int, int, int x, int y) {
+    if (model_.DragMove(x, y)) Refresh();
+}
+
+void GridWindow::OnMouseWheel(int delta) {
+    if (!scrolling_) return;
+    const int pos = model_.Wheel(delta);
+    if (model_.VerticalBar()) SetScrollPos(window_, SB_VERT, pos, TRUE);
+    Redraw(true);
+}
+
+void GridWindow::OnVScroll(int code, int trackPos) {
+    if (!scrolling_) return;
+    int pos = model_.ScrollPos();
+    switch (code) {
+        case SB_LINEUP: pos -= GridModel::kLineStep; break;
+        case SB_LINEDOWN: pos += GridModel::kLineStep; break;
+        case SB_PAGEUP: pos -= GridModel::kPageStep; break;
+        case SB_PAGEDOWN: pos += GridModel::kPageStep; break;
+        case SB_THUMBTRACK: pos = trackPos; break;
+        default: return;
+    }
+    SetScrollPos(window_, SB_VERT, pos, TRUE);
+    model_.SetScrollPos(GetScrollPos(window_, SB_VERT));
+    Redraw(true);
+}
+
+// ---- window procedure ---------------------------------------------------------------------
+
+LRESULT CALLBACK GridWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) {
+        // The object comes as the creation parameter; messages before this one get the
+        // default handling.
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* grid = static_cast<GridWindow*>(cs->lpCreateParams);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(grid));
+        if (grid) {
+            grid->window_ = hwnd;
+            grid->MakePicture();
+            grid->Redraw(false);
+        }
+        return 0;
+    }
+    auto* self = reinterpret_cast<GridWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        self->window_ = nullptr;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT GridWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_SIZE:
+            MakePicture();
+            UpdateScrollBar();
+            Redraw(true);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window_, &ps);
+            if (picture_)
+                BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                       ps.rcPaint.bottom - ps.rcPaint.top, picture_.Get(), ps.rcPaint.left,
+                       ps.rcPaint.top, SRCCOPY);
+            EndPaint(window_, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND: return 1;
+        case WM_LBUTTONDOWN: OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        case WM_LBUTTONUP: OnLButtonUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        case WM_MOUSEMOVE:
+            OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+            return 0;
+        case WM_MOUSEWHEEL: OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+        case WM_VSCROLL: {
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_TRACKPOS;
+            GetScrollInfo(window_, SB_VERT, &si);
+            OnVScroll(LOWORD(wParam), si.nTrackPos);
+            return 0;
+        }
+        case WM_CAPTURECHANGED: model_.ButtonUp(); return 0;
+        case WM_NCLBUTTONDOWN: SetFocus(window_); break;
+        default: break;
+    }
+    return DefWindowProcA(window_, msg, wParam, lParam);
+}
+
+}  // namespace rq

@@ -1,0 +1,370 @@
+// The grid control, the paging boxes and the table window on real windows under Wine: the
+// scroll bar and the column drag through real messages, the boxes' commits and wheel, the
+// window's tabs, refusals, paging, roll-up, layout and export through the dialog seam.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RecordingMessages.h"
+#include "TableFixture.h"
+#include "TestSupport.h"
+#include "table/DlgTableType.h"
+#include "ui/Module.h"
+
+namespace {
+
+void Pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+// A hidden top-level parent that records the value messages of the boxes.
+struct Parent {
+    HWND hwnd = nullptr;
+    static inline std::vector<std::pair<WPARAM, LPARAM>> values;
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m == rq::kEditBoxValue) values.emplace_back(w, l);
+        return DefWindowProcA(h, m, w, l);
+    }
+    Parent() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = rq::ModuleInstance();
+        wc.lpszClassName = "TableTestParent";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, "TableTestParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 700,
+                               nullptr, nullptr, rq::ModuleInstance(), nullptr);
+        values.clear();
+    }
+    ~Parent() { DestroyWindow(hwnd); }
+};
+
+bool Visible(HWND h) { return (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+bool HasVBar(HWND h) { return (GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+RECT Outer(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return r;
+}
+
+TEST(GridWindow, ScrollBarComesAndGoesAndTheOuterSizeStays) {
+    Parent p;
+    rq::GridWindow g;
+    ASSERT_TRUE(g.Create(p.hwnd, 0, 0, 300, 200));
+    char cls[64] = {};
+    GetClassNameA(g.Window(), cls, sizeof cls);
+    EXPECT_STREQ(cls, "QV_GRIDWIN_KXIR");
+    g.MakeHeaderRow();
+    // 129 rows of 14 pixels do not fit 200.
+    EXPECT_TRUE(HasVBar(g.Window()));
+    const RECT before = Outer(g.Window());
+    g.SetRowCount(5, true);
+    EXPECT_FALSE(HasVBar(g.Window()));
+    const RECT after = Outer(g.Window());
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+
+    g.SetRowCount(100, true);
+    ASSERT_TRUE(HasVBar(g.Window()));
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(g.Window(), SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 100 * 14);
+    EXPECT_EQ(static_cast<int>(si.nPage), g.Model().ClientHeight());
+    // Three line-downs, a page down, then a wheel notch away from the user.
+    for (int i = 0; i < 3; ++i) SendMessageA(g.Window(), WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessageA(g.Window(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(g.Model().ScrollPos(), 35);
+    EXPECT_EQ(GetScrollPos(g.Window(), SB_VERT), 35);
+    SendMessageA(g.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(g.Model().ScrollPos(), 15);
+    EXPECT_EQ(GetScrollPos(g.Window(), SB_VERT), 15);
+}
+
+TEST(GridWindow, AHeaderEdgeDragsItsColumnAndTextIsDrawn) {
+    Parent p;
+    rq::GridWindow g;
+    ASSERT_TRUE(g.Create(p.hwnd, 0, 0, 400, 300));
+    g.MakeHeaderRow();
+    g.SetRowCount(4, false);
+    SendMessageA(g.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(80, 5));
+    EXPECT_TRUE(g.Model().Dragging());
+    SendMessageA(g.Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 5));
+    SendMessageA(g.Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 5));  // too narrow
+    SendMessageA(g.Window(), WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
+    EXPECT_FALSE(g.Model().Dragging());
+    EXPECT_EQ(g.Model().ColumnWidth(0), 120);
+    g.SetRowCount(8, false);
+    EXPECT_EQ(g.Model().FindRow(6)->cells[0].width, 120);
+
+    // Row 1 spans y 28 .. 42 (under the header and row 0); its text inks some pixels.
+    auto ink = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 3; x < 117; ++x)
+                if (GetPixel(g.PictureDc(), x, y) != RGB(255, 255, 255)) ++n;
+        return n;
+    };
+    g.Redraw(true);
+    const int blank = ink(30, 41);
+    g.SetCellText(0, 1, "12345.678");
+    g.Redraw(true);
+    EXPECT_GT(ink(30, 41), blank + 10);
+}
+
+TEST(GridWindow, TheClassLivesAsLongAsItsLastGrid) {
+    Parent p;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    {
+        rq::GridWindow a, b;
+        ASSERT_TRUE(a.Create(p.hwnd, 0, 0, 100, 100));
+        ASSERT_TRUE(b.Create(p.hwnd, 0, 0, 100, 100));
+        EXPECT_EQ(rq::GridWindow::LiveCount(), 2);
+        a.Destroy();
+        EXPECT_TRUE(GetClassInfoExA(rq::ModuleInstance(), rq::kGridWindowClassName, &wc));
+    }
+    EXPECT_EQ(rq::GridWindow::LiveCount(), 0);
+    EXPECT_FALSE(GetClassInfoExA(rq::ModuleInstance(), rq::kGridWindowClassName, &wc));
+}
+
+TEST(EditBox, ReturnAndTheWheelCommitClampedValues) {
+    Parent p;
+    ShowWindow(p.hwnd, SW_SHOW);
+    SetForegroundWindow(p.hwnd);
+    Pump();
+    rq::EditBox box;
+    ASSERT_TRUE(box.Create("500", p.hwnd, 10, 10, 60, 30, RGB(200, 200, 200), nullptr));
+    box.SetRange(30, 4096);
+    ASSERT_NE(box.Edit(), nullptr);
+    EXPECT_NE(GetPropA(box.Edit(), "AN_WP"), nullptr);
+    struct Case {
+        const char* typed;
+        int value;
+    } cases[] = {{"1200", 1200}, {"5", 30}, {"999999999999", 4096}, {"", 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Parent::values.clear();
+        SendMessageA(box.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        EXPECT_TRUE(Visible(box.Edit()));
+        SetWindowTextA(box.Edit(), c.typed);
+        SendMessageA(box.Edit(), WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_FALSE(Visible(box.Edit()));
+        Pump();
+        ASSERT_EQ(Parent::values.size(), 1u);  // once, although the EDIT lost the focus too
+        EXPECT_EQ(static_cast<int>(Parent::values[0].first), c.value);
+        EXPECT_EQ(reinterpret_cast<HWND>(Parent::values[0].second), box.Window());
+        EXPECT_EQ(box.Value(), c.value);
+        char shown[32] = {};
+        GetWindowTextA(box.Window(), shown, sizeof shown);  // what tools find it by
+        EXPECT_EQ(std::atoi(shown), c.value);
+    }
+    // Focus leaving the EDIT commits as well.
+    Parent::values.clear();
+    SendMessageA(box.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SetWindowTextA(box.Edit(), "77");
+    SetFocus(p.hwnd);
+    Pump();
+    ASSERT_EQ(Parent::values.size(), 1u);
+    EXPECT_EQ(static_cast<int>(Parent::values[0].first), 77);
+    // The wheel: +1 away from the user, -1 towards, clamped.
+    box.SetValue(4096);
+    Parent::values.clear();
+    POINT pt{5, 5};
+    ClientToScreen(box.Window(), &pt);
+    SendMessageA(box.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(pt.x, pt.y));
+    SendMessageA(box.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(pt.x, pt.y));
+    Pump();
+    ASSERT_EQ(Parent::values.size(), 2u);
+    EXPECT_EQ(static_cast<int>(Parent::values[0].first), 4096);
+    EXPECT_EQ(static_cast<int>(Parent::values[1].first), 4095);
+}
+
+// ---- the table window ---------------------------------------------------------------------
+
+class ScriptedExport final : public rq::ExportDialog {
+public:
+    std::deque<rq::ExportChoice> answers;  // empty: cancel
+    std::vector<int> offered;              // the preselected filter of each call
+    bool Ask(HWND, int filterIndex, rq::ExportChoice& choice) override {
+        offered.push_back(filterIndex);
+        if (answers.empty()) return false;
+        choice = answers.front();
+        answers.pop_front();
+        return true;
+    }
+};
+
+class Host final : public rq::TableHost {
+public:
+    rqtest::TableRig rig{1000};
+    rqtest::RecordingMessages messages;
+    std::vector<int> modal;
+    rq::TableContext TableData() override { return rig.Context(); }
+    rq::Messages& TableMessages() override { return messages; }
+    rq::Progress& TableProgress() override { return rig.quiet; }
+    void TableModalState(int s) override { modal.push_back(s); }
+};
+
+class TableWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<double> x(1200);
+        for (int i = 0; i < 1200; ++i) x[i] = i * 0.001;
+        host.rig.Load(0, x);
+        table.exportDialog = &dialog;
+        ASSERT_TRUE(
+            table.Create(nullptr, parent.hwnd, 50, 50, 650, 550, RGB(212, 208, 200), 1000, &host));
+    }
+    void Pick(HWND list, int position) {
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+        SendMessageA(table.Window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        Pump();
+    }
+    int Selected(HWND list) { return static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0)); }
+    std::string Cell(int column, int row) {
+        return rqtest::CellOf(table.grid.Model(), column, row);
+    }
+    std::string Text(HWND h) {
+        char t[256] = {};
+        GetWindowTextA(h, t, sizeof t);
+        return t;
+    }
+
+    Parent parent;
+    Host host;
+    ScriptedExport dialog;
+    rq::DlgTableType table;
+};
+
+TEST_F(TableWindow, StartsHiddenWithItsControlsAndFillsWhenShown) {
+    EXPECT_FALSE(IsWindowVisible(table.Window()));
+    EXPECT_EQ(Text(table.Window()), "Table Window");
+    EXPECT_EQ(Text(table.exportButton), "Export");
+    ASSERT_EQ(SendMessageA(table.tabSelector, CB_GETCOUNT, 0, 0), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(SendMessageA(table.tabSelector, CB_GETITEMDATA, i, 0), rq::TableTabs()[i].id);
+    EXPECT_STREQ(table.pageCountLabel.Text(), "/1");
+    EXPECT_STREQ(table.rowsBox.Text(), "500");
+
+    table.Show();
+    EXPECT_TRUE(IsWindowVisible(table.Window()));
+    EXPECT_STREQ(table.pageCountLabel.Text(), "/3");
+    EXPECT_EQ(table.pageBox.Maximum(), 3);
+    EXPECT_EQ(Cell(0, rq::GridModel::kHeaderIndex), "time [sec]");
+    EXPECT_EQ(Cell(1, 2), "0.002");
+    // The page box's value message moves to page 3: elements 1000 .. 1199, then empty rows.
+    SendMessageA(table.Window(), rq::kEditBoxValue, 3,
+                 reinterpret_cast<LPARAM>(table.pageBox.Window()));
+    EXPECT_EQ(Cell(1, 0), "1.000");
+    EXPECT_EQ(Cell(1, 200), "");
+    // More rows per page: one page; the page box follows.
+    SendMessageA(table.Window(), rq::kEditBoxValue, 4096,
+                 reinterpret_cast<LPARAM>(table.rowsBox.Window()));
+    EXPECT_STREQ(table.pageCountLabel.Text(), "/1");
+    EXPECT_STREQ(table.pageBox.Text(), "1");
+    EXPECT_EQ(table.grid.Model().RowCount(), 1201);
+
+    // Closing hides and keeps the window.
+    SendMessageA(table.Window(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(table.Window()));
+    EXPECT_FALSE(table.Shown());
+    EXPECT_FALSE(IsWindowVisible(table.Window()));
+}
+
+TEST_F(TableWindow, PairTabsAndTheRightChannelNeedARightImpulseResponse) {
+    table.Show();
+    Pick(table.tabSelector, 6);  // "Binaural [Time]"
+    ASSERT_EQ(host.messages.shown.size(), 1u);
+    EXPECT_EQ(host.messages.shown[0].text, rq::kNoRightChannelText);
+    EXPECT_EQ(host.messages.shown[0].caption, "Warning");
+    EXPECT_EQ(Selected(table.tabSelector), 0);
+    EXPECT_EQ(table.state.currentTab, rq::kTabTime);
+    Pick(table.channelSelector, 1);  // "Right": back to "Left", no message
+    EXPECT_EQ(Selected(table.channelSelector), 0);
+    EXPECT_EQ(host.messages.shown.size(), 1u);
+
+    host.rig.Load(1, std::vector<double>(1200, 0.25));
+    Pick(table.channelSelector, 1);
+    EXPECT_EQ(table.state.channel, 1);
+    EXPECT_EQ(Cell(1, 0), "0.250");
+    Pick(table.tabSelector, 6);
+    EXPECT_EQ(table.state.currentTab, rq::kTabBinauralTime);
+    EXPECT_EQ(table.state.previousTab, rq::kTabTime);
+    EXPECT_FALSE(IsWindowEnabled(table.channelSelector));
+    EXPECT_EQ(Cell(0, rq::GridModel::kHeaderIndex), "lag [ms]");
+    Pick(table.tabSelector, 0);
+    EXPECT_TRUE(IsWindowEnabled(table.channelSelector));
+    EXPECT_EQ(Cell(1, 0), "0.250");  // still the right channel
+}
+
+TEST_F(TableWindow, RollsUpOnACaptionDoubleClickAndKeepsItsMinimumLayout) {
+    table.Show();
+    const RECT full = Outer(table.Window());
+    SendMessageA(table.Window(), WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_TRUE(table.RolledUp());
+    EXPECT_LT(Outer(table.Window()).bottom - Outer(table.Window()).top, full.bottom - full.top);
+    SendMessageA(table.Window(), WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_FALSE(table.RolledUp());
+    EXPECT_EQ(Outer(table.Window()).bottom - Outer(table.Window()).top, full.bottom - full.top);
+
+    // Narrow: the controls are laid out for 460 pixels; the grid leaves the bottom strip.
+    SetWindowPos(table.Window(), nullptr, 0, 0, 300, 400, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{}, button{}, grid{};
+    GetClientRect(table.Window(), &client);
+    GetWindowRect(table.exportButton, &button);
+    MapWindowPoints(nullptr, table.Window(), reinterpret_cast<POINT*>(&button), 2);
+    EXPECT_EQ(button.left, rq::DlgTableType::kMinLayoutWidth - 70);
+    GetWindowRect(table.grid.Window(), &grid);
+    EXPECT_EQ(grid.bottom - grid.top, client.bottom - rq::DlgTableType::kStripHeight);
+}
+
+TEST_F(TableWindow, ExportWritesTheWholeTabAndSaysWhenItCouldNot) {
+    const std::string dir = rqtest::TempDir("tablewin");
+    table.Show();
+    // Cancelled: nothing written, the host told around the dialog all the same.
+    EXPECT_EQ(table.Export(), 0);
+    EXPECT_EQ(host.modal, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(IsWindowEnabled(parent.hwnd));
+
+    dialog.answers.push_back({dir + "\\ir", 3});
+    EXPECT_EQ(table.Export(), 1);
+    const std::vector<unsigned char> bytes = rqtest::ReadBytes(dir + "\\ir.m");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("time_axis = [0.0000000,\r\n0.0010000,\r\n", 0), 0u);
+    // Every element, not the page: 1200 axis lines and 1200 sample lines.
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, 2u * 1200 - 1);
+    EXPECT_EQ(table.state.exportFilterIndex, 3);
+    dialog.answers.push_back({dir + "\\again.txt", 3});
+    table.Export();
+    EXPECT_EQ(dialog.offered.back(), 3);  // the last filter is offered first
+    EXPECT_TRUE(std::filesystem::exists(dir + "\\again.txt"));
+
+    // A folder that is not there: the user is told, with the name.
+    host.messages.shown.clear();
+    dialog.answers.push_back({dir + "\\missing\\x", 1});
+    EXPECT_EQ(table.Export(), 1);
+    EXPECT_TRUE(table.lastExportFailed);
+    ASSERT_EQ(host.messages.shown.size(), 1u);
+    EXPECT_EQ(host.messages.shown[0].caption, "Warning");
+    EXPECT_NE(host.messages.shown[0].text.find(dir + "\\missing\\x.txt"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir + "\\missing"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
