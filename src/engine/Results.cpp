@@ -274,7 +274,8 @@ bool ResultsEngine::EnsureSpeech(int c, StatusRecord& st, Progress& p) {
 // ---- pair records -------------------------------------------------------------------------
 
 bool ResultsEngine::PairEligible() const {
-    return store_[0].RoomEligible() && store_[1].RoomEligible();
+    return store_[0].RoomEligible(store_.sampleLimit) &&
+           store_[1].RoomEligible(store_.sampleLimit);
 }
 
 bool ResultsEngine::EnsureIacc(int maxLag, StatusRecord& st, Progress& p) {

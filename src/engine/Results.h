@@ -123,7 +123,8 @@ public:
     bool EnsureReverb(int c, StatusRecord& st, Progress& p);
     bool EnsureSpeech(int c, StatusRecord& st, Progress& p);
 
-    // ---- pair records (both channels hold 1 .. kMaxSamples samples; the selections)
+    // ---- pair records (both channels hold 1 .. the store's sampleLimit samples; the
+    // selections)
     bool EnsureIacc(int maxLag, StatusRecord& st, Progress& p);
     bool EnsureGcc(int maxLag, StatusRecord& st, Progress& p);
     bool EnsureTransfer(const SpectrumSettings& s, int maxLag, StatusRecord& st, Progress& p);
