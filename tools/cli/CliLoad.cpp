@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ir/WideWave.h"
+
 namespace rqcli {
 
 bool ParseInt(const char* text, long lo, long hi, int& out) {
@@ -43,6 +45,27 @@ bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o) 
     if (opt == "--rate") return ParseInt(value, 1, 10000000, o.rate);
     if (opt == "--channels") return ParseInt(value, 1, 2, o.channels);
     return false;
+}
+
+bool IsLoadFlag(const std::string& opt, bool withFullLength) {
+    return opt == "--any-wave" || (withFullLength && opt == "--full-length");
+}
+
+void SetLoadFlag(const std::string& opt, LoadOptions& o) {
+    if (opt == "--any-wave") o.anyWave = true;
+    if (opt == "--full-length") o.fullLength = true;
+}
+
+void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, FILE* err) {
+    if (o.fullLength) st.store.sampleLimit = rq::kLongestSamples;
+    if (!o.anyWave) return;
+    st.waveReader = [err](const std::string& path, int64_t limit, rq::SampleFileData& data) {
+        rq::WaveEncoding enc;
+        const int r = rq::ReadWideWaveFile(path, limit, data, enc);
+        if (r == 0 && enc.Converted())
+            std::fprintf(err, "%s: note: %s: %s\n", kTool, path.c_str(), enc.Describe().c_str());
+        return r;
+    };
 }
 
 namespace {
