@@ -2,8 +2,10 @@
 // band check, signal in both ears, the standard-window IACC and no non-finite number.
 #include "tools/cli/Trust.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "analysis/DecayAssessment.h"
 #include "analysis/IsoIacc.h"
@@ -240,6 +242,8 @@ void ApplyPairTrust(rq::PlugInState& st, std::vector<TrustJson>& gammatone,
 }
 
 void NullNonFinite(std::vector<TrustJson>& rows, const char* table, TrustTally& tally, FILE* err) {
+    // One warning per quantity, however many rows it spoils.
+    std::vector<std::pair<std::string, int>> spoiled;
     for (TrustJson& row : rows) {
         std::vector<std::string> bad;
         for (auto it = row.begin(); it != row.end(); ++it)
@@ -249,13 +253,19 @@ void NullNonFinite(std::vector<TrustJson>& rows, const char* table, TrustTally& 
             NullWithReason(row, k,
                            "not a finite number (the samples are too large or too small "
                            "for this quantity)");
-            std::string where;
-            for (const char* label : {"channel", "band", "erbChannel"})
-                if (row.contains(label)) where += " " + row[label].dump();
-            std::fprintf(err, "%s: warning: %s%s: %s is not a finite number; printed as null\n",
-                         kTool, table, where.c_str(), k.c_str());
-            tally.incomplete = true;
+            auto found = std::find_if(spoiled.begin(), spoiled.end(),
+                                      [&](const auto& e) { return e.first == k; });
+            if (found == spoiled.end())
+                spoiled.emplace_back(k, 1);
+            else
+                ++found->second;
         }
+    }
+    for (const auto& [key, count] : spoiled) {
+        std::fprintf(err,
+                     "%s: warning: %s: %s is not a finite number in %d row%s; printed as null\n",
+                     kTool, table, key.c_str(), count, count == 1 ? "" : "s");
+        tally.incomplete = true;
     }
 }
 
