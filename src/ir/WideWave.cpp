@@ -116,9 +116,11 @@ int ReadWideWaveFile(const std::string& path, int64_t frameLimit, SampleFileData
         if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) return -1;
             dataStart = body;
-            // A size of 0 or one past the end (streaming writers) means: to the end.
+            // A size past the end (a writer that never came back to patch it, or a file cut
+            // short) means: to the end. Whatever follows a data chunk's size is not samples,
+            // so an empty data chunk holds no frame even when more bytes follow.
             const int64_t rest = length - body;
-            dataBytes = size == 0 || size > rest ? rest : size;
+            dataBytes = size > rest ? rest : size;
             break;
         }
         if (body + size > length) return -1;

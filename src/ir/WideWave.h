@@ -11,7 +11,8 @@
 //
 // The file is walked chunk by chunk against its real length (sizes in the file are not
 // trusted); RIFF's pad byte after an odd-sized chunk is honoured; the samples are the data
-// chunk's, up to its size or the end of the file, read a block at a time, and at most
+// chunk's, up to its size (or the end of the file when the size points past it), read a
+// block at a time, and at most
 // frameLimit frames of the first two channels are kept. Nothing is shown or printed.
 #pragma once
 

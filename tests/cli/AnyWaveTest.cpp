@@ -193,13 +193,17 @@ TEST_F(AnyWave, LimitsAndRefusals) {
     noChannels[22] = 0;
     Bytes notRiff = good;
     notRiff[0] = 'X';
+    Bytes emptyData = good;  // a data chunk of size 0, followed by the old samples
+    for (int k = 40; k < 44; ++k) emptyData[k] = 0;
     const struct {
         const char* name;
         Bytes bytes;
         int expected;
     } cases[] = {
-        {"no whole frame", cut, -1},     {"ADPCM", badTag, -2},     {"12-bit", twelve, -2},
-        {"no channels", noChannels, -1}, {"not RIFF", notRiff, -1}, {"empty", {}, -1},
+        {"no whole frame", cut, -1}, {"ADPCM", badTag, -2},
+        {"12-bit", twelve, -2},      {"no channels", noChannels, -1},
+        {"not RIFF", notRiff, -1},   {"empty data chunk", emptyData, -1},
+        {"empty", {}, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rq::ReadWideWaveFile(Write(std::string(c.name) + ".wav", c.bytes), 65536, d, enc),
