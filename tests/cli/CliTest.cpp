@@ -623,6 +623,12 @@ TEST_F(CliTest, DecayMethodsAndFlagsOnADecayOverAFloor) {
     EXPECT_EQ(plain.out, explicitPlain.out);
     auto t = ParseTsv(plain.out);
     EXPECT_EQ(t["room"].Cell("band", "broadband", "T30_flag"), "low-range");
+    // Standard error says which times are not to be trusted, and why.
+    EXPECT_NE(plain.err.find("left: low-range (the noise floor lies less than 10 dB under the "
+                             "fit's lower level): "),
+              std::string::npos)
+        << plain.err;
+    EXPECT_NE(plain.err.find("T30 broadband"), std::string::npos) << plain.err;
     EXPECT_EQ(t["room"].Cell("band", "broadband", "T30_reached"), "true");
 
     // A floor 30 dB down: the compensated decay never reaches -35 dB; null with its reason.
@@ -787,9 +793,10 @@ TEST_F(CliTest, CurvesLoadsALoneTwoChannelFileAsAnalyzeDoes) {
     EXPECT_EQ(curves.code, 0) << curves.err;
     EXPECT_TRUE(curves.err.empty()) << curves.err;
     EXPECT_EQ(curves.out.rfind("IACC x\tIACC y\n", 0), 0u) << curves.out.substr(0, 80);
-    const CliRun analyze = Cli({"analyze", stereo});
+    const CliRun analyze = Cli({"analyze", stereo, "--format", "json"});
     EXPECT_EQ(analyze.code, 0);
-    EXPECT_EQ(curves.err, analyze.err);
+    EXPECT_EQ(json::parse(analyze.out)["channels"].size(), 2u);
+    EXPECT_EQ(analyze.err.find("rate"), std::string::npos) << analyze.err;
 }
 
 TEST_F(CliTest, AFailedWriteOfTheOutputIsAFailure) {

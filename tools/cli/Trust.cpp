@@ -111,6 +111,35 @@ TrustJson WindowValue(TrustJson& row, const char* key, const char* lagKey, const
     return row;
 }
 
+// One warning per flag other than ok, listing the times it marks: "T30 broadband, 125".
+void SayWhatIsDistrusted(const std::vector<TrustJson>& room, const char* label, FILE* err) {
+    struct Kind {
+        int flag;
+        const char* why;
+    };
+    const Kind kinds[] = {
+        {rq::kDecayLowRange, "the noise floor lies less than 10 dB under the fit's lower level"},
+        {rq::kDecayTruncated, "the response ends before its decay reaches the noise floor"},
+        {rq::kDecayNotReached, "the decay never fell to the fit's lower level; no value"},
+    };
+    for (const Kind& kind : kinds) {
+        std::string list;
+        for (const TimeKey& t : kTimes) {
+            std::string bands;
+            const std::string key = std::string(t.name) + "_flag";
+            for (const TrustJson& row : room)
+                if (row["channel"] == label && row.contains(key) &&
+                    row[key] == rq::DecayFlagName(kind.flag))
+                    bands += (bands.empty() ? "" : ", ") + row["band"].get<std::string>();
+            if (!bands.empty())
+                list += (list.empty() ? "" : "; ") + std::string(t.name) + " " + bands;
+        }
+        if (!list.empty())
+            std::fprintf(err, "%s: warning: %s: %s (%s): %s\n", kTool, label,
+                         rq::DecayFlagName(kind.flag), kind.why, list.c_str());
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& RoomTrustColumns() {
@@ -184,6 +213,7 @@ void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method
             AddDecay(row, report.bands[b], method);
         ++b;
     }
+    SayWhatIsDistrusted(room, label, err);
 
     const int fs = st.SampleRate();
     int below = 0;
