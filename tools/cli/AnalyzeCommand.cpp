@@ -400,18 +400,18 @@ void AnalysePair(rq::PlugInState& st, Results& res) {
 }
 
 // The validity of every result (Trust.h), and no number printed that is not finite.
-void AddTrust(rq::PlugInState& st, int decayMethod, Results& res, FILE* err) {
+void AddTrust(rq::PlugInState& st, int decayMethod, Results& res) {
     res.decayMethod = decayMethod;
     for (int c = 0; c < 2; ++c)
         if (!st.Channel(c).Empty())
             ApplyChannelTrust(st, c, kChannelLabels[c], decayMethod, res.room, res.speech,
-                              res.tally, err);
-    if (res.binaural) ApplyPairTrust(st, res.gammatone, res.iacc, res.iaccWindows, res.tally, err);
-    NullNonFinite(res.room, "room", res.tally, err);
-    NullNonFinite(res.speech, "speech", res.tally, err);
-    NullNonFinite(res.gammatone, "gammatone", res.tally, err);
-    NullNonFinite(res.iacc, "iacc", res.tally, err);
-    NullNonFinite(res.iaccWindows, "iacc-windows", res.tally, err);
+                              res.tally);
+    if (res.binaural) ApplyPairTrust(st, res.gammatone, res.iacc, res.iaccWindows, res.tally);
+    NullNonFinite(res.room, "room", res.tally);
+    NullNonFinite(res.speech, "speech", res.tally);
+    NullNonFinite(res.gammatone, "gammatone", res.tally);
+    NullNonFinite(res.iacc, "iacc", res.tally);
+    NullNonFinite(res.iaccWindows, "iacc-windows", res.tally);
 }
 
 // ---------------------------------------------------------------- 3. output
@@ -534,8 +534,11 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     LoadStyle style;
     style.interactive = true;
     style.quietFirstRate = true;
-    UseLoadFlags(*st, o.load, err);
-    if (!LoadFiles(*st, msgs, o.files, o.load, style, err)) return kExitLoad;
+    std::vector<std::string> notes;
+    UseLoadFlags(*st, o.load, notes);
+    const bool loaded = LoadFiles(*st, msgs, o.files, o.load, style, err);
+    for (const std::string& line : notes) std::fputs(line.c_str(), err);
+    if (!loaded) return kExitLoad;
     UseBandDivision(*st, o.bandDivision);
 
     Results res;
@@ -544,7 +547,8 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     for (int c = 0; c < 2; ++c)
         if (!st->Channel(c).Empty()) AnalyseChannel(*st, c, res, err);
     if (st->Channel(0).sampleCount > 0 && st->Channel(1).sampleCount > 0) AnalysePair(*st, res);
-    AddTrust(*st, o.decayMethod, res, err);
+    AddTrust(*st, o.decayMethod, res);
+    for (const std::string& line : res.tally.warnings) std::fputs(line.c_str(), err);
 
     if (o.json)
         WriteJson(out, res);

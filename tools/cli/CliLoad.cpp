@@ -56,14 +56,14 @@ void SetLoadFlag(const std::string& opt, LoadOptions& o) {
     if (opt == "--full-length") o.fullLength = true;
 }
 
-void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, FILE* err) {
+void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes) {
     if (o.fullLength) st.store.sampleLimit = rq::kLongestSamples;
     if (!o.anyWave) return;
-    st.waveReader = [err](const std::string& path, int64_t limit, rq::SampleFileData& data) {
+    st.waveReader = [&notes](const std::string& path, int64_t limit, rq::SampleFileData& data) {
         rq::WaveEncoding enc;
         const int r = rq::ReadWideWaveFile(path, limit, data, enc);
         if (r == 0 && enc.Converted())
-            std::fprintf(err, "%s: note: %s: %s\n", kTool, path.c_str(), enc.Describe().c_str());
+            notes.push_back(std::string(kTool) + ": note: " + path + ": " + enc.Describe() + "\n");
         return r;
     };
 }

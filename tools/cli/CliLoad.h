@@ -33,8 +33,9 @@ struct LoadOptions {
 bool IsLoadFlag(const std::string& opt, bool withFullLength);
 void SetLoadFlag(const std::string& opt, LoadOptions& o);
 // Sets up the state's readers for the flags: the sample limit for --full-length, the wide
-// wave reader for --any-wave (its conversion noted on `err`, one line per converted file).
-void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, FILE* err);
+// wave reader for --any-wave, which adds a line to `notes` for each file it converts (for
+// the caller to print; `notes` must outlive the loads).
+void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes);
 
 // A decimal integer in lo..hi, the whole text.
 bool ParseInt(const char* text, long lo, long hi, int& out);

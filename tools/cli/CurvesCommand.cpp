@@ -227,8 +227,11 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
     LoadStyle style;
     style.interactive = true;
     style.quietFirstRate = true;
-    UseLoadFlags(st, o.load, err);
-    if (!LoadFiles(st, msgs, o.files, o.load, style, err)) return kExitLoad;
+    std::vector<std::string> notes;
+    UseLoadFlags(st, o.load, notes);
+    const bool loaded = LoadFiles(st, msgs, o.files, o.load, style, err);
+    for (const std::string& line : notes) std::fputs(line.c_str(), err);
+    if (!loaded) return kExitLoad;
     UseBandDivision(st, o.bandDivision);
     if (!o.band.empty() && !Lower(o.band, "broadband")) {
         int found = -99;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <utility>
 
@@ -16,6 +17,19 @@
 namespace rqcli {
 
 namespace {
+
+// One line for the error stream, kept in the tally for the caller to print.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void Say(TrustTally& tally, const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    tally.warnings.emplace_back(text);
+}
 
 // Nine significant digits, as every number of the tool.
 double Nine(double v) {
@@ -112,7 +126,7 @@ TrustJson WindowValue(TrustJson& row, const char* key, const char* lagKey, const
 }
 
 // One warning per flag other than ok, listing the times it marks: "T30 broadband, 125".
-void SayWhatIsDistrusted(const std::vector<TrustJson>& room, const char* label, FILE* err) {
+void SayWhatIsDistrusted(const std::vector<TrustJson>& room, const char* label, TrustTally& tally) {
     struct Kind {
         int flag;
         const char* why;
@@ -135,8 +149,8 @@ void SayWhatIsDistrusted(const std::vector<TrustJson>& room, const char* label, 
                 list += (list.empty() ? "" : "; ") + std::string(t.name) + " " + bands;
         }
         if (!list.empty())
-            std::fprintf(err, "%s: warning: %s: %s (%s): %s\n", kTool, label,
-                         rq::DecayFlagName(kind.flag), kind.why, list.c_str());
+            Say(tally, "%s: warning: %s: %s (%s): %s\n", kTool, label, rq::DecayFlagName(kind.flag),
+                kind.why, list.c_str());
     }
 }
 
@@ -176,7 +190,7 @@ bool ParseDecayMethod(const std::string& text, int& method) {
 
 void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method,
                        std::vector<TrustJson>& room, std::vector<TrustJson>& speech,
-                       TrustTally& tally, FILE* err) {
+                       TrustTally& tally) {
     const rq::ChannelData& ch = st.Channel(c);
     if (Silent(ch.Selection())) {
         // Nothing to measure (an overflowed file is silenced when it loads): no number at
@@ -189,7 +203,7 @@ void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method
         for (TrustJson& row : speech)
             if (row["channel"] == label) NullAll(row, reason, {"channel"}), any = true;
         if (any) {
-            std::fprintf(err, "%s: warning: %s: %s; its results are null\n", kTool, label, reason);
+            Say(tally, "%s: warning: %s: %s; its results are null\n", kTool, label, reason);
             tally.incomplete = true;
         }
         return;
@@ -213,7 +227,7 @@ void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method
             AddDecay(row, report.bands[b], method);
         ++b;
     }
-    SayWhatIsDistrusted(room, label, err);
+    SayWhatIsDistrusted(room, label, tally);
 
     const int fs = st.SampleRate();
     int below = 0;
@@ -224,16 +238,16 @@ void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method
         row["bandsBelowNyquist"] = below;
         row["allBands"] = below == rq::kSpeechBands;
         if (below < rq::kSpeechBands)
-            std::fprintf(err,
-                         "%s: warning: %s: at %d Hz only %d of the 7 speech octave bands lie below "
-                         "half the sample rate; the others count as transmitting nothing\n",
-                         kTool, label, fs, below);
+            Say(tally,
+                "%s: warning: %s: at %d Hz only %d of the 7 speech octave bands lie below "
+                "half the sample rate; the others count as transmitting nothing\n",
+                kTool, label, fs, below);
     }
 }
 
 void ApplyPairTrust(rq::PlugInState& st, std::vector<TrustJson>& gammatone,
                     std::vector<TrustJson>& iacc, std::vector<TrustJson>& windows,
-                    TrustTally& tally, FILE* err) {
+                    TrustTally& tally) {
     const bool leftSignal = !Silent(st.Channel(0).Selection());
     const bool rightSignal = !Silent(st.Channel(1).Selection());
     const bool both = leftSignal && rightSignal;
@@ -245,7 +259,7 @@ void ApplyPairTrust(rq::PlugInState& st, std::vector<TrustJson>& gammatone,
                                                 : "the right ear carries no signal");
         for (TrustJson& row : iacc) NullAll(row, reason, {"maxLagSamples", "bothEars"});
         for (TrustJson& row : gammatone) NullAll(row, reason, {"erbChannel", "centre_Hz"});
-        std::fprintf(err, "%s: warning: %s; the binaural results are null\n", kTool, reason);
+        Say(tally, "%s: warning: %s; the binaural results are null\n", kTool, reason);
         tally.incomplete = true;
     }
 
@@ -271,7 +285,7 @@ void ApplyPairTrust(rq::PlugInState& st, std::vector<TrustJson>& gammatone,
     }
 }
 
-void NullNonFinite(std::vector<TrustJson>& rows, const char* table, TrustTally& tally, FILE* err) {
+void NullNonFinite(std::vector<TrustJson>& rows, const char* table, TrustTally& tally) {
     // One warning per quantity, however many rows it spoils.
     std::vector<std::pair<std::string, int>> spoiled;
     for (TrustJson& row : rows) {
@@ -292,9 +306,8 @@ void NullNonFinite(std::vector<TrustJson>& rows, const char* table, TrustTally& 
         }
     }
     for (const auto& [key, count] : spoiled) {
-        std::fprintf(err,
-                     "%s: warning: %s: %s is not a finite number in %d row%s; printed as null\n",
-                     kTool, table, key.c_str(), count, count == 1 ? "" : "s");
+        Say(tally, "%s: warning: %s: %s is not a finite number in %d row%s; printed as null\n",
+            kTool, table, key.c_str(), count, count == 1 ? "" : "s");
         tally.incomplete = true;
     }
 }

@@ -3,7 +3,8 @@
 // whether the speech bands all lay below fs/2, whether both ears carried signal, the
 // interaural coefficients over the standard windows, and the rule that no result prints as a
 // number it is not: a value that cannot be computed, or is not finite, becomes null with a
-// reason ("<key>_reason" beside it) and a warning on the error stream.
+// reason ("<key>_reason" beside it) and a warning. The warnings are kept in the tally, one
+// line each, for the caller to print where its messages go.
 //
 // The functions work on the result rows of AnalyzeCommand (named values, one model for the
 // TSV and the JSON); each adds its columns at the end of a row, in the order of its column
@@ -24,7 +25,8 @@ using TrustJson = nlohmann::ordered_json;
 
 // What the checks found across the whole run.
 struct TrustTally {
-    bool incomplete = false;  // a value was null for want of data or finiteness: exit 3
+    bool incomplete = false;            // a value was null for want of data or finiteness: exit 3
+    std::vector<std::string> warnings;  // lines for the error stream, each ending in '\n'
 };
 
 // Extra columns of the room, speech and binaural (iacc) tables; the standard-window IACC table.
@@ -42,16 +44,16 @@ bool ParseDecayMethod(const std::string& text, int& method);
 // every value of its rows.
 void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method,
                        std::vector<TrustJson>& room, std::vector<TrustJson>& speech,
-                       TrustTally& tally, FILE* err);
+                       TrustTally& tally);
 
 // The pair: whether both ears carry signal (else the binaural values are null), and the
 // standard-window IACC rows (broadband, then the octave bands) into `windows`.
 void ApplyPairTrust(rq::PlugInState& st, std::vector<TrustJson>& gammatone,
                     std::vector<TrustJson>& iacc, std::vector<TrustJson>& windows,
-                    TrustTally& tally, FILE* err);
+                    TrustTally& tally);
 
 // Every number of `rows` that is not finite becomes null with its reason and a warning.
-void NullNonFinite(std::vector<TrustJson>& rows, const char* table, TrustTally& tally, FILE* err);
+void NullNonFinite(std::vector<TrustJson>& rows, const char* table, TrustTally& tally);
 
 // The JSON form of the standard-window rows: {"broadband": {...}, "bands": [...]}.
 TrustJson IaccWindowsJson(const std::vector<TrustJson>& windows);
