@@ -110,8 +110,8 @@ void AddDecay(TrustJson& row, const rq::DecayQuality& q, int method) {
     }
 }
 
-TrustJson WindowValue(TrustJson& row, const char* key, const char* lagKey, const rq::IaccValue& v,
-                      bool available, int fs) {
+void WindowValue(TrustJson& row, const char* key, const char* lagKey, const rq::IaccValue& v,
+                 bool available, int fs) {
     if (!available) {
         NullWithReason(row, key, "the band lies above half the sample rate");
         row[lagKey] = nullptr;
@@ -122,7 +122,6 @@ TrustJson WindowValue(TrustJson& row, const char* key, const char* lagKey, const
         row[key] = Nine(v.iacc);
         row[lagKey] = Nine(static_cast<double>(v.lag) / fs);
     }
-    return row;
 }
 
 // One warning per flag other than ok, listing the times it marks: "T30 broadband, 125".
@@ -197,11 +196,16 @@ void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method
         // all rather than zeros that read like a measurement.
         const char* reason = "the channel carries no signal";
         bool any = false;
-        for (TrustJson& row : room)
-            if (row["channel"] == label)
-                NullAll(row, reason, {"channel", "band", "centre_Hz"}), any = true;
-        for (TrustJson& row : speech)
-            if (row["channel"] == label) NullAll(row, reason, {"channel"}), any = true;
+        for (TrustJson& row : room) {
+            if (row["channel"] != label) continue;
+            NullAll(row, reason, {"channel", "band", "centre_Hz"});
+            any = true;
+        }
+        for (TrustJson& row : speech) {
+            if (row["channel"] != label) continue;
+            NullAll(row, reason, {"channel"});
+            any = true;
+        }
         if (any) {
             Say(tally, "%s: warning: %s: %s; its results are null\n", kTool, label, reason);
             tally.incomplete = true;
