@@ -195,21 +195,12 @@ void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method
         // Nothing to measure (an overflowed file is silenced when it loads): no number at
         // all rather than zeros that read like a measurement.
         const char* reason = "the channel carries no signal";
-        bool any = false;
-        for (TrustJson& row : room) {
-            if (row["channel"] != label) continue;
-            NullAll(row, reason, {"channel", "band", "centre_Hz"});
-            any = true;
-        }
-        for (TrustJson& row : speech) {
-            if (row["channel"] != label) continue;
-            NullAll(row, reason, {"channel"});
-            any = true;
-        }
-        if (any) {
-            Say(tally, "%s: warning: %s: %s; its results are null\n", kTool, label, reason);
-            tally.incomplete = true;
-        }
+        for (TrustJson& row : room)
+            if (row["channel"] == label) NullAll(row, reason, {"channel", "band", "centre_Hz"});
+        for (TrustJson& row : speech)
+            if (row["channel"] == label) NullAll(row, reason, {"channel"});
+        Say(tally, "%s: warning: %s: %s; its results are null\n", kTool, label, reason);
+        tally.incomplete = true;
         return;
     }
 
