@@ -51,10 +51,41 @@ Intervals MeansOver(const std::vector<double>& e, int len) {
 // ---- floor and range ---------------------------------------------------------------------
 
 struct Floor {
-    double peak = 0.0;   // highest 10 ms mean square
-    double noise = 0.0;  // mean square of the floor
-    bool tailDecaying = false;
+    double peak = 0.0;        // highest 10 ms mean square
+    double noise = 0.0;       // mean square of the floor
+    double tailFallDb = 0.0;  // TailFallDb of the signal
 };
+
+// How far the last fifth of e falls from its start to its end, dB: a line through the levels
+// of twenty equal blocks (fewer for a short signal). A floor gives about 0; a response that
+// ends inside its decay, the decay over that fifth. Blocks of digital silence after sound
+// count as a fall of kMaxRangeDb.
+double TailFallDb(const std::vector<double>& e) {
+    const int m = static_cast<int>(e.size());
+    const int tail = m / 5;
+    const int blocks = std::min(20, tail);
+    if (blocks < 4) return 0.0;
+    const int len = tail / blocks, start = m - blocks * len;
+    double st = 0, sl = 0, stt = 0, stl = 0;
+    int n = 0;
+    bool silentAfterSound = false, sound = false;
+    for (int k = 0; k < blocks; ++k) {
+        const double v = MeanOf(e, start + k * len, start + (k + 1) * len);
+        if (!(v > 0.0)) {
+            silentAfterSound = silentAfterSound || sound;
+            continue;
+        }
+        sound = true;
+        const double l = Db(v);
+        st += k, sl += l, stt += static_cast<double>(k) * k, stl += k * l;
+        ++n;
+    }
+    if (silentAfterSound && n < blocks) return kMaxRangeDb;
+    const double den = n * stt - st * st;
+    if (n < 4 || den == 0.0) return 0.0;
+    const double slope = (n * stl - st * sl) / den;  // dB per block
+    return -slope * blocks;
+}
 
 Floor TailFloor(const std::vector<double>& e, int fs) {
     Floor f;
@@ -64,10 +95,7 @@ Floor TailFloor(const std::vector<double>& e, int fs) {
     const int tail = std::max(m / 10, 1);
     const int start = m - tail;
     f.noise = MeanOf(e, start, m);
-    const int half = start + tail / 2;
-    const double first = MeanOf(e, start, half), second = MeanOf(e, half, m);
-    f.tailDecaying =
-        tail >= 2 && first > 0.0 && (second <= 0.0 || Db(first / second) > kTailFallDb);
+    f.tailFallDb = TailFallDb(e);
     return f;
 }
 
@@ -109,6 +137,7 @@ int FirstBelow(const Intervals& iv, int k0, double ref, double level) {
 struct LundebyEstimate {
     double noise = 0.0;  // mean square of the floor
     int crossing = 0;    // samples: where the late decay line meets the floor
+    double slope = 0.0;  // dB per sample of the late decay line (0: none found)
     double tail = 0.0;   // energy the decay would carry after the crossing (sum of squares)
 };
 
@@ -161,6 +190,7 @@ LundebyEstimate Lundeby(const std::vector<double>& e, int fs, const Floor& initi
     }
     est.noise = noise;
     est.crossing = std::clamp(static_cast<int>(std::lround(crossing)), 1, m);
+    est.slope = b;
     // The decay line's energy per sample at the crossing, summed to infinity: the
     // compensation term (per sample the line falls by a factor exp(-k)).
     const double k = -b * std::log(10.0) / 10.0;
@@ -294,12 +324,13 @@ DecayQuality AssessDecay(std::span<const double> x, int fs, int method) {
     }
 
     const Floor floor = TailFloor(e, fs);
-    q.tailDecaying = floor.tailDecaying;
     std::vector<double> db;
-    // Where the decay meets its floor: inside the last fifth, the response ends before its
-    // decay is over (the "floor" of the tail is decay still).
     const LundebyEstimate est = Lundeby(e, fs, floor);
-    if (est.crossing > m - m / 5) q.tailDecaying = true;
+    // Still decaying at the end: the last fifth falls by more than kTailFallDb, and at a rate
+    // of at least half the decay's (a slow wobble of the floor falls more slowly than that).
+    const double tailSamples = static_cast<double>(m / 5);
+    q.tailDecaying = floor.tailFallDb > kTailFallDb &&
+                     (est.slope == 0.0 || floor.tailFallDb / tailSamples > -0.5 * est.slope);
     if (method == kDecayLundeby) {
         q.rangeDb = RangeDb(floor.peak, est.noise);
         db = DecayCurveDb(e, est.crossing, 0.0, est.tail);

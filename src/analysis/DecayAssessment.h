@@ -9,8 +9,9 @@
 //  - the dynamic range available: the highest 10 ms mean of the squared response over the
 //    noise floor, the floor being the mean square of the last tenth of the response (or,
 //    with the Lundeby method, its iterated estimate); at most kMaxRangeDb;
-//  - whether the last tenth still falls by more than kTailFallDb between its halves (the
-//    response is cut inside its decay, so the "floor" is decay and the range a lower bound);
+//  - whether the last fifth still falls by more than kTailFallDb (a line through the levels
+//    of twenty blocks) at no less than half the decay's rate (Lundeby's late decay line): the
+//    response is cut inside its decay, so the "floor" is decay and the range a lower bound;
 //  - the usable depth of the decay curve: the range, and for the plain curve, which
 //    integrates the floor along with the decay, no deeper than kPlateauMarginDb under the
 //    plateau the floor's share of the curve's start puts under it (a long noisy tail lifts
@@ -57,7 +58,7 @@ enum DecayFlag : int {
 };
 
 constexpr double kMaxRangeDb = 300.0;     // the range reported for a floor of digital silence
-constexpr double kTailFallDb = 3.0;       // a last tenth falling more than this is still decay
+constexpr double kTailFallDb = 3.0;       // a last fifth falling more than this is still decay
 constexpr double kPlateauMarginDb = 5.0;  // the plain curve's usable depth below its plateau
 // Range each time needs: its fit's lower level plus 10 dB of clearance above the floor.
 constexpr double kEdtRangeDb = 20.0, kT20RangeDb = 35.0, kT30RangeDb = 45.0;
@@ -78,7 +79,7 @@ struct DecayQuality {
     DecayFit edt, t20, t30;
     double rangeDb = 0.0;       // peak 10 ms mean square over the floor, dB, 0 .. kMaxRangeDb
     double usableDb = 0.0;      // depth of the decay curve the floor leaves intact, dB
-    bool tailDecaying = false;  // the last tenth still falls: the response ends inside its decay
+    bool tailDecaying = false;  // the last fifth still falls: the response ends inside its decay
     int curveLength = 0;        // samples of the decay curve (Lundeby: the truncation point)
     bool silent = false;        // no energy at all: nothing is computed
 };

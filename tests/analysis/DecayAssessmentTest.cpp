@@ -60,7 +60,9 @@ TEST(DecayAssessment, FlagsRangeAndMethodsAgainstTheTruth) {
         {"floor -40 dB", 0.3, -40.0, 1.0, "ok", "low-range", "low-range", 0.08, 2.8},
         {"floor -40 dB, long", 1.0, -40.0, 3.0, "ok", "low-range", "low-range", 0.08, 2.0},
         {"floor -30 dB", 0.3, -30.0, 1.0, "low-range", "low-range", "low-range", 0, 0},
-        {"cut at -15 dB", 1.0, 0.0, 0.25, "truncated", "truncated", "truncated", 0, 0},
+        // Cut inside the decay: the last fifth still falls (by 6 and 12 dB).
+        {"cut at -15 dB", 0.5, 0.0, 0.125, "truncated", "truncated", "truncated", 0, 0},
+        {"cut at -30 dB", 0.5, 0.0, 0.25, "ok", "truncated", "truncated", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
