@@ -30,15 +30,19 @@ std::vector<double> Noise(int count, uint32_t seed) {
     return x;
 }
 
-// Noise whose mean square falls by 60 dB per t60 seconds, over a steady floor `floorDb`
-// under its start (none when floorDb >= 0), `seconds` long.
-std::vector<double> DecayOverFloor(double t60, double floorDb, double seconds) {
+// Noise whose mean square falls by 60 dB per t60 seconds, over a floor `floorDb` under its
+// start (none when floorDb >= 0), `seconds` long. A wobble swings the floor's amplitude by
+// that fraction at 2.5 Hz (a slow drift, as of an unsteady DC), falling over the last fifth.
+std::vector<double> DecayOverFloor(double t60, double floorDb, double seconds,
+                                   double wobble = 0.0) {
     const int n = static_cast<int>(seconds * kFs);
     std::vector<double> x = Noise(n, 12345);
     const std::vector<double> floor = Noise(n, 777);
     const double floorAmp = floorDb < 0.0 ? std::pow(10.0, floorDb / 20.0) : 0.0;
     for (int i = 0; i < n; ++i)
-        x[i] = x[i] * std::pow(10.0, -3.0 * i / kFs / t60) + floorAmp * floor[i];
+        x[i] = x[i] * std::pow(10.0, -3.0 * i / kFs / t60) +
+               floorAmp * floor[i] *
+                   (1.0 + wobble * std::cos(2.0 * 3.141592653589793 * 2.5 * i / kFs));
     return x;
 }
 
@@ -47,33 +51,36 @@ const char* Flag(int f) { return rq::DecayFlagName(f); }
 TEST(DecayAssessment, FlagsRangeAndMethodsAgainstTheTruth) {
     struct Case {
         const char* name;
-        double t60, floorDb, seconds;
+        double t60, floorDb, seconds, wobble;
         const char *edt, *t20, *t30;  // flags of the plain method
         double lundebyT30Tolerance;   // relative; 0: not checked
         double plainT30AtLeast;       // plain T30 over the truth at least this (0: not checked)
     };
     const Case cases[] = {
-        {"clean", 0.5, 0.0, 1.5, "ok", "ok", "ok", 0.005, 0},
-        {"floor -60 dB", 0.5, -60.0, 1.5, "ok", "ok", "ok", 0.05, 0},
+        {"clean", 0.5, 0.0, 1.5, 0.0, "ok", "ok", "ok", 0.005, 0},
+        {"floor -60 dB", 0.5, -60.0, 1.5, 0.0, "ok", "ok", "ok", 0.05, 0},
         // The floor's share lifts the plain curve: T20 is far off and flagged though the
         // range alone would do for it.
-        {"floor -40 dB", 0.3, -40.0, 1.0, "ok", "low-range", "low-range", 0.08, 2.8},
-        {"floor -40 dB, long", 1.0, -40.0, 3.0, "ok", "low-range", "low-range", 0.08, 2.0},
-        {"floor -30 dB", 0.3, -30.0, 1.0, "low-range", "low-range", "low-range", 0, 0},
+        {"floor -40 dB", 0.3, -40.0, 1.0, 0.0, "ok", "low-range", "low-range", 0.08, 2.8},
+        {"floor -40 dB, long", 1.0, -40.0, 3.0, 0.0, "ok", "low-range", "low-range", 0.08, 2.0},
+        {"floor -30 dB", 0.3, -30.0, 1.0, 0.0, "low-range", "low-range", "low-range", 0, 0},
+        // A floor that drifts down by 15 dB over the last fifth is still a floor, not a decay
+        // cut short (its trough at the end leaves EDT the range it needs).
+        {"wobbling floor -30 dB", 0.3, -30.0, 1.0, 0.7, "ok", "low-range", "low-range", 0, 0},
         // Cut inside the decay: the last fifth still falls (by 6 and 12 dB).
-        {"cut at -15 dB", 0.5, 0.0, 0.125, "truncated", "truncated", "truncated", 0, 0},
-        {"cut at -30 dB", 0.5, 0.0, 0.25, "ok", "truncated", "truncated", 0, 0},
+        {"cut at -15 dB", 0.5, 0.0, 0.125, 0.0, "truncated", "truncated", "truncated", 0, 0},
+        {"cut at -30 dB", 0.5, 0.0, 0.25, 0.0, "ok", "truncated", "truncated", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<double> x = DecayOverFloor(c.t60, c.floorDb, c.seconds);
+        const std::vector<double> x = DecayOverFloor(c.t60, c.floorDb, c.seconds, c.wobble);
         const DecayQuality plain = rq::AssessDecay(x, kFs, rq::kDecayPlain);
         const DecayQuality lundeby = rq::AssessDecay(x, kFs, rq::kDecayLundeby);
         const DecayQuality subtract = rq::AssessDecay(x, kFs, rq::kDecaySubtract);
         EXPECT_STREQ(Flag(plain.edt.flag), c.edt);
         EXPECT_STREQ(Flag(plain.t20.flag), c.t20);
         EXPECT_STREQ(Flag(plain.t30.flag), c.t30);
-        if (c.floorDb < 0.0) {
+        if (c.floorDb < 0.0 && c.wobble == 0.0) {
             // The range is the floor's depth, within the 10 ms mean of the first interval.
             EXPECT_NEAR(plain.rangeDb, -c.floorDb, 2.0);
             EXPECT_NEAR(lundeby.rangeDb, -c.floorDb, 2.0);
