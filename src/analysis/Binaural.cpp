@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 
+#include "analysis/SafeScale.h"
 #include "analysis/Spectrum.h"
 #include "dsp/Fft.h"
 #include "dsp/Signal.h"
@@ -70,6 +71,10 @@ int PeakLag(std::span<const double> curve, int maxLag) {
 int NormalisedCrossCorrelation(int maxLag, std::span<const double> left,
                                std::span<const double> right, std::vector<double>& out,
                                Progress* progress) {
+    if (const double s = SafeScale(left, right); s != 1.0) {
+        const std::vector<double> l = ScaledCopy(left, s), r = ScaledCopy(right, s);
+        return NormalisedCrossCorrelation(maxLag, l, r, out, progress);
+    }
     const int lag = std::max(maxLag, 0);
     out.assign(static_cast<size_t>(2 * lag + 1), 0.0);
     // A short computation: the steps only move the bar.
@@ -85,6 +90,10 @@ int NormalisedCrossCorrelation(int maxLag, std::span<const double> left,
 
 int PhaseTransformCorrelation(std::span<const double> left, std::span<const double> right,
                               std::vector<double>& out, int maxLag, Progress* progress) {
+    if (const double s = SafeScale(left, right); s != 1.0) {
+        const std::vector<double> l = ScaledCopy(left, s), r = ScaledCopy(right, s);
+        return PhaseTransformCorrelation(l, r, out, maxLag, progress);
+    }
     const int lag = std::max(maxLag, 0);
     const int count = 2 * lag + 1;
     out.assign(static_cast<size_t>(count), 0.0);
@@ -131,6 +140,10 @@ int PhaseTransformCorrelation(std::span<const double> left, std::span<const doub
 int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const double> left,
                        std::span<const double> right, int channelCount, int maxLag,
                        std::vector<double>& out, Progress* progress) {
+    if (const double s = SafeScale(left, right); s != 1.0) {
+        const std::vector<double> l = ScaledCopy(left, s), r = ScaledCopy(right, s);
+        return ErbCorrelationLags(bank, sampleRate, l, r, channelCount, maxLag, out, progress);
+    }
     const int channels = std::clamp(std::min(channelCount, bank.erbChannelCount), 0,
                                     static_cast<int>(bank.erbFilters.size()));
     const int lag = std::max(maxLag, 0);
@@ -208,6 +221,10 @@ double MeanCrossingDifference(std::span<const double> tl, std::span<const double
 int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<const double> left,
                                std::span<const double> right, std::vector<double>& itd,
                                std::vector<double>& ild, int channelCount, Progress* progress) {
+    if (const double s = SafeScale(left, right); s != 1.0) {
+        const std::vector<double> l = ScaledCopy(left, s), r = ScaledCopy(right, s);
+        return ErbTimeAndLevelDifferences(bank, sampleRate, l, r, itd, ild, channelCount, progress);
+    }
     const int channels = std::clamp(std::min(channelCount, bank.erbChannelCount), 0,
                                     static_cast<int>(bank.erbFilters.size()));
     itd.assign(static_cast<size_t>(channels), 0.0);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/SafeScale.h"
+
 namespace rq {
 
 namespace {
@@ -237,6 +239,21 @@ DecayTimes DecayTimesFromCurve(std::span<const double> decayDb, int sampleRate) 
 
 int ComputeEnergyParameters(const ChannelRange& ch, const BandBank& bank, RoomParams& out,
                             Progress* progress) {
+    // Samples whose squares would overflow (or vanish) are analysed scaled; the ratios stay,
+    // and the energies L50 and L80 go back to the samples' units (where they may not fit).
+    if (const double s = SafeScale(ch.samples); s != 1.0) {
+        const std::vector<double> scaled = ScaledCopy(ch.samples, s);
+        ChannelRange sc = ch;
+        sc.samples = scaled;
+        const int status = ComputeEnergyParameters(sc, bank, out, progress);
+        const double back = 1.0 / s;
+        auto restore = [&](double& v) { v = v * back * back; };
+        restore(out.l50);
+        restore(out.l80);
+        for (double& v : out.l50Band) restore(v);
+        for (double& v : out.l80Band) restore(v);
+        return status;
+    }
     const int bands = std::clamp(bank.bandCount, 0, static_cast<int>(bank.bandFilters.size()));
     for (int i = 0; i < 9; ++i) Zeroed(*EnergyBands(out, i), bands);
     StoreEnergy(EnergyValues{}, out);
@@ -272,6 +289,12 @@ int ComputeEnergyParameters(const ChannelRange& ch, const BandBank& bank, RoomPa
 
 int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParams& out,
                          Progress* progress) {
+    if (const double s = SafeScale(ch.samples); s != 1.0) {
+        const std::vector<double> scaled = ScaledCopy(ch.samples, s);
+        ChannelRange sc = ch;
+        sc.samples = scaled;
+        return ComputeReverberation(sc, bank, out, progress);
+    }
     const int bands = std::clamp(bank.bandCount, 0, static_cast<int>(bank.bandFilters.size()));
     Zeroed(out.edtBand, bands);
     Zeroed(out.t20Band, bands);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "analysis/BandFilters.h"
+#include "analysis/SafeScale.h"
 #include "dsp/Iir.h"
 
 namespace rq {
@@ -111,6 +112,13 @@ const char* RatingWord(double value) {
 }
 
 int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* progress) {
+    // The indices are ratios of energies: samples whose squares would not fit are scaled.
+    if (const double s = SafeScale(ch.samples); s != 1.0) {
+        const std::vector<double> scaled = ScaledCopy(ch.samples, s);
+        ChannelRange sc = ch;
+        sc.samples = scaled;
+        return ComputeSpeechIndices(sc, out, progress);
+    }
     out = SpeechResult{};
     out.speechValid = true;
     out.mtf.assign(kSpeechBands * kModulationCount, 0.0);

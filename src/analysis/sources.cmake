@@ -9,4 +9,6 @@ rq_core_library(rq_params SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RoomAcoustics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Speech.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Binaural.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DecayAssessment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IsoIacc.cpp
   DEPS rq_analysis rq_dsp)

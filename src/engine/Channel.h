@@ -14,7 +14,7 @@
 
 namespace rq {
 
-// Longest impulse response a channel holds.
+// Longest impulse response a channel holds: the plug-in's limit, and every store's default.
 constexpr int kMaxSamples = 65536;
 // Sample rates the program works with, Hz. A megahertz is above every measuring system's
 // rate (ultrasonic ones stop at 768 kHz); above it, a 1 s lag range and the correlation
@@ -24,6 +24,9 @@ constexpr int kMaxSampleRate = 1000000;
 constexpr bool SampleRateInRange(long long rate) {
     return rate >= kMinSampleRate && rate <= kMaxSampleRate;
 }
+// The most a store may be set to hold (ChannelStore::sampleLimit; the command-line tool's
+// full-length analysis).
+constexpr int kLongestSamples = 1 << 20;
 constexpr int kPathBytes = 261;  // persisted path slot, terminator included
 constexpr int kNameBytes = 512;  // channelName
 
@@ -59,7 +62,7 @@ inline void FreeVector(std::vector<T>& v) {
 struct ChannelData {
     std::vector<double> samples;        // working samples, source units (sampleCount values)
     std::vector<double> loadedSamples;  // as loaded, after the overflow check
-    int sampleCount = 0;                // 0: empty; at most kMaxSamples
+    int sampleCount = 0;                // 0: empty; at most the store's sampleLimit
     char channelLabel[10] = {};         // "left" / "right": curve names use it
     char channelName[kNameBytes] = {};  // shown in the channel's file-name label
     char filePath[kPathBytes] = {};     // source file, persisted
@@ -80,8 +83,9 @@ struct ChannelData {
     std::span<const double> All() const;
     // The selection selStart .. selEnd (inclusive), kept inside the samples.
     std::span<const double> Selection() const;
-    // 1 to kMaxSamples samples: the room-acoustic and binaural analyses take part.
-    bool RoomEligible() const;
+    // 1 to `limit` samples: the room-acoustic and binaural analyses take part. The plug-in
+    // asks with its own limit; the results engine with its store's sampleLimit.
+    bool RoomEligible(int limit = kMaxSamples) const;
 };
 
 }  // namespace rq

@@ -22,8 +22,8 @@ std::span<const double> ChannelData::Selection() const {
     return std::span<const double>(samples.data() + a, static_cast<std::size_t>(b - a + 1));
 }
 
-bool ChannelData::RoomEligible() const {
-    return sampleCount >= 1 && sampleCount <= kMaxSamples &&
+bool ChannelData::RoomEligible(int limit) const {
+    return sampleCount >= 1 && sampleCount <= limit &&
            static_cast<int>(samples.size()) >= sampleCount;
 }
 

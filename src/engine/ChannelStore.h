@@ -36,6 +36,11 @@ public:
     double fullScale = 32768.0;  // Normalize divides by it
     double invFullScale = 1.0 / 32768.0;
     SampleStage* filterStage = nullptr;  // not owned; null: identity
+    // Longest channel a load keeps (longer files are cut to it, with the plug-in's warning)
+    // and the results engine analyses: kMaxSamples, the plug-in's limit, unless a caller
+    // that wants whole long responses (the command-line tool) raises it, at most to
+    // kLongestSamples. Memory and work grow in proportion.
+    int sampleLimit = kMaxSamples;
 
     ChannelData& operator[](int c) { return channels[c == 1 ? 1 : 0]; }
     const ChannelData& operator[](int c) const { return channels[c == 1 ? 1 : 0]; }

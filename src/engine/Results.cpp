@@ -37,6 +37,8 @@ void ChannelResults::FreeSpectrumFamily() {
 void ChannelResults::FreeBandResults() {
     room = RoomParams{};
     energyStatus = reverbStatus = 0;
+    decay = DecayReport{};
+    decayStatus = 0;
 }
 
 void ChannelResults::FreeDecay() {
@@ -96,6 +98,7 @@ void ResultsEngine::DropPair() {
     FreeVector(pair_.iaccLagErb);
     FreeVector(pair_.itdErb);
     FreeVector(pair_.ildErb);
+    iso_ = IsoIaccResult{};
 }
 
 void ResultsEngine::DropTransfer() { FreeVector(pair_.itfCurve); }
@@ -274,7 +277,8 @@ bool ResultsEngine::EnsureSpeech(int c, StatusRecord& st, Progress& p) {
 // ---- pair records -------------------------------------------------------------------------
 
 bool ResultsEngine::PairEligible() const {
-    return store_[0].RoomEligible() && store_[1].RoomEligible();
+    return store_[0].RoomEligible(store_.sampleLimit) &&
+           store_[1].RoomEligible(store_.sampleLimit);
 }
 
 bool ResultsEngine::EnsureIacc(int maxLag, StatusRecord& st, Progress& p) {
@@ -327,6 +331,32 @@ bool ResultsEngine::EnsureErbLags(int maxLag, StatusRecord& st, Progress& p) {
     st.Add(ErbCorrelationLags(erb_, rate_, store_[0].Selection(), store_[1].Selection(),
                               erb_.erbChannelCount, std::max(maxLag, 0), pair_.iaccLagErb, &p));
     return !pair_.iaccLagErb.empty();
+}
+
+// ---- trust and standard forms -----------------------------------------------------------
+
+bool ResultsEngine::EnsureDecayReport(int c, int method, StatusRecord& st, Progress& p) {
+    ChannelResults& r = Channel(c);
+    if (r.decay.valid && r.decay.method == method) return true;
+    if (st.Cancelled()) return false;
+    ++kernelCalls;
+    const int status = ComputeDecayReport(RangeOf(c), bands_, method, r.decay, &p);
+    st.Add(status);
+    r.decayStatus = status;
+    return r.decay.valid;
+}
+
+bool ResultsEngine::EnsureIsoIacc(StatusRecord& st, Progress& p) {
+    if (iso_.valid) return true;
+    if (st.Cancelled() || !PairEligible()) return false;
+    ++kernelCalls;
+    const ChannelData& l = store_[0];
+    const ChannelData& r = store_[1];
+    // The arrivals counted from the selections' starts (the selections are what is read).
+    const int al = l.arrivalIndex - std::max(l.selStart, 0);
+    const int ar = r.arrivalIndex - std::max(r.selStart, 0);
+    st.Add(ComputeIsoIacc(l.Selection(), r.Selection(), al, ar, rate_, iso_, &p));
+    return iso_.valid;
 }
 
 }  // namespace rq

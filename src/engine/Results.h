@@ -22,6 +22,8 @@
 
 #include "analysis/BandFilters.h"
 #include "analysis/Binaural.h"
+#include "analysis/DecayAssessment.h"
+#include "analysis/IsoIacc.h"
 #include "analysis/Progress.h"
 #include "analysis/RoomAcoustics.h"
 #include "analysis/Speech.h"
@@ -67,6 +69,10 @@ struct ChannelResults {
     SpeechResult speech;            // speechValid says whether it is there
     int speechStatus = 0;
     double alcons = 150.0;  // the last ALcons computed, percent; survives every drop
+    // How far the reverberation times can be trusted, and the noise-compensated times, for
+    // one decay method at a time (DecayAssessment.h); dropped with the room-acoustic sets.
+    DecayReport decay;
+    int decayStatus = 0;
 
     void FreeSpectrumFamily();  // spectrum, magnitude, phases, cepstrum
     void FreeBandResults();     // both room-acoustic sets
@@ -123,12 +129,21 @@ public:
     bool EnsureReverb(int c, StatusRecord& st, Progress& p);
     bool EnsureSpeech(int c, StatusRecord& st, Progress& p);
 
-    // ---- pair records (both channels hold 1 .. kMaxSamples samples; the selections)
+    // ---- pair records (both channels hold 1 .. the store's sampleLimit samples; the
+    // selections)
     bool EnsureIacc(int maxLag, StatusRecord& st, Progress& p);
     bool EnsureGcc(int maxLag, StatusRecord& st, Progress& p);
     bool EnsureTransfer(const SpectrumSettings& s, int maxLag, StatusRecord& st, Progress& p);
     bool EnsureErbDifferences(StatusRecord& st, Progress& p);  // ITD and ILD together
     bool EnsureErbLags(int maxLag, StatusRecord& st, Progress& p);
+
+    // ---- trust and standard forms (the command-line tool; any later view)
+    // The decay assessment of channel c for `method` (kDecayPlain, kDecayLundeby,
+    // kDecaySubtract); a report made for another method is replaced. One step per band.
+    bool EnsureDecayReport(int c, int method, StatusRecord& st, Progress& p);
+    // IACC, IACC_E and IACC_L of the pair's selections (IsoIacc.h); seven steps.
+    bool EnsureIsoIacc(StatusRecord& st, Progress& p);
+    const IsoIaccResult& IsoIacc() const { return iso_; }
 
     // ---- steps a missing record will take (0 when it is there)
     int SpectrumSteps(int c, int n) const;
@@ -145,6 +160,7 @@ private:
     ErbBank erb_;
     ChannelResults channels_[2];
     BinauralResult pair_;
+    IsoIaccResult iso_;
 };
 
 }  // namespace rq

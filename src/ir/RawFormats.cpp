@@ -125,8 +125,10 @@ int EncodeRawSamples(int type, const double* in, size_t count, unsigned char* by
     return 0;
 }
 
-int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileData& out) {
+int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileData& out,
+                int64_t frameLimit) {
     out = SampleFileData{};
+    frameLimit = std::max<int64_t>(frameLimit, 1);
     const int width = RawBytesPerSample(type);
     if (width == 0 || (channelCount != 1 && channelCount != 2)) return -1;
     FILE* f = OpenFile(path, "rb");
@@ -139,8 +141,8 @@ int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileD
     const int64_t frameBytes = static_cast<int64_t>(width) * channelCount;
     out.fileChannels = channelCount;
     out.totalFrames = length / frameBytes;
-    out.truncated = out.totalFrames > kSampleFileFrameLimit;
-    int64_t frames = std::min(out.totalFrames, kSampleFileFrameLimit);
+    out.truncated = out.totalFrames > frameLimit;
+    int64_t frames = std::min(out.totalFrames, frameLimit);
 
     std::vector<unsigned char> block(static_cast<size_t>(frames * frameBytes));
     if (frames > 0) {
@@ -160,8 +162,10 @@ int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileD
     return 0;
 }
 
-int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out) {
+int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out,
+                 int64_t frameLimit) {
     out = SampleFileData{};
+    frameLimit = std::max<int64_t>(frameLimit, 1);
     FILE* f = OpenFile(path, "rb");
     if (!f) return -1;
     if (wav.OpenAndParse(f) != 0) return -1;  // the stream is already closed
@@ -178,8 +182,8 @@ int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out) {
     out.fileChannels = fileChannels;
     out.sampleRate = wav.SampleRate();
     out.totalFrames = total;
-    out.truncated = total > kSampleFileFrameLimit;
-    const int64_t frames = std::min(total, kSampleFileFrameLimit);
+    out.truncated = total > frameLimit;
+    const int64_t frames = std::min(total, frameLimit);
     const int kept = std::min(fileChannels, 2);
     out.channels.assign(kept, std::vector<double>(static_cast<size_t>(frames)));
 

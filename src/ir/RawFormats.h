@@ -24,7 +24,8 @@ class WavClass;
 // Headerless sample file types (their file-type codes).
 enum RawType : int { kRawI08 = 2, kRawI16 = 3, kRawI32 = 4, kRawF32 = 5, kRawF64 = 6 };
 
-// Frames a sample file may hold in memory; longer files are cut to this.
+// Frames a sample file may hold in memory by default; longer files are cut to this. The
+// readers take another limit from callers that keep longer responses.
 constexpr int64_t kSampleFileFrameLimit = 65536;
 
 // Bytes one sample takes on disk for raw type `type`; 0 for any other type.
@@ -44,9 +45,9 @@ int16_t SaturateToInt16(double v);
 // What a file reader hands back.
 struct SampleFileData {
     std::vector<std::vector<double>> channels;  // one vector per channel kept, frames long
-    int64_t frames = 0;                         // frames read (at most kSampleFileFrameLimit)
+    int64_t frames = 0;                         // frames read (at most the frame limit)
     int64_t totalFrames = 0;                    // complete frames in the file
-    bool truncated = false;   // totalFrames > kSampleFileFrameLimit: only the first were read
+    bool truncated = false;   // totalFrames > the frame limit: only the first were read
     int fileChannels = 0;     // channels per frame in the file
     uint32_t sampleRate = 0;  // the file's rate (wave files; 0 for raw files)
 };
@@ -55,14 +56,18 @@ struct SampleFileData {
 // right per frame). frames = file length / (bytes per sample x channelCount); a trailing
 // partial frame is ignored. 0: read; `out.frames` 0 means the file holds no complete frame
 // (the caller's "Invalid Data"). -1: the file does not open, or a bad type or count.
-int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileData& out);
+// At most frameLimit frames are kept (at least 1).
+int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileData& out,
+                int64_t frameLimit = kSampleFileFrameLimit);
 
 // Reads a 16-bit wave file through `wav` (closed again on return). Keeps file channels 0
 // and 1 only (the most ever stored), frames = the data chunk's bytes / (2 x channels).
 //  0: read, at least one frame.
 // -1: the file does not open, its header is invalid, it has 0 channels or no frame.
 // -2: the samples are not 16-bit (the caller's "The data type does not match").
-int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out);
+// At most frameLimit frames are kept (at least 1).
+int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out,
+                 int64_t frameLimit = kSampleFileFrameLimit);
 
 // The extension a saved file of file type `type` (1 wave, 2 .. 6 raw) gets: ".wav", ".i08",
 // ".i16", ".i32", ".f32", ".f64"; "" for any other type.

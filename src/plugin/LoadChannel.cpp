@@ -59,7 +59,8 @@ void PlugInState::ApplySampleRate(int rate, bool warn) {
 int PlugInState::ReadWaveInto(int c, const char* path, bool interactive, int& rateOut,
                               int& filled) {
     SampleFileData data;
-    int r = ReadWaveFile(wavFile, path, data);
+    int r = waveReader ? waveReader(path, store.sampleLimit, data)
+                       : ReadWaveFile(wavFile, path, data, store.sampleLimit);
     if (r == -2) {
         messages->Show("The data type does not match", "Warning", MsgButtons::Ok);
         std::memset(store[c].filePath, 0, sizeof store[c].filePath);
@@ -82,7 +83,7 @@ int PlugInState::ReadWaveInto(int c, const char* path, bool interactive, int& ra
                               MsgButtons::YesNo) == kAnswerYes;
     if (data.truncated) {
         char text[160];
-        std::snprintf(text, sizeof text, kLengthLimitText, kMaxSamples);
+        std::snprintf(text, sizeof text, kLengthLimitText, store.sampleLimit);
         messages->Show(text, "Warning", MsgButtons::Ok);
     }
 
@@ -116,7 +117,7 @@ int PlugInState::ReadRawInto(int c, const char* path, int type, int count, int o
                              bool interactive, int& filled) {
     if (count != 2) count = 1;
     SampleFileData data;
-    if (ReadRawFile(path, type, count, data) != 0) {
+    if (ReadRawFile(path, type, count, data, store.sampleLimit) != 0) {
         if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
         return -1;
     }
@@ -140,7 +141,7 @@ int PlugInState::ReadRawInto(int c, const char* path, int type, int count, int o
     }
     if (data.truncated) {
         char text[160];
-        std::snprintf(text, sizeof text, kLengthLimitText, kMaxSamples);
+        std::snprintf(text, sizeof text, kLengthLimitText, store.sampleLimit);
         messages->Show(text, "Warning", MsgButtons::Ok);
     }
     if (all) {

@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@
 #include "engine/Units.h"
 #include "engine/ViewCatalogue.h"
 #include "graph2d/GraphModel.h"
+#include "ir/RawFormats.h"
 #include "ir/WavClass.h"
 
 namespace rq {
@@ -147,6 +149,10 @@ public:
     int ambientSelection[2] = {0, 0};
     OpenOptions openOptions;
     WavClass wavFile;
+    // When set, wave files are read through this instead of the 16-bit reader (the
+    // command-line tool's wider formats): the path, the frame limit, the data read. Returns
+    // as ReadWaveFile: 0, -1 the file cannot be read, -2 a sample format it does not take.
+    std::function<int(const std::string&, int64_t, SampleFileData&)> waveReader;
 
     // --- seams
     Messages* messages = nullptr;  // never null: SilentMessages until the shell sets one

@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,6 +23,10 @@
 #include "analysis/Speech.h"
 #include "plugin/PlugInState.h"
 #include "tools/cli/Commands.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -474,7 +481,8 @@ TEST_F(CliTest, BadFilesGiveThePlugInsMessageAndNoResult) {
         {"two-channel raw file shorter than a frame",
          {Write("short2.i32", {1, 2, 3, 4, 5}), "--channels", "2"},
          "Invalid Data"},
-        {"not a wave file", {Write("text.wav", notRiff)},
+        {"not a wave file",
+         {Write("text.wav", notRiff)},
          "Error occurred opening file File will not be open"},
         {"no such file", {Path("absent.wav")}, "Error occurred opening file File will not be open"},
         {"unknown extension", {Write("data.xyz", notRiff)}, "unknown file type"},
@@ -541,10 +549,286 @@ TEST_F(CliTest, HelpDocumentsEveryOption) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.code, 0);
         EXPECT_TRUE(r.err.empty()) << r.err;
-        for (const char* option : {"analyze", "--type", "--rate", "--channels", "--bands",
-                                   "--normalize", "--format", "--help"})
+        for (const char* option :
+             {"analyze", "--type", "--rate", "--channels", "--bands", "--normalize", "--format",
+              "--help", "--decay", "--full-length", "--any-wave"})
             EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
+}
+
+// ------------------------------------------------------------------ numbers a user can trust
+
+// A headerless float64 file of the samples (type 6, no quantisation).
+std::vector<unsigned char> RawF64(const std::vector<double>& x) {
+    std::vector<unsigned char> b(x.size() * 8);
+    std::memcpy(b.data(), x.data(), b.size());
+    return b;
+}
+
+// Decaying noise (mean square -60 dB per t60) over a steady floor floorDb under its start.
+std::vector<double> DecayOverFloor(int rate, double seconds, double t60, double floorDb,
+                                   double peak) {
+    const int n = static_cast<int>(rate * seconds);
+    std::vector<double> x(static_cast<size_t>(n));
+    uint32_t s = 2024, f = 99;
+    const double floorAmp = floorDb < 0 ? std::pow(10.0, floorDb / 20.0) : 0.0;
+    for (int i = 0; i < n; ++i) {
+        s = s * 1664525u + 1013904223u;
+        f = f * 1664525u + 1013904223u;
+        const double u = ((s >> 8) / 16777216.0 - 0.5) * 3.4641016;  // unit mean square
+        const double v = ((f >> 8) / 16777216.0 - 0.5) * 3.4641016;
+        x[i] = peak * (u * std::pow(10.0, -3.0 * i / rate / t60) + floorAmp * v);
+    }
+    return x;
+}
+
+TEST_F(CliTest, DecayMethodsAndFlagsOnADecayOverAFloor) {
+    // 0.3 s over a floor 40 dB down: the plain curve bends into the floor's plateau.
+    const int fs = 16000;
+    const std::string f = Write("floor40.f64", RawF64(DecayOverFloor(fs, 1.0, 0.3, -40, 1.0)));
+    struct Case {
+        const char* method;
+        double t30Low, t30High;  // where the broadband T30 must lie
+        const char *t20Flag, *t30Flag;
+    };
+    const Case cases[] = {
+        {"plain", 0.3 * 2.8, 100.0, "low-range", "low-range"},
+        {"lundeby", 0.3 * 0.92, 0.3 * 1.08, "ok", "low-range"},
+        {"subtract", 0.3 * 0.8, 0.3 * 1.2, "ok", "low-range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        const CliRun r = Cli({"analyze", f, "--rate", "16000", "--decay", c.method, "--bands",
+                              "octave", "--format", "json"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const json doc = json::parse(r.out);
+        EXPECT_EQ(doc["decay"], c.method);
+        const json& bb = doc["channels"][0]["room"]["broadband"];
+        EXPECT_GT(bb["T30_s"].get<double>(), c.t30Low);
+        EXPECT_LT(bb["T30_s"].get<double>(), c.t30High);
+        EXPECT_EQ(bb["EDT_flag"], "ok");
+        EXPECT_EQ(bb["T20_flag"], c.t20Flag);
+        EXPECT_EQ(bb["T30_flag"], c.t30Flag);
+        EXPECT_EQ(bb["T30_reached"], true);
+        EXPECT_NEAR(bb["range_dB"].get<double>(), 40.0, 2.5);
+        EXPECT_LT(bb["T30_r"].get<double>(), 0.0);
+        // Every band row carries the same fields.
+        for (const json& band : doc["channels"][0]["room"]["bands"])
+            for (const char* k : {"range_dB", "usable_dB", "EDT_flag", "T20_reached", "T30_r"})
+                EXPECT_TRUE(band.contains(k)) << band["band"] << " " << k;
+    }
+    // The TSV has the same fields as columns; plain numbers are those of the default run.
+    const CliRun plain = Cli({"analyze", f, "--rate", "16000"});
+    const CliRun explicitPlain = Cli({"analyze", f, "--rate", "16000", "--decay", "plain"});
+    EXPECT_EQ(plain.out, explicitPlain.out);
+    auto t = ParseTsv(plain.out);
+    EXPECT_EQ(t["room"].Cell("band", "broadband", "T30_flag"), "low-range");
+    // Standard error says which times are not to be trusted, and why.
+    EXPECT_NE(plain.err.find("left: low-range (the noise floor lies less than 10 dB under the "
+                             "fit's lower level): "),
+              std::string::npos)
+        << plain.err;
+    EXPECT_NE(plain.err.find("T30 broadband"), std::string::npos) << plain.err;
+    EXPECT_EQ(t["room"].Cell("band", "broadband", "T30_reached"), "true");
+
+    // A floor 30 dB down: the compensated decay never reaches -35 dB; null with its reason.
+    const std::string f30 = Write("floor30.f64", RawF64(DecayOverFloor(fs, 1.0, 0.3, -30, 1.0)));
+    const CliRun r =
+        Cli({"analyze", f30, "--rate", "16000", "--decay", "lundeby", "--format", "json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json bb = json::parse(r.out)["channels"][0]["room"]["broadband"];
+    EXPECT_TRUE(bb["T30_s"].is_null());
+    EXPECT_NE(bb["T30_s_reason"].get<std::string>().find("-35 dB"), std::string::npos);
+    EXPECT_EQ(bb["T30_flag"], "not-reached");
+    EXPECT_TRUE(bb["T30_r"].is_null());
+    const CliRun tsv = Cli({"analyze", f30, "--rate", "16000", "--decay", "lundeby"});
+    EXPECT_EQ(ParseTsv(tsv.out)["room"].Cell("band", "broadband", "T30_s"), "");
+}
+
+TEST_F(CliTest, NothingMeasurableIsNullWithAReasonAndExitThree) {
+    const int fs = 16000;
+    const std::vector<double> decay = DecayOverFloor(fs, 0.5, 0.3, 0, 1.0);
+    std::vector<double> huge = decay, withInf = decay;
+    for (double& v : huge) v *= 1e160;
+    withInf[100] = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<double> x;
+        const char* nullKey;    // a broadband room value that must be null ("": no room row)
+        const char* finiteKey;  // one that must stay a number ("" none)
+        const char* warning;
+    };
+    const Case cases[] = {
+        // No sample passes the arrival gate: no room range at all.
+        {"silent", std::vector<double>(8000, 0.0), "", "", "carries no signal"},
+        {"overflowed", withInf, "", "", "Data Overflow"},
+        // Ratios are fine at any scale; the energies themselves do not fit a double.
+        {"1e160", huge, "L80", "C80", "not a finite number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string f = Write(std::string(c.name) + ".f64", RawF64(c.x));
+        const CliRun r = Cli({"analyze", f, "--rate", "16000", "--format", "json"});
+        EXPECT_EQ(r.code, 3) << r.err;
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos);
+        EXPECT_EQ(r.out.find("nan"), std::string::npos);
+        const json doc = json::parse(r.out);
+        if (!*c.nullKey) {
+            EXPECT_FALSE(doc["channels"][0].contains("room"));
+        } else {
+            const json& bb = doc["channels"][0]["room"]["broadband"];
+            EXPECT_TRUE(bb[c.nullKey].is_null()) << bb;
+            EXPECT_TRUE(bb.contains(std::string(c.nullKey) + "_reason")) << bb;
+            EXPECT_TRUE(bb[c.finiteKey].is_number()) << bb;
+        }
+        if (*c.finiteKey) {
+            EXPECT_TRUE(doc["channels"][0]["speech"]["STI"].is_number());
+        } else {
+            EXPECT_TRUE(doc["channels"][0]["speech"]["STI"].is_null());
+            EXPECT_TRUE(doc["channels"][0]["speech"]["rating"].is_null());
+        }
+        // The TSV never shows a non-finite number either.
+        const CliRun tsv = Cli({"analyze", f, "--rate", "16000"});
+        EXPECT_EQ(tsv.code, 3);
+        EXPECT_EQ(tsv.out.find("inf"), std::string::npos) << tsv.out;
+        EXPECT_EQ(tsv.out.find("nan"), std::string::npos) << tsv.out;
+    }
+}
+
+TEST_F(CliTest, PairValidityAndTheStandardWindowIacc) {
+    const int fs = 16000, n = 8000;
+    const std::vector<double> left = DecayingNoise(fs, n, 0.3, 20000.0);
+    std::vector<double> inverted = left;
+    for (double& v : inverted) v = -v;
+    const std::string l = Write("l.wav", Wave({left}, fs));
+    const std::string inv = Write("inv.wav", Wave({inverted}, fs));
+    const std::string silent = Write("silent.wav", Wave({std::vector<double>(n, 0.0)}, fs));
+
+    CliRun r = Cli({"analyze", l, inv, "--format", "json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    json b = json::parse(r.out)["binaural"];
+    EXPECT_EQ(b["bothEars"], true);
+    EXPECT_LT(b["IACC_peak"].get<double>(), 0.5);  // the signed maximum, as before
+    const json& w = b["iaccWindows"];
+    for (const char* k : {"IACC", "IACC_E", "IACC_L"})
+        EXPECT_NEAR(w["broadband"][k].get<double>(), 1.0, 1e-6) << k;
+    EXPECT_EQ(w["bands"].size(), 7u);
+    EXPECT_NEAR(w["bands"][3]["IACC"].get<double>(), 1.0, 1e-6);
+    // At 16 kHz the 8 kHz band lies at fs/2: still analysed.
+    EXPECT_TRUE(w["bands"][6]["IACC"].is_number());
+    auto t = ParseTsv(Cli({"analyze", l, inv}).out);
+    EXPECT_EQ(t["iacc-windows"].rows.size(), 8u);
+    EXPECT_EQ(t["iacc"].Cell("maxLagSamples", "16", "bothEars"), "true");
+
+    r = Cli({"analyze", l, silent, "--format", "json"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("the right ear carries no signal"), std::string::npos) << r.err;
+    b = json::parse(r.out)["binaural"];
+    EXPECT_EQ(b["bothEars"], false);
+    for (const char* k : {"IACC_peak", "IACC_peak_lag_s"}) {
+        EXPECT_TRUE(b[k].is_null()) << k;
+        EXPECT_TRUE(b.contains(std::string(k) + "_reason")) << k;
+    }
+    EXPECT_TRUE(b["iaccWindows"]["broadband"]["IACC"].is_null());
+    EXPECT_TRUE(b["gammatone"][10]["IACC_lag_s"].is_null());
+    EXPECT_TRUE(b["gammatone"][10]["ILD_dB"].is_null());
+}
+
+TEST_F(CliTest, SpeechSaysWhenBandsLieAboveHalfTheRate) {
+    for (const int fs : {16000, 11025}) {
+        SCOPED_TRACE(fs);
+        const std::string f = Write("sp" + std::to_string(fs) + ".wav",
+                                    Wave({DecayingNoise(fs, 4000, 0.3, 9000.0)}, fs));
+        const CliRun r = Cli({"analyze", f, "--format", "json"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const json sp = json::parse(r.out)["channels"][0]["speech"];
+        EXPECT_EQ(sp["bandsBelowNyquist"], fs == 16000 ? 7 : 6);
+        EXPECT_EQ(sp["allBands"], fs == 16000);
+        EXPECT_EQ(r.err.find("speech octave bands") != std::string::npos, fs != 16000) << r.err;
+    }
+}
+
+TEST_F(CliTest, FullLengthAnalysesTheWholeResponse) {
+    // 200000 samples of a 1 s decay at 48 kHz, in float: nothing quantises the tail.
+    const int fs = 48000;
+    std::vector<double> x = DecayOverFloor(fs, 200000.0 / fs, 1.0, 0, 1.0);
+    x.insert(x.begin(), 100, 0.0);
+    x.resize(200000);
+    const std::string whole = Write("whole.f64", RawF64(x));
+    const std::string first =
+        Write("first.f64", RawF64(std::vector<double>(x.begin(), x.begin() + 65536)));
+
+    const CliRun full = Cli({"analyze", whole, "--full-length", "--format", "json"});
+    ASSERT_EQ(full.code, 0) << full.err;
+    EXPECT_TRUE(full.err.empty()) << full.err;  // no truncation
+    const CliRun cut = Cli({"analyze", first, "--format", "json"});
+    ASSERT_EQ(cut.code, 0) << cut.err;
+    const json a = json::parse(full.out)["channels"][0], b = json::parse(cut.out)["channels"][0];
+    EXPECT_EQ(a["samples"], 200000);
+    EXPECT_EQ(b["samples"], 65536);
+    for (const char* k : {"C50", "C80", "D50"}) {
+        EXPECT_NEAR(a["room"]["broadband"][k].get<double>(),
+                    b["room"]["broadband"][k].get<double>(),
+                    1e-7 * std::fabs(b["room"]["broadband"][k].get<double>()))
+            << k;
+        for (size_t band = 0; band < b["room"]["bands"].size(); band += 5)
+            EXPECT_NEAR(a["room"]["bands"][band][k].get<double>(),
+                        b["room"]["bands"][band][k].get<double>(),
+                        1e-6 * std::fabs(b["room"]["bands"][band][k].get<double>()))
+                << k << " band " << band;
+    }
+    EXPECT_NEAR(a["room"]["broadband"]["T30_s"].get<double>(), 1.0, 0.02);
+    EXPECT_EQ(a["room"]["broadband"]["T30_flag"], "ok");
+    // Without the option the plug-in's limit holds.
+    const CliRun limited = Cli({"analyze", whole});
+    EXPECT_NE(limited.err.find("65536 samples"), std::string::npos) << limited.err;
+}
+
+TEST_F(CliTest, CurvesLoadsALoneTwoChannelFileAsAnalyzeDoes) {
+    const int fs = 44100;  // not the batch run's 48 kHz: no rate warning either way
+    const std::vector<double> x = DecayingNoise(fs, 4000, 0.2, 9000.0);
+    const std::string stereo = Write("stereo.wav", Wave({x, x}, fs));
+    const CliRun curves = Cli({"curves", "--view", "iacc-time", stereo});
+    EXPECT_EQ(curves.code, 0) << curves.err;
+    EXPECT_TRUE(curves.err.empty()) << curves.err;
+    EXPECT_EQ(curves.out.rfind("IACC x\tIACC y\n", 0), 0u) << curves.out.substr(0, 80);
+    const CliRun analyze = Cli({"analyze", stereo, "--format", "json"});
+    EXPECT_EQ(analyze.code, 0);
+    EXPECT_EQ(json::parse(analyze.out)["channels"].size(), 2u);
+    EXPECT_EQ(analyze.err.find("rate"), std::string::npos) << analyze.err;
+}
+
+TEST_F(CliTest, AFailedWriteOfTheOutputIsAFailure) {
+    const std::string wav = Write("w.wav", Wave({DecayingNoise(16000, 3000, 0.2, 9000.0)}, 16000));
+    const std::string ro = Write("readonly.txt", {'x'});
+    struct Sink {
+        const char* name;
+        FILE* f;
+    };
+    std::vector<Sink> sinks = {{"a stream opened for reading", std::fopen(ro.c_str(), "rb")}};
+    if (FILE* full = std::fopen("/dev/full", "w")) sinks.push_back({"a full disk", full});
+#ifndef _WIN32
+    int fds[2];
+    void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);
+    if (pipe(fds) == 0) {
+        close(fds[0]);
+        sinks.push_back({"a closed pipe", fdopen(fds[1], "w")});
+    }
+#endif
+    for (const Sink& s : sinks) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.f);
+        std::string cmd = "analyze", path = wav;
+        char* argv[] = {const_cast<char*>("ressoquarian-cli"), cmd.data(), path.data(), nullptr};
+        FILE* err = std::tmpfile();
+        EXPECT_EQ(rqcli::RunCli(3, argv, s.f, err), 4);
+        EXPECT_NE(Drain(err).find("cannot write the output"), std::string::npos);
+        std::fclose(s.f);
+    }
+#ifndef _WIN32
+    std::signal(SIGPIPE, previous);
+#endif
 }
 
 }  // namespace

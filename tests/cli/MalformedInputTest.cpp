@@ -379,7 +379,8 @@ std::vector<Case> Cases() {
          Kept::Loaded,
          65536,
          0},
-        // Headerless files.
+        // Headerless files. A channel silenced for its overflow loads; the tool's analysis of
+        // it is incomplete (exit 3).
         {"raw: empty", {}, 3, 48000, 1, 0, {"Invalid Data"}, Kept::Empty, 0, 1},
         {"raw: one byte of a 16-bit sample",
          {7},
@@ -413,7 +414,7 @@ std::vector<Case> Cases() {
          {"Data Overflow"},
          Kept::Loaded,
          2,
-         0},
+         3},
         {"raw: +Inf",
          RawOf(std::vector<double>{0.5, std::numeric_limits<double>::infinity()}),
          6,
@@ -423,7 +424,7 @@ std::vector<Case> Cases() {
          {"Data Overflow"},
          Kept::Loaded,
          2,
-         0},
+         3},
         {"raw: -Inf",
          RawOf(std::vector<double>{-std::numeric_limits<double>::infinity(), 0.5}),
          6,
@@ -433,7 +434,7 @@ std::vector<Case> Cases() {
          {"Data Overflow"},
          Kept::Loaded,
          2,
-         0},
+         3},
         // (the tool refuses such a rate on its command line)
         {"raw: rate 0",
          RawOf(std::vector<int16_t>{1, 2, 3}),

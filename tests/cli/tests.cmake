@@ -1,4 +1,5 @@
 # The command-line analyser, run in-process on files the tests write.
 rq_core_test(cli_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CliTest.cpp
              ${CMAKE_CURRENT_LIST_DIR}/BatchTest.cpp
-             ${CMAKE_CURRENT_LIST_DIR}/MalformedInputTest.cpp LIBS rq_cli)
+             ${CMAKE_CURRENT_LIST_DIR}/MalformedInputTest.cpp
+             ${CMAKE_CURRENT_LIST_DIR}/AnyWaveTest.cpp LIBS rq_cli)

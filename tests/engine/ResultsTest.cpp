@@ -180,4 +180,32 @@ TEST(ResultsEngine, PairResultsNeedBothChannels) {
     EXPECT_EQ(engine.kernelCalls, 0);
 }
 
+TEST(ResultsEngine, TrustRecordsFollowTheMethodTheDropsAndTheStoreLimit) {
+    Pair p;
+    StatusRecord st;
+    ASSERT_TRUE(p.engine.EnsureDecayReport(0, rq::kDecayLundeby, st, p.quiet));
+    ASSERT_TRUE(p.engine.EnsureIsoIacc(st, p.quiet));
+    const int calls = p.engine.kernelCalls;
+    ASSERT_TRUE(p.engine.EnsureDecayReport(0, rq::kDecayLundeby, st, p.quiet));
+    ASSERT_TRUE(p.engine.EnsureIsoIacc(st, p.quiet));
+    EXPECT_EQ(p.engine.kernelCalls, calls);  // kept
+    EXPECT_EQ(p.engine.Channel(0).decay.bands.size(),
+              static_cast<std::size_t>(p.engine.Bands().bandCount));
+    // Another method is another report.
+    ASSERT_TRUE(p.engine.EnsureDecayReport(0, rq::kDecayPlain, st, p.quiet));
+    EXPECT_EQ(p.engine.Channel(0).decay.method, rq::kDecayPlain);
+    EXPECT_EQ(p.engine.kernelCalls, calls + 1);
+    // Whatever drops the room-acoustic sets and the pair drops these too.
+    p.engine.Drop(0, rq::kInvalidateSelection);
+    EXPECT_FALSE(p.engine.Channel(0).decay.valid);
+    EXPECT_FALSE(p.engine.IsoIacc().valid);
+
+    // A channel over the plug-in's limit takes part in pair results only under a raised
+    // store limit.
+    Pair longPair(rq::kMaxSamples + 100);
+    EXPECT_FALSE(longPair.engine.EnsureIsoIacc(st, longPair.quiet));
+    longPair.store.sampleLimit = rq::kLongestSamples;
+    EXPECT_TRUE(longPair.engine.EnsureIsoIacc(st, longPair.quiet));
+}
+
 }  // namespace

@@ -31,6 +31,7 @@
 #include "tools/cli/AnalyzeCommand.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/Trust.h"
 
 namespace rqcli {
 
@@ -61,11 +62,28 @@ void PrintAnalyzeHelp(FILE* out) {
         "  --normalize         divide the samples by the 16-bit full scale (32768), as the\n"
         "                      \"Normalize\" box does\n"
         "  --format tsv|json   tab-separated tables (default) or one JSON document\n"
+        "  --decay plain|lundeby|subtract\n"
+        "                      how the decay curves of EDT, T20 and T30 are made: the plug-in's\n"
+        "                      backward integration (default), Lundeby's noise-floor and\n"
+        "                      truncation estimate with its compensation, or the floor's energy\n"
+        "                      subtracted before integrating\n"
+        "  --full-length       analyse up to 1048576 samples a channel instead of the plug-in's\n"
+        "                      65536\n"
+        "  --any-wave          also read 8-, 24- and 32-bit integer and 32- and 64-bit\n"
+        "                      float wave files (WAVE_FORMAT_EXTENSIBLE too), scaled to the\n"
+        "                      16-bit range; the conversion is noted on standard error\n"
         "  --help, -h          this text\n"
         "\n"
         "  The analysis range starts at the detected arrival; the whole file is selected.\n"
+        "  Every EDT, T20 and T30 comes with the dynamic range it had, whether its fit range\n"
+        "  was reached, the fit's correlation coefficient and a flag (ok, low-range,\n"
+        "  not-reached, truncated); a pair adds IACC, IACC_E and IACC_L (max |IACF| over\n"
+        "  +-1 ms). A value that cannot be computed is null (an empty TSV cell) with its\n"
+        "  reason in the JSON and a warning. Every field and rule: docs/cli.md.\n"
         "  The plug-in's messages go to standard error, as warnings, or as errors when the\n"
-        "  file did not load. Exit status: 0 done, 1 a file did not load, 2 bad command line.\n";
+        "  file did not load. Exit status: 0 done, 1 a file did not load, 2 bad command line,\n"
+        "  3 a result could not be computed (a silent channel or ear, a number that is not\n"
+        "  finite), 4 the output could not be written.\n";
     std::fputs(kHelp, out);
 }
 
@@ -81,6 +99,7 @@ struct AnalyzeOptions {
     int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
     bool normalize = false;
     bool json = false;
+    int decayMethod = rq::kDecayPlain;
 };
 
 void UsageError(FILE* err, const char* what, const char* arg) {
@@ -113,7 +132,12 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
             o.normalize = true;
             continue;
         }
-        const bool takesValue = IsLoadOption(opt, true) || opt == "--bands" || opt == "--format";
+        if (IsLoadFlag(opt, true)) {
+            SetLoadFlag(opt, o.load);
+            continue;
+        }
+        const bool takesValue =
+            IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" || opt == "--decay";
         if (!takesValue) {
             UsageError(err, "unknown option", a);
             return kExitUsage;
@@ -134,6 +158,8 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
                 o.bandDivision = 21;
             else
                 ok = false;
+        } else if (opt == "--decay") {
+            ok = ParseDecayMethod(value, o.decayMethod);
         } else {  // --format
             if (value == "tsv")
                 o.json = false;
@@ -197,6 +223,14 @@ const std::vector<std::string> kGammatoneColumns = {"erbChannel", "centre_Hz", "
 const std::vector<std::string> kIaccColumns = {"maxLagSamples", "IACC_peak", "IACC_peak_lagSamples",
                                                "IACC_peak_lag_s"};
 
+// The printed tables: the columns above and those of the validity checks.
+std::vector<std::string> Joined(const std::vector<std::string>& a,
+                                const std::vector<std::string>& b) {
+    std::vector<std::string> out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
 // Everything the command prints, as rows of named values.
 struct Results {
     int sampleRate = 0;
@@ -207,6 +241,9 @@ struct Results {
     std::vector<Json> gammatone;  // one per designed ERB channel, pairs only
     std::vector<Json> iacc;       // one row, pairs only
     bool binaural = false;
+    int decayMethod = rq::kDecayPlain;
+    std::vector<Json> iaccWindows;  // broadband and octave bands, pairs only
+    TrustTally tally;
 };
 
 void AddEnergy(Json& row, const rq::EnergyValues& e) {
@@ -363,6 +400,21 @@ void AnalysePair(rq::PlugInState& st, Results& res, rq::Progress& quiet) {
     }
 }
 
+// The validity of every result (Trust.h), and no number printed that is not finite.
+void AddTrust(rq::PlugInState& st, int decayMethod, Results& res) {
+    res.decayMethod = decayMethod;
+    for (int c = 0; c < 2; ++c)
+        if (!st.Channel(c).Empty())
+            ApplyChannelTrust(st, c, kChannelLabels[c], decayMethod, res.room, res.speech,
+                              res.tally);
+    if (res.binaural) ApplyPairTrust(st, res.gammatone, res.iacc, res.iaccWindows, res.tally);
+    NullNonFinite(res.room, "room", res.tally);
+    NullNonFinite(res.speech, "speech", res.tally);
+    NullNonFinite(res.gammatone, "gammatone", res.tally);
+    NullNonFinite(res.iacc, "iacc", res.tally);
+    NullNonFinite(res.iaccWindows, "iacc-windows", res.tally);
+}
+
 // ---------------------------------------------------------------- 3. output
 
 void WriteText(FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.size(), out); }
@@ -370,6 +422,7 @@ void WriteText(FILE* out, const std::string& s) { std::fwrite(s.data(), 1, s.siz
 // One TSV cell: numbers with "%.9g", integers as they are, texts with their tabs and line
 // breaks blanked so a path cannot break the table.
 std::string Cell(const Json& v) {
+    if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
     if (v.is_number()) {
         char text[40];
@@ -398,10 +451,12 @@ CellTable Cells(const char* title, const std::vector<std::string>& columns,
 }
 
 std::vector<CellTable> Tables(const Results& r) {
-    return {Cells("files", kFileColumns, r.files), Cells("room", kRoomColumns, r.room),
-            Cells("speech", kSpeechColumns, r.speech),
+    return {Cells("files", kFileColumns, r.files),
+            Cells("room", Joined(kRoomColumns, RoomTrustColumns()), r.room),
+            Cells("speech", Joined(kSpeechColumns, SpeechTrustColumns()), r.speech),
             Cells("gammatone", kGammatoneColumns, r.gammatone),
-            Cells("iacc", kIaccColumns, r.iacc)};
+            Cells("iacc", Joined(kIaccColumns, IaccTrustColumns()), r.iacc),
+            Cells("iacc-windows", IaccWindowColumns(), r.iaccWindows)};
 }
 
 void WriteTsv(FILE* out, const std::vector<CellTable>& tables) {
@@ -437,6 +492,7 @@ Json Document(const Results& r) {
     Json doc = Json::object();
     doc["sampleRate"] = r.sampleRate;
     doc["bands"] = r.bandDivision == 7 ? "octave" : "third";
+    doc["decay"] = rq::DecayMethodName(r.decayMethod);
     Json channels = Json::array();
     for (const Json& f : r.files) {
         const std::string label = f["channel"].get<std::string>();
@@ -460,9 +516,9 @@ Json Document(const Results& r) {
     if (r.binaural) {
         Json b = Json::object();
         if (!r.iacc.empty())
-            for (const std::string& k : kIaccColumns)
-                if (r.iacc[0].contains(k)) b[k] = r.iacc[0][k];
+            for (auto it = r.iacc[0].begin(); it != r.iacc[0].end(); ++it) b[it.key()] = it.value();
         b["gammatone"] = r.gammatone;
+        if (!r.iaccWindows.empty()) b["iaccWindows"] = IaccWindowsJson(r.iaccWindows);
         doc["binaural"] = b;
     }
     return doc;
@@ -482,7 +538,11 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
     LoadStyle style;
     style.interactive = true;
     style.quietFirstRate = true;
-    if (!LoadFiles(*st, msgs, files, settings.load, style, err, &a.reason)) {
+    std::vector<std::string> notes;
+    UseLoadFlags(*st, settings.load, notes);
+    const bool loaded = LoadFiles(*st, msgs, files, settings.load, style, err, &a.reason);
+    for (const std::string& line : notes) err.Printf("%s", line.c_str());
+    if (!loaded) {
         a.status = kExitLoad;
         return a;
     }
@@ -496,6 +556,9 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
             AnalyseChannel(*st, c, res, settings.pathInWarnings, err, progress);
     if (st->Channel(0).sampleCount > 0 && st->Channel(1).sampleCount > 0)
         AnalysePair(*st, res, progress);
+    AddTrust(*st, settings.decayMethod, res);
+    for (const std::string& line : res.tally.warnings) err.Printf("%s", line.c_str());
+    if (res.tally.incomplete) a.status = kExitIncomplete;
     a.tables = Tables(res);
     a.json = Document(res);
     return a;
@@ -514,16 +577,17 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     settings.load = o.load;
     settings.bandDivision = o.bandDivision;
     settings.normalize = o.normalize;
+    settings.decayMethod = o.decayMethod;
     rq::NullProgress quiet;
     const Analysis a = AnalyzeFiles(o.files, settings, err, quiet);
-    if (a.status != kExitOk) return a.status;
+    if (a.status != kExitOk && a.status != kExitIncomplete) return a.status;
 
     if (o.json)  // paths need not be UTF-8: replace what is not rather than fail
         WriteText(out, a.json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
     else
         WriteTsv(out, a.tables);
     std::fflush(out);
-    return kExitOk;
+    return a.status;
 }
 
 }  // namespace rqcli

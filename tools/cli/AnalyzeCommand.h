@@ -18,6 +18,7 @@ struct AnalyzeSettings {
     LoadOptions load;
     int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
     bool normalize = false;
+    int decayMethod = 0;  // rq::kDecayPlain, lundeby or subtract (tools/cli/Trust.h)
     // The channel warnings name the channel's file ("a.wav (left)") instead of the channel
     // alone, for runs over many files.
     bool pathInWarnings = false;
@@ -32,7 +33,8 @@ struct CellTable {
 };
 
 struct Analysis {
-    int status = kExitOk;  // kExitLoad: a file did not load, `reason` says why
+    int status = kExitOk;  // kExitLoad: a file did not load, `reason` says why;
+                           // kExitIncomplete: a result could not be computed
     std::string reason;
     std::vector<CellTable> tables;  // files, room, speech, gammatone, iacc (empty ones too)
     nlohmann::ordered_json json;    // the document of --format json

@@ -32,6 +32,7 @@
 #include "ir/FileIo.h"
 #include "tools/cli/AnalyzeCommand.h"
 #include "tools/cli/CliLoad.h"
+#include "tools/cli/Trust.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -60,7 +61,8 @@ void PrintBatchHelp(FILE* out) {
         "  --format tsv|jsonl  tsv (default): one header, then one row per file, channel and\n"
         "                      band; jsonl: one JSON object per file, laid out as\n"
         "                      'analyze --format json' with \"path\" and \"status\" in front\n"
-        "  --type N, --rate HZ, --channels 1|2, --bands octave|third, --normalize\n"
+        "  --type N, --rate HZ, --channels 1|2, --bands octave|third, --normalize,\n"
+        "  --decay plain|lundeby|subtract, --full-length, --any-wave\n"
         "                      as for 'analyze', for every file\n"
         "  --help, -h          this text\n"
         "\n"
@@ -122,8 +124,13 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
             o.settings.normalize = true;
             continue;
         }
+        if (IsLoadFlag(opt, true)) {
+            SetLoadFlag(opt, o.settings.load);
+            continue;
+        }
         const bool takesValue = IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" ||
-                                opt == "--jobs" || opt == "--list" || opt == "--pair-suffix";
+                                opt == "--jobs" || opt == "--list" || opt == "--pair-suffix" ||
+                                opt == "--decay";
         if (!takesValue) {
             UsageError(err, "unknown option", a);
             return kExitUsage;
@@ -143,6 +150,8 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
         } else if (opt == "--format") {
             ok = value == "tsv" || value == "jsonl";
             o.jsonl = value == "jsonl";
+        } else if (opt == "--decay") {
+            ok = ParseDecayMethod(value, o.settings.decayMethod);
         } else if (opt == "--jobs") {
             ok = ParseInt(v, 1, 1024, o.jobs);
         } else if (opt == "--list") {
@@ -370,12 +379,27 @@ std::string TsvRows(const Layout& l, const std::string& path, const Analysis& a)
         text += Line(broadband);
         for (const auto& row : bands) text += Line(row);
     }
-    if (const CellTable* iacc = FindTable(a, "iacc"))
-        for (const auto& row : iacc->rows) {
-            std::vector<std::string> pair = blank("pair", "broadband");
-            merge(pair, *iacc, row);
-            text += Line(pair);
-        }
+    // The pair's broadband row holds the IACC peak and the broadband IACC windows; each octave
+    // band of the windows gets a row of its own.
+    const CellTable* iacc = FindTable(a, "iacc");
+    const CellTable* windows = FindTable(a, "iacc-windows");
+    if (iacc && !iacc->rows.empty()) {
+        std::vector<std::string> pair = blank("pair", "broadband");
+        std::vector<std::vector<std::string>> bands;
+        for (const auto& row : iacc->rows) merge(pair, *iacc, row);
+        if (windows)
+            for (const auto& row : windows->rows) {
+                const std::string band = CellOf(*windows, row, "band");
+                if (band == "broadband") {
+                    merge(pair, *windows, row);
+                } else {
+                    bands.push_back(blank("pair", band));
+                    merge(bands.back(), *windows, row);
+                }
+            }
+        text += Line(pair);
+        for (const auto& row : bands) text += Line(row);
+    }
     if (const CellTable* gammatone = FindTable(a, "gammatone"))
         for (const auto& row : gammatone->rows) {
             std::vector<std::string> r =
@@ -427,7 +451,9 @@ Record Analyse(const Input& in, const BatchOptions& o, const Layout& layout,
     Record r;
     r.messages = in.note;
     const Analysis a = AnalyzeFiles(in.files, o.settings, MessageSink(&r.messages), progress);
-    r.ok = a.status == kExitOk;
+    // A result that could not be computed is null in its record; the file still counts as
+    // analysed.
+    r.ok = a.status == kExitOk || a.status == kExitIncomplete;
     if (!r.ok) {
         Record failed = Failed(in, o, layout, a.reason);
         failed.messages = r.messages;  // the load has said why already

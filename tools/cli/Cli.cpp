@@ -1,4 +1,5 @@
 // ressoquarian-cli: dispatch to the commands and the overall help.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -31,19 +32,35 @@ void PrintHelp(FILE* out) {
     PrintAnalyzeHelp(out);
 }
 
+// A command's output counts only once it is out: a full disk or a closed pipe is a failure
+// of the run, not a success with nothing printed.
+int CheckOutput(int code, FILE* out, FILE* err) {
+    errno = 0;
+    const bool flushed = std::fflush(out) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(out)) return code;
+    std::fprintf(err, "ressoquarian-cli: error: cannot write the output%s%s\n", error ? ": " : "",
+                 error ? std::strerror(error) : "");
+    return 4;
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv, FILE* out, FILE* err) {
     if (argc < 2 || !argv[1] || std::strcmp(argv[1], "--help") == 0 ||
         std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {
         PrintHelp(out);
-        return 0;
+        return CheckOutput(0, out, err);
     }
     // Each command sees its own name as argv[0] and its arguments after it.
-    if (std::strcmp(argv[1], "analyze") == 0) return RunAnalyze(argc - 1, argv + 1, out, err);
-    if (std::strcmp(argv[1], "curves") == 0) return RunCurves(argc - 1, argv + 1, out, err);
-    if (std::strcmp(argv[1], "batch") == 0) return RunBatch(argc - 1, argv + 1, out, err);
-    if (std::strcmp(argv[1], "table") == 0) return RunTable(argc - 1, argv + 1, out, err);
+    if (std::strcmp(argv[1], "analyze") == 0)
+        return CheckOutput(RunAnalyze(argc - 1, argv + 1, out, err), out, err);
+    if (std::strcmp(argv[1], "curves") == 0)
+        return CheckOutput(RunCurves(argc - 1, argv + 1, out, err), out, err);
+    if (std::strcmp(argv[1], "batch") == 0)
+        return CheckOutput(RunBatch(argc - 1, argv + 1, out, err), out, err);
+    if (std::strcmp(argv[1], "table") == 0)
+        return CheckOutput(RunTable(argc - 1, argv + 1, out, err), out, err);
     std::fprintf(err, "ressoquarian-cli: unknown command '%s'\nTry 'ressoquarian-cli --help'.\n",
                  argv[1]);
     return 2;

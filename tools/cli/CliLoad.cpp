@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ir/WideWave.h"
+
 namespace rqcli {
 
 bool ParseInt(const char* text, long lo, long hi, int& out) {
@@ -44,6 +46,27 @@ bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o) 
     if (opt == "--rate") return ParseInt(value, 1, 10000000, o.rate);
     if (opt == "--channels") return ParseInt(value, 1, 2, o.channels);
     return false;
+}
+
+bool IsLoadFlag(const std::string& opt, bool withFullLength) {
+    return opt == "--any-wave" || (withFullLength && opt == "--full-length");
+}
+
+void SetLoadFlag(const std::string& opt, LoadOptions& o) {
+    if (opt == "--any-wave") o.anyWave = true;
+    if (opt == "--full-length") o.fullLength = true;
+}
+
+void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes) {
+    if (o.fullLength) st.store.sampleLimit = rq::kLongestSamples;
+    if (!o.anyWave) return;
+    st.waveReader = [&notes](const std::string& path, int64_t limit, rq::SampleFileData& data) {
+        rq::WaveEncoding enc;
+        const int r = rq::ReadWideWaveFile(path, limit, data, enc);
+        if (r == 0 && enc.Converted())
+            notes.push_back(std::string(kTool) + ": note: " + path + ": " + enc.Describe() + "\n");
+        return r;
+    };
 }
 
 namespace {

@@ -14,15 +14,28 @@ constexpr const char* kTool = "ressoquarian-cli";
 
 // Exit statuses.
 constexpr int kExitOk = 0;
-constexpr int kExitLoad = 1;   // a file did not load (the plug-in's message says why)
-constexpr int kExitUsage = 2;  // the command line is wrong
+constexpr int kExitLoad = 1;        // a file did not load (the plug-in's message says why)
+constexpr int kExitUsage = 2;       // the command line is wrong
+constexpr int kExitIncomplete = 3;  // a result could not be computed or was not finite
+constexpr int kExitWrite = 4;       // the output could not be written
 
 // How the files are read.
 struct LoadOptions {
-    int type = 0;      // FileType; 0: from each file's extension
-    int rate = 48000;  // Hz, for headerless files
-    int channels = 1;  // channels per frame of headerless files
+    int type = 0;             // FileType; 0: from each file's extension
+    int rate = 48000;         // Hz, for headerless files
+    int channels = 1;         // channels per frame of headerless files
+    bool anyWave = false;     // --any-wave: 8/24/32-bit integer and float wave files too
+    bool fullLength = false;  // --full-length: keep up to 2^20 samples a channel
 };
+
+// True for the load flags (options without a value): --any-wave, and --full-length when
+// the command offers it. SetLoadFlag records one.
+bool IsLoadFlag(const std::string& opt, bool withFullLength);
+void SetLoadFlag(const std::string& opt, LoadOptions& o);
+// Sets up the state's readers for the flags: the sample limit for --full-length, the wide
+// wave reader for --any-wave, which adds a line to `notes` for each file it converts (for
+// the caller to print; `notes` must outlive the loads).
+void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes);
 
 // A decimal integer in lo..hi, the whole text.
 bool ParseInt(const char* text, long lo, long hi, int& out);

@@ -48,10 +48,12 @@ const char kHelp[] =
     "  --diff, --sum      left minus right or left plus right, as the buttons do\n"
     "  --type N           file type instead of the extension's (1 wave 16-bit .. 6 float 64)\n"
     "  --rate HZ          sample rate of headerless files (default 48000)\n"
+    "  --any-wave         also read 8-, 24- and 32-bit integer and float wave files\n"
     "  --help, -h         this text\n"
     "\n"
+    "  The files load as analyze loads them: a lone two-channel file fills both channels.\n"
     "  Exit status: 0 done, 1 a file did not load or the view cannot be drawn,\n"
-    "  2 bad command line.\n";
+    "  2 bad command line, 4 the output could not be written.\n";
 
 constexpr const char* kUnitNames[11] = {"linear", "percent", "dB",      "sec", "msec", "samples",
                                         "Hz",     "degree",  "radians", "cm",  "dBSPL"};
@@ -113,6 +115,10 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
         }
         if (opt == "--diff" || opt == "--sum") {
             (opt == "--diff" ? o.diff : o.sum) = true;
+            continue;
+        }
+        if (IsLoadFlag(opt, false)) {
+            SetLoadFlag(opt, o.load);  // --any-wave
             continue;
         }
         static const char* const kValued[] = {"--view",   "--x-unit",    "--y-unit", "--fft",
@@ -216,7 +222,16 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
     st.options.phaseView = o.phaseView;
     st.optionsCopy = st.options;
 
-    if (!LoadFiles(st, msgs, o.files, o.load, LoadStyle{}, err)) return kExitLoad;
+    // As analyze loads: a lone two-channel file fills both channels, and the first file's
+    // rate is taken without the warning.
+    LoadStyle style;
+    style.interactive = true;
+    style.quietFirstRate = true;
+    std::vector<std::string> notes;
+    UseLoadFlags(st, o.load, notes);
+    const bool loaded = LoadFiles(st, msgs, o.files, o.load, style, err);
+    for (const std::string& line : notes) std::fputs(line.c_str(), err);
+    if (!loaded) return kExitLoad;
     UseBandDivision(st, o.bandDivision);
     if (!o.band.empty() && !Lower(o.band, "broadband")) {
         int found = -99;
@@ -229,14 +244,14 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
         }
         st.options.selectedBand = st.optionsCopy.selectedBand = found;
     }
-    if (rq::IsBinauralView(o.viewCode) && o.files.size() < 2) {
+    if (rq::IsBinauralView(o.viewCode) && !st.Binaural()) {
         std::fprintf(err,
                      "%s: error: This information is not available on a single impulse "
                      "response.\n",
                      kTool);
         return kExitLoad;
     }
-    if ((o.diff || o.sum) && o.files.size() < 2) {
+    if ((o.diff || o.sum) && !st.Binaural()) {
         UsageError(err, "--diff and --sum need LEFT and RIGHT", nullptr);
         return kExitUsage;
     }

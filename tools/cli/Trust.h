@@ -1,0 +1,61 @@
+// What `analyze` says about how far each number can be trusted, beside the number: the decay
+// assessment of every EDT / T20 / T30 (and the times of a noise-compensated decay method),
+// whether the speech bands all lay below fs/2, whether both ears carried signal, the
+// interaural coefficients over the standard windows, and the rule that no result prints as a
+// number it is not: a value that cannot be computed, or is not finite, becomes null with a
+// reason ("<key>_reason" beside it) and a warning. The warnings are kept in the tally, one
+// line each, for the caller to print where its messages go.
+//
+// The functions work on the result rows of AnalyzeCommand (named values, one model for the
+// TSV and the JSON); each adds its columns at the end of a row, in the order of its column
+// list below.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "plugin/PlugInState.h"
+
+namespace rqcli {
+
+using TrustJson = nlohmann::ordered_json;
+
+// What the checks found across the whole run.
+struct TrustTally {
+    bool incomplete = false;            // a value was null for want of data or finiteness: exit 3
+    std::vector<std::string> warnings;  // lines for the error stream, each ending in '\n'
+};
+
+// Extra columns of the room, speech and binaural (iacc) tables; the standard-window IACC table.
+const std::vector<std::string>& RoomTrustColumns();
+const std::vector<std::string>& SpeechTrustColumns();
+const std::vector<std::string>& IaccTrustColumns();
+const std::vector<std::string>& IaccWindowColumns();
+
+// "plain", "lundeby" or "subtract" into a method code; false for any other text.
+bool ParseDecayMethod(const std::string& text, int& method);
+
+// Channel c (`label`): the decay assessment for `method` into its room rows (all rows of
+// `room` whose "channel" is label), the times of the method when it is not plain, the speech
+// band check into its speech row; a silent channel (no energy in the analysed range) nulls
+// every value of its rows.
+void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method,
+                       std::vector<TrustJson>& room, std::vector<TrustJson>& speech,
+                       TrustTally& tally);
+
+// The pair: whether both ears carry signal (else the binaural values are null), and the
+// standard-window IACC rows (broadband, then the octave bands) into `windows`.
+void ApplyPairTrust(rq::PlugInState& st, std::vector<TrustJson>& gammatone,
+                    std::vector<TrustJson>& iacc, std::vector<TrustJson>& windows,
+                    TrustTally& tally);
+
+// Every number of `rows` that is not finite becomes null with its reason and a warning.
+void NullNonFinite(std::vector<TrustJson>& rows, const char* table, TrustTally& tally);
+
+// The JSON form of the standard-window rows: {"broadband": {...}, "bands": [...]}.
+TrustJson IaccWindowsJson(const std::vector<TrustJson>& windows);
+
+}  // namespace rqcli
