@@ -5,6 +5,7 @@ rq_core_library(rq_state SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LoadChannel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewRunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewUnits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EntryDialogs.cpp
   DEPS rq_engine rq_ir rq_params rq_analysis rq_graph2d rq_dsp)
 rq_shell_library(rq_plugin_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PlugIn.cpp
