@@ -144,8 +144,8 @@ void PlugInState::SetSampleRate(int rate) {
     if (rate < 0) rate = 0;
     if (rate == SampleRate()) return;
     double lagMs = 0.0;
-    maxLagSamples = ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate)
-                                      : static_cast<int>(std::floor(rate * 0.001));
+    maxLagSamples =
+        ReadLagBox(lagMs) ? MaxLagSamples(lagMs, rate) : static_cast<int>(std::floor(rate * 0.001));
     engine.SetSampleRate(rate);
     OnSampleRateChanged();
 }

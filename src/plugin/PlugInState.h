@@ -158,7 +158,7 @@ public:
     WavClass wavFile;
 
     // --- seams
-    Messages* messages = nullptr;  // never null: SilentMessages until the shell sets one
+    Messages* messages = nullptr;          // never null: SilentMessages until the shell sets one
     EntryDialogs* entryDialogs = nullptr;  // never null: NoEntryDialogs until the shell sets one
 
     // --- accessors
@@ -228,8 +228,7 @@ private:
                     bool interactive, int& filled);
     // Session and ambient files: ask for entries when interactive, read them, fill the
     // channels. 0 loaded, -1 not, -2 the dialog was cancelled or asked for another file.
-    int ReadSessionInto(int channel, const char* path, bool interactive, int& rateOut,
-                        int& filled);
+    int ReadSessionInto(int channel, const char* path, bool interactive, int& rateOut, int& filled);
     int ReadAmbientInto(int channel, const char* path, bool interactive, int& filled);
     // The stored entry slots a non-interactive load of `channel` reads.
     void StoredEntries(const int32_t items[2], int channel, int32_t out[2]) const;
@@ -274,8 +273,7 @@ public:
     int ConvertCurvesToSelectedUnits(GraphModel& graph, bool redraw = true);
     // Stores a range given in display units into the current slot (in its base units) and
     // makes it the current range. The first curve of `graph` gives the dBSPL calibration.
-    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin,
-                       double yMax);
+    void SaveViewRange(const GraphModel& graph, double xMin, double xMax, double yMin, double yMax);
     // One wheel step about axis position x (or y), factor 1.33.
     void ZoomXIn(GraphModel& graph, bool redraw, double x);
     void ZoomXOut(GraphModel& graph, bool redraw, double x);
