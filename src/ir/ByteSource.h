@@ -31,7 +31,7 @@ public:
     }
 };
 
-// A buffer the caller keeps alive.
+// A buffer the caller keeps alive for the life of the source (it is not copied).
 class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::span<const unsigned char> bytes) : bytes_(bytes) {}

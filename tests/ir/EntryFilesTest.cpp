@@ -217,7 +217,8 @@ TEST(AmbientFile, HeaderNamesAndPositions) {
     AmbientSpec spec;
     spec.carName = "Roadster";
     spec.secondText = "V8";
-    rq::MemorySource m(rqfixtures::AmbientBytes(spec));
+    const Bytes bytes = rqfixtures::AmbientBytes(spec);
+    rq::MemorySource m(bytes);
     rq::AmbientHeader h;
     ASSERT_EQ(rq::CheckAmbientHeader(m, h), rq::AmbientHeaderState::kValid);
     EXPECT_EQ(h.carName, "Roadster");

@@ -12,8 +12,9 @@ rq_shell_test(mainwnd_win_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWndFixture.cpp
           ${CMAKE_CURRENT_LIST_DIR}/MainWndTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FileCommandsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/EntryDialogsTest.cpp
           ${CMAKE_SOURCE_DIR}/resources/Ressoquarian.rc
-  LIBS rq_plugin_win)
+  LIBS rq_plugin_win rq_entry_files)
 if(TARGET mainwnd_win_tests)
   # The resource compiler finds the icon and the button pictures beside the script.
   target_include_directories(mainwnd_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources)
