@@ -1,2 +1,2 @@
 # The command-line analyser, run in-process on files the tests write.
-rq_core_test(cli_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CliTest.cpp LIBS rq_cli)
+rq_core_test(cli_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CliTest.cpp LIBS rq_cli rq_entry_files)

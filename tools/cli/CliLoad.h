@@ -22,6 +22,10 @@ struct LoadOptions {
     int type = 0;      // FileType; 0: from each file's extension
     int rate = 48000;  // Hz, for headerless files
     int channels = 1;  // channels per frame of headerless files
+    // Session and car-ambient files: the entries to load (--entry, at most two; a single
+    // file with two entries fills both channels) and the ambient listening position.
+    int entries[2] = {-1, -1};
+    int seat = 0, head = 0;  // item data of the "Seat" and "Head Pos" lists
 };
 
 // A decimal integer in lo..hi, the whole text.
@@ -30,7 +34,8 @@ bool ParseInt(const char* text, long lo, long hi, int& out);
 // The FileType the open dialog would offer for this extension (any case); 0 when none fits.
 int TypeFromExtension(const std::string& path);
 
-// True for --type and --rate, and for --channels when the command offers it.
+// True for --type, --rate, --entry, --seat and --head, and for --channels when the
+// command offers it.
 bool IsLoadOption(const std::string& opt, bool withChannels);
 // Stores the value of a load option; false when the value is out of range.
 bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o);
