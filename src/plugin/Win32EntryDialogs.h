@@ -23,7 +23,7 @@ inline constexpr int kIdSeatList = 1132;
 inline constexpr int kIdHeadList = 1133;
 inline constexpr int kIdEntryCounter = 1134;  // the "%d/2" label
 inline constexpr int kIdEntryHeader = 1135;   // the ambient dialog's car label
-inline constexpr int kIdEntryLabel = 1140;    // + entry: the label of an entry
+inline constexpr int kIdEntryLabel = 1200;    // + entry: the label of an entry
 
 // What a dialog works on; given as the creation parameter of either procedure.
 struct EntryDialogContext {

@@ -3,7 +3,9 @@
 #   far reached with --click / --pick, and a screenshot of each written into
 #   <build>/e2e-screens for a person to look at;
 # - devhost_runs_e2e: message boxes answered and reported, the host rate taken from the
-#   first file, the window size and --window (its files in <build>/e2e-screens/devhost-runs).
+#   first file, the window size and --window (its files in <build>/e2e-screens/devhost-runs);
+# - devhost_entries_e2e: session and car-ambient entries through both dialogs, and back
+#   from the saved state (<build>/e2e-screens/entry-dialogs).
 # The timeout only keeps a hung Wine process from stalling a test run for ever.
 function(rq_devhost_e2e name script)
   add_test(NAME ${name}
@@ -11,6 +13,7 @@ function(rq_devhost_e2e name script)
       -DWINE_RUN=${CMAKE_SOURCE_DIR}/tools/wine-run
       -DDEVHOST=$<TARGET_FILE:devhost>
       -DDEMO_IR=$<TARGET_FILE:make-demo-ir>
+      -DENTRY_FILES=$<TARGET_FILE:make-entry-files>
       -DPLUGIN=$<TARGET_FILE:Ressoquarian>
       -DOUT=${CMAKE_BINARY_DIR}/e2e-screens
       -P ${CMAKE_CURRENT_LIST_DIR}/${script})
@@ -21,4 +24,5 @@ endfunction()
 if(WIN32)
   rq_devhost_e2e(devhost_views_e2e ViewScreenshots.cmake)
   rq_devhost_e2e(devhost_runs_e2e DevHostRuns.cmake)
+  rq_devhost_e2e(devhost_entries_e2e EntryDialogRuns.cmake)
 endif()
