@@ -44,6 +44,13 @@ std::string EntrySlots::CounterText() const {
     return t;
 }
 
+EntryOutcome NoEntryDialogs::ChooseAmbient(const AmbientDialogRequest& request, int32_t*, int&,
+                                           int&) {
+    if (request.header.state != AmbientHeaderState::kValid && request.messages)
+        request.messages->Show(kEntryFileFailedText, kEntryFileFailedCaption, MsgButtons::Ok);
+    return EntryOutcome::kCancelled;
+}
+
 std::string EntryDialogTitle(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Messages.h"
 #include "ir/AmbientFile.h"
 #include "ir/SessionFile.h"
 
@@ -47,7 +48,10 @@ struct SessionDialogRequest {
 
 struct AmbientDialogRequest {
     std::string path;
+    // Also a header that failed its check: the dialog then shows why in its header label,
+    // tells the user through `messages` and ends cancelled.
     AmbientHeader header;
+    Messages* messages = nullptr;
     int32_t stored[2] = {-1, -1};
     int headPosition = 0, seat = 0;  // remembered from the last ambient dialog
 };
@@ -63,16 +67,19 @@ public:
                                        int& headPosition, int& seat) = 0;
 };
 
-// Shows nothing; every dialog is cancelled.
+// Shows no dialog; every dialog is cancelled (a refused ambient file still says so).
 class NoEntryDialogs final : public EntryDialogs {
 public:
     EntryOutcome ChooseSession(const SessionDialogRequest&, int32_t*) override {
         return EntryOutcome::kCancelled;
     }
-    EntryOutcome ChooseAmbient(const AmbientDialogRequest&, int32_t*, int&, int&) override {
-        return EntryOutcome::kCancelled;
-    }
+    EntryOutcome ChooseAmbient(const AmbientDialogRequest& request, int32_t*, int&, int&) override;
 };
+
+// What both dialogs tell the user about a file they cannot open.
+inline constexpr const char* kEntryFileFailedText =
+    "Error occurred opening file\nFile will not be open";
+inline constexpr const char* kEntryFileFailedCaption = "Waring";
 
 // The lists of the ambient dialog: text (Windows-1252) and item data, in list order.
 struct EntryListItem {

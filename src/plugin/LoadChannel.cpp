@@ -124,10 +124,9 @@ int PlugInState::ReadAmbientInto(int c, const char* path, bool interactive, int&
             FileSource source(path);
             CheckAmbientHeader(source, request.header);
         }
-        if (request.header.state != AmbientHeaderState::kValid) {
-            messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
-            return -2;
-        }
+        // A file that fails the check still gets its dialog: the header label says why
+        // while the error is shown, then the dialog closes as cancelled.
+        request.messages = messages;
         request.path = path;
         request.stored[0] = ambientItem[0];
         request.stored[1] = ambientItem[1];
@@ -137,7 +136,8 @@ int PlugInState::ReadAmbientInto(int c, const char* path, bool interactive, int&
         const EntryOutcome outcome = entryDialogs->ChooseAmbient(request, slots, head, seat);
         ambientHeadPosition = head;
         ambientSeat = seat;
-        if (outcome != EntryOutcome::kLoad) return -2;
+        if (outcome != EntryOutcome::kLoad || request.header.state != AmbientHeaderState::kValid)
+            return -2;
         position = AmbientPosition(head, seat);
     } else {
         StoredEntries(ambientItem, c, slots);

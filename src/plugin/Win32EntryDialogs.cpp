@@ -22,6 +22,8 @@ namespace rq {
 namespace {
 
 constexpr int kMaxEntries = kAmbientEntryCount;
+// Posted by the ambient dialog to itself when its file failed the header check.
+constexpr UINT kMsgRefuseFile = WM_APP + 1;
 
 // Owned by the dialog from WM_INITDIALOG to WM_NCDESTROY (kept in DWLP_USER).
 struct DialogWindow {
@@ -264,6 +266,9 @@ INT_PTR CALLBACK AmbientDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         ctx.slots.Load(r.stored, kAmbientEntryCount);
         TickSlots(dialog, ctx.slots);
         ShowCounter(*w);
+        // Posted: the dialog is shown with its warning before the error box comes up.
+        if (r.header.state != AmbientHeaderState::kValid)
+            PostMessageA(dialog, kMsgRefuseFile, 0, 0);
         return TRUE;
     }
     DialogWindow* w = WindowOf(dialog);
@@ -281,6 +286,12 @@ INT_PTR CALLBACK AmbientDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             }
             return Command(dialog, *w, id, code) ? TRUE : FALSE;
         }
+        case kMsgRefuseFile:
+            if (w->context->ended) return TRUE;
+            if (Messages* m = w->context->ambient->messages)
+                m->Show(kEntryFileFailedText, kEntryFileFailedCaption, MsgButtons::Ok);
+            End(dialog, *w, EntryOutcome::kCancelled);
+            return TRUE;
         case WM_NCDESTROY: Finish(dialog); return FALSE;
         default: return FALSE;
     }

@@ -199,10 +199,18 @@ TEST_F(EntryDialog, AmbientHeaderWarnsOfOtherFiles) {
     for (const Case& k : cases) {
         rq::AmbientDialogRequest r;
         r.header.state = k.state;
+        r.messages = &messages;
+        messages.shown.clear();
         ctx = {};
         ctx.ambient = &r;
         HWND d = Open(rq::kAmbientTemplate, rq::AmbientDialogProc);
         EXPECT_STREQ(Label(d, rq::kIdEntryHeader)->Text(), k.text);
+        EXPECT_FALSE(ctx.ended);  // the warning is up before the error box
+        Pump();
+        EXPECT_TRUE(ctx.ended);
+        EXPECT_EQ(ctx.outcome, EntryOutcome::kCancelled);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].caption, "Waring");
     }
 }
 

@@ -328,13 +328,13 @@ TEST_F(EntryFiles, AmbientDialogOutcomes) {
         ScriptedEntryDialogs::Answer answer;
         int result;
         double value;  // channel 1's first sample, -1 when nothing loads
-        bool dialogShown;
+        bool refused;  // the dialog showed the error and closed
     } cases[] = {
         {"the head position when the seat is the driver's", path,
-         ScriptedEntryDialogs::Load({7}, 5, 0), 0, 128 + 16384.0 * 5, true},
-        {"cancelled", path, {EntryOutcome::kCancelled, {7}, 2, 8, true}, -2, -1, true},
-        {"another identifier", wrong, ScriptedEntryDialogs::Load({7}), -2, -1, false},
-        {"no file", dir + "/none.qsa", ScriptedEntryDialogs::Load({7}), -2, -1, false},
+         ScriptedEntryDialogs::Load({7}, 5, 0), 0, 128 + 16384.0 * 5, false},
+        {"cancelled", path, {EntryOutcome::kCancelled, {7}, 2, 8, true}, -2, -1, false},
+        {"another identifier", wrong, ScriptedEntryDialogs::Load({7}), -2, -1, true},
+        {"no file", dir + "/none.qsa", ScriptedEntryDialogs::Load({7}), -2, -1, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -342,7 +342,8 @@ TEST_F(EntryFiles, AmbientDialogOutcomes) {
         s.dialogs.answers.push_back(k.answer);
         EXPECT_EQ(s.LoadChannel(1, k.path.c_str(), rq::kFileCarAmbient, true, 0, 1, 0, 7),
                   k.result);
-        EXPECT_EQ(s.dialogs.ambients.size(), k.dialogShown ? 1u : 0u);
+        ASSERT_EQ(s.dialogs.ambients.size(), 1u);
+        EXPECT_EQ(s.dialogs.ambients[0].header.state == rq::AmbientHeaderState::kValid, !k.refused);
         if (k.value < 0) {
             EXPECT_EQ(s.store[1].sampleCount, 0);
         } else {
@@ -350,8 +351,10 @@ TEST_F(EntryFiles, AmbientDialogOutcomes) {
             EXPECT_EQ(s.store[1].loadedSamples[0], k.value);
             EXPECT_EQ(s.ambientPosition[1], 5);
         }
-        if (!k.dialogShown) {
+        if (k.refused) {
             ASSERT_EQ(s.recorder.shown.size(), 1u);
+            EXPECT_EQ(s.recorder.shown[0].text,
+                      "Error occurred opening file\nFile will not be open");
             EXPECT_EQ(s.recorder.shown[0].caption, "Waring");
         }
     }

@@ -29,6 +29,13 @@ public:
     rq::EntryOutcome ChooseAmbient(const rq::AmbientDialogRequest& r, int32_t slots[2], int& head,
                                    int& seat) override {
         ambients.push_back(r);
+        // As the real dialog: a file that failed the check is refused with the error.
+        if (r.header.state != rq::AmbientHeaderState::kValid) {
+            if (r.messages)
+                r.messages->Show(rq::kEntryFileFailedText, rq::kEntryFileFailedCaption,
+                                 rq::MsgButtons::Ok);
+            return rq::EntryOutcome::kCancelled;
+        }
         return Run(r.stored, rq::kAmbientEntryCount, slots, head, seat);
     }
 
