@@ -1,7 +1,7 @@
 // The "Load Session" and "Load Ambient" dialogs.
 //
 // Index:
-//   1. the dialog's window state (labels, font) and shared helpers
+//   1. the dialog's window state (labels, font) and what both dialogs share
 //   2. SessionDialogProc
 //   3. AmbientDialogProc
 //   4. Win32EntryDialogs (the modal runs)

@@ -393,7 +393,7 @@ TEST_F(CliTest, ATwoChannelFileGivenAloneFillsBothChannels) {
 }
 
 TEST_F(CliTest, SessionAndAmbientEntriesAreAnalysedLikeAnyPair) {
-    rqfixtures::SessionSpec session;
+    rqfixtures::SessionContents session;
     session.sampleRate = 44100;
     session.channels = 3;
     session.length = 20000;

@@ -16,21 +16,21 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using rqfixtures::AmbientSpec;
-using rqfixtures::SessionSpec;
+using rqfixtures::AmbientContents;
+using rqfixtures::SessionContents;
 
 const int32_t kBoth[2] = {0, 1};
 
 TEST(SessionFile, ReadsTheChosenChannelsPastTheSkippedBlocks) {
-    SessionSpec spec;
-    spec.sampleRate = 44100;
-    spec.channels = 3;
-    spec.length = 10;
-    spec.skipRows = 2;
-    spec.skipValues = 3;
-    spec.calibration = {94.0, 120.5, 249.0};
-    spec.reference = 20.0;
-    const Bytes file = rqfixtures::SessionBytes(spec);
+    SessionContents contents;
+    contents.sampleRate = 44100;
+    contents.channels = 3;
+    contents.length = 10;
+    contents.skipRows = 2;
+    contents.skipValues = 3;
+    contents.calibration = {94.0, 120.5, 249.0};
+    contents.reference = 20.0;
+    const Bytes file = rqfixtures::SessionBytes(contents);
     const int32_t slots[2] = {2, 0};
     rq::SessionData d;
     ASSERT_EQ(rq::ReadSessionBuffer(file, slots, d), 0);
@@ -67,12 +67,12 @@ TEST(SessionFile, CalibrationAndReferenceOutsideTheirRangesFallBack) {
                  {-3.0, 0.0, 1.0},    {1.0, 1.0, 1.0},     {nan, 0.0, 1.0}, {inf, 0.0, 1.0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
-        SessionSpec spec;
-        spec.channels = 1;
-        spec.calibration = {k.value};
-        spec.reference = k.value;
+        SessionContents contents;
+        contents.channels = 1;
+        contents.calibration = {k.value};
+        contents.reference = k.value;
         rq::SessionData d;
-        ASSERT_EQ(rq::ReadSessionBuffer(rqfixtures::SessionBytes(spec), kBoth, d), 0);
+        ASSERT_EQ(rq::ReadSessionBuffer(rqfixtures::SessionBytes(contents), kBoth, d), 0);
         ASSERT_EQ(d.entries.size(), 1u);  // slot 1 names a channel the file does not have
         EXPECT_EQ(d.entries[0].calibration, k.calibration);
         EXPECT_EQ(d.reference, k.reference);
@@ -80,14 +80,14 @@ TEST(SessionFile, CalibrationAndReferenceOutsideTheirRangesFallBack) {
 }
 
 TEST(SessionFile, LongResponsesAreCutButOffsetsUseTheFilesLength) {
-    SessionSpec spec;
-    spec.channels = 2;
-    spec.length = 70000;
-    spec.calibration = {10.0, 20.0};
-    spec.reference = 4.0;
+    SessionContents contents;
+    contents.channels = 2;
+    contents.length = 70000;
+    contents.calibration = {10.0, 20.0};
+    contents.reference = 4.0;
     const int32_t slots[2] = {1, -1};
     rq::SessionData d;
-    ASSERT_EQ(rq::ReadSessionBuffer(rqfixtures::SessionBytes(spec), slots, d), 0);
+    ASSERT_EQ(rq::ReadSessionBuffer(rqfixtures::SessionBytes(contents), slots, d), 0);
     ASSERT_EQ(d.entries.size(), 1u);
     const rq::SessionEntry& e = d.entries[0];
     EXPECT_TRUE(e.truncated);
@@ -100,12 +100,12 @@ TEST(SessionFile, LongResponsesAreCutButOffsetsUseTheFilesLength) {
 
 // A small valid file, then every way of breaking its header or its length.
 TEST(SessionFile, MalformedFilesAreRefusedWithoutReadingPastTheirEnd) {
-    SessionSpec spec;
-    spec.channels = 2;
-    spec.length = 4;
-    spec.skipRows = 1;
-    spec.skipValues = 1;
-    const Bytes good = rqfixtures::SessionBytes(spec);
+    SessionContents contents;
+    contents.channels = 2;
+    contents.length = 4;
+    contents.skipRows = 1;
+    contents.skipValues = 1;
+    const Bytes good = rqfixtures::SessionBytes(contents);
     rq::SessionHeader h;
     {
         rq::MemorySource m(good);
@@ -177,9 +177,9 @@ float BlockValue(int position, int ear, int loudspeaker) {
 }
 
 Bytes MarkedAmbient() {
-    AmbientSpec spec;
-    spec.sample = [](int p, int ear, int ls, int) { return BlockValue(p, ear, ls); };
-    return rqfixtures::AmbientBytes(spec);
+    AmbientContents contents;
+    contents.sample = [](int p, int ear, int ls, int) { return BlockValue(p, ear, ls); };
+    return rqfixtures::AmbientBytes(contents);
 }
 
 TEST(AmbientFile, EntriesReadTheirBlocksAndSumsAddTheListedLoudspeakers) {
@@ -214,10 +214,10 @@ TEST(AmbientFile, EntriesReadTheirBlocksAndSumsAddTheListedLoudspeakers) {
 }
 
 TEST(AmbientFile, HeaderNamesAndPositions) {
-    AmbientSpec spec;
-    spec.carName = "Roadster";
-    spec.secondText = "V8";
-    const Bytes bytes = rqfixtures::AmbientBytes(spec);
+    AmbientContents contents;
+    contents.carName = "Roadster";
+    contents.secondText = "V8";
+    const Bytes bytes = rqfixtures::AmbientBytes(contents);
     rq::MemorySource m(bytes);
     rq::AmbientHeader h;
     ASSERT_EQ(rq::CheckAmbientHeader(m, h), rq::AmbientHeaderState::kValid);
@@ -252,7 +252,7 @@ TEST(AmbientFile, MalformedFilesAreRefused) {
     };
     Bytes wrongId = good;
     wrongId[2] = 'B';
-    AmbientSpec fewer;
+    AmbientContents fewer;
     fewer.positions = 14;
     std::vector<Case> cases;
     cases.push_back({"empty", {}, rq::AmbientHeaderState::kWrongType});

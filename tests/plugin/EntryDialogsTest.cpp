@@ -225,12 +225,12 @@ protected:
 };
 
 TEST_F(EntryLoads, ASessionPairLoadsAndReopensItsDialogFirst) {
-    rqfixtures::SessionSpec spec;
-    spec.channels = 3;
-    spec.length = 2000;
-    spec.calibration = {90.0, 95.0, 99.0};
+    rqfixtures::SessionContents contents;
+    contents.channels = 3;
+    contents.length = 2000;
+    contents.calibration = {90.0, 95.0, 99.0};
     const std::string path = dir + "\\pair.ses";
-    ASSERT_TRUE(rqfixtures::WriteFile(path, rqfixtures::SessionBytes(spec)));
+    ASSERT_TRUE(rqfixtures::WriteFile(path, rqfixtures::SessionBytes(contents)));
 
     // Cancelled entry dialog: the open dialog comes back (and is cancelled here).
     dialogs.opens.push_back(ScriptedDialogs::Choose(path, rq::kFileSession));

@@ -93,22 +93,22 @@ protected:
     // Four channels of 300 samples at 44100 Hz; channel 2's calibration is out of range.
     std::string Session(const std::string& name = "s.ses", double reference = 0.5,
                         int32_t length = 300) {
-        rqfixtures::SessionSpec spec;
-        spec.sampleRate = 44100;
-        spec.channels = 4;
-        spec.length = length;
-        spec.skipRows = 1;
-        spec.calibration = {94.0, 101.5, 300.0, 80.0};
-        spec.reference = reference;
-        return File(name, rqfixtures::SessionBytes(spec));
+        rqfixtures::SessionContents contents;
+        contents.sampleRate = 44100;
+        contents.channels = 4;
+        contents.length = length;
+        contents.skipRows = 1;
+        contents.calibration = {94.0, 101.5, 300.0, 80.0};
+        contents.reference = reference;
+        return File(name, rqfixtures::SessionBytes(contents));
     }
     // Every block holds one value telling position, ear and loudspeaker apart.
     std::string Ambient(const std::string& name = "a.qsa") {
-        rqfixtures::AmbientSpec spec;
-        spec.sample = [](int p, int ear, int ls, int) {
+        rqfixtures::AmbientContents contents;
+        contents.sample = [](int p, int ear, int ls, int) {
             return static_cast<float>((1 << ls) * (ear ? 128 : 1) + 16384 * p);
         };
-        return File(name, rqfixtures::AmbientBytes(spec));
+        return File(name, rqfixtures::AmbientBytes(contents));
     }
     static std::vector<double> SessionChannel(int c, int n = 300) {
         std::vector<double> v(static_cast<size_t>(n));
@@ -167,9 +167,9 @@ TEST_F(EntryFiles, TwoSessionEntriesFillBothChannelsAndClearTheSavedRanges) {
 
 TEST_F(EntryFiles, OutcomesThatLoadNothing) {
     const std::string good = Session();
-    rqfixtures::SessionSpec badSpec;
-    badSpec.channels = 9;
-    const std::string bad = File("bad.ses", rqfixtures::SessionBytes(badSpec));
+    rqfixtures::SessionContents badContents;
+    badContents.channels = 9;
+    const std::string bad = File("bad.ses", rqfixtures::SessionBytes(badContents));
     const std::string missing = dir + "/missing.ses";
     struct Case {
         const char* what;

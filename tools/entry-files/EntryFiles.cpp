@@ -53,7 +53,7 @@ float AmbientSample(int position, int ear, int loudspeaker, int index) {
                                              static_cast<uint32_t>(block + 101)));
 }
 
-std::vector<unsigned char> SessionBytes(const SessionSpec& s) {
+std::vector<unsigned char> SessionBytes(const SessionContents& s) {
     const int64_t c = s.channels > 0 ? s.channels : 0;
     const int64_t n = s.length > 0 ? s.length : 0;
     const int64_t d = 116 + (s.skipRows > 0 ? int64_t{s.skipRows} * c * 8 : 0) +
@@ -79,7 +79,7 @@ std::vector<unsigned char> SessionBytes(const SessionSpec& s) {
     return b;
 }
 
-std::vector<unsigned char> AmbientBytes(const AmbientSpec& s) {
+std::vector<unsigned char> AmbientBytes(const AmbientContents& s) {
     constexpr std::size_t kBlock = 4096 * 4;
     const int positions = s.positions > 0 ? s.positions : 0;
     std::vector<unsigned char> b(60 + static_cast<std::size_t>(positions) * 14 * kBlock, 0);

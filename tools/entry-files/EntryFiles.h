@@ -9,7 +9,7 @@
 
 namespace rqfixtures {
 
-struct SessionSpec {
+struct SessionContents {
     char identifier[16] = "IR_IDENT_SES";
     int32_t sampleRate = 48000;
     int32_t channels = 2;    // C, as written
@@ -25,15 +25,15 @@ struct SessionSpec {
 // The default contents: a distinct value for every channel and index.
 double SessionSample(int channel, int64_t index);
 
-// The whole file for `spec` (as many channels and samples as it says; 0 or fewer write
+// The whole file for `contents` (as many channels and samples as it says; 0 or fewer write
 // none). For malformed files cut or patch the result.
-std::vector<unsigned char> SessionBytes(const SessionSpec& spec);
+std::vector<unsigned char> SessionBytes(const SessionContents& contents);
 
 // Offsets of the fields, for tests that patch or cut a file.
 constexpr int kSessionRateAt = 20, kSessionChannelsAt = 24, kSessionLengthAt = 40,
               kSessionSkipRowsAt = 108, kSessionSkipValuesAt = 112;
 
-struct AmbientSpec {
+struct AmbientContents {
     char identifier[4] = "QSA";
     std::string carName = "Demo";  // at most 8 bytes are written
     std::string secondText = "2026";
@@ -45,7 +45,7 @@ struct AmbientSpec {
 // The default contents: a small decaying response, different for every block.
 float AmbientSample(int position, int ear, int loudspeaker, int index);
 
-std::vector<unsigned char> AmbientBytes(const AmbientSpec& spec);
+std::vector<unsigned char> AmbientBytes(const AmbientContents& contents);
 
 // Little-endian field patch for malformed variants.
 void Patch32(std::vector<unsigned char>& bytes, std::size_t at, int32_t value);

@@ -11,22 +11,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    rqfixtures::SessionSpec session;
+    rqfixtures::SessionContents session;
     session.channels = 4;
     session.length = 24000;
     session.skipRows = 3;
     session.skipValues = 5;
     session.calibration = {94.0, 100.5, 88.25, 300.0};  // the last one is out of range: 0
     session.reference = 2.0;
-    rqfixtures::SessionSpec longSession = session;
+    rqfixtures::SessionContents longSession = session;
     longSession.channels = 2;
     longSession.length = 70000;  // more than a channel keeps
-    rqfixtures::SessionSpec bad = session;
+    rqfixtures::SessionContents bad = session;
     bad.length = 1 << 30;  // a header claiming far more than the file holds
     std::vector<unsigned char> badBytes = rqfixtures::SessionBytes(session);
     rqfixtures::Patch32(badBytes, rqfixtures::kSessionLengthAt, bad.length);
 
-    rqfixtures::AmbientSpec ambient;
+    rqfixtures::AmbientContents ambient;
     ambient.carName = "Demo Car";
     ambient.secondText = "Sedan";
 
