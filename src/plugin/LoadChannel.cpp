@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "ir/FileIo.h"
+#include "ir/AmbientFile.h"
 #include "ir/RawFormats.h"
+#include "ir/SessionFile.h"
 #include "ir/WavClass.h"
 #include "plugin/PlugInState.h"
 
@@ -20,8 +22,6 @@ namespace {
 // channel or no frame): the system's own words for a file that cannot be opened.
 constexpr const char* kOpenFailedText = "Error occurred opening file\nFile will not be open";
 constexpr const char* kOpenFailedCaption = "Waring";
-constexpr const char* kTypeNotReadText =
-    "Car ambient and identification session files cannot be opened yet.";
 
 constexpr const char* kRateRefusedText = "File will not be open";
 
@@ -42,7 +42,140 @@ void NameChannel(ChannelData& ch, const char* path, int column, bool twoChannelF
     CopyText(ch.filePath, sizeof ch.filePath, path);
 }
 
+void ShowLengthLimit(Messages& messages) {
+    char text[160];
+    std::snprintf(text, sizeof text, kLengthLimitText, kMaxSamples);
+    messages.Show(text, "Warning", MsgButtons::Ok);
+}
+
+// An entry's channel name: the path, a blank and the entry's name.
+void NameEntry(ChannelData& ch, const char* path, const std::string& entryName) {
+    std::snprintf(ch.channelName, sizeof ch.channelName, "%s %s", path, entryName.c_str());
+    CopyText(ch.filePath, sizeof ch.filePath, path);
+}
+
 }  // namespace
+
+void PlugInState::StoredEntries(const int32_t items[2], int c, int32_t out[2]) const {
+    out[0] = items[c];
+    out[1] = -1;
+    // A block stored with the single entry of channel 1 in the first slot.
+    if (c == 1 && items[1] < 0) out[0] = items[0];
+}
+
+int PlugInState::ReadSessionInto(int c, const char* path, bool interactive, int& rateOut,
+                                 int& filled) {
+    int32_t slots[2] = {-1, -1};
+    SessionHeader header;
+    {
+        FileSource source(path);
+        if (CheckSessionHeader(source, header) != 0) {
+            if (!interactive) return -1;
+            messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
+            return -2;  // the dialog closes as cancelled
+        }
+    }
+    if (interactive) {
+        SessionDialogRequest request;
+        request.path = path;
+        request.header = header;
+        request.stored[0] = sessionItem[0];
+        request.stored[1] = sessionItem[1];
+        if (entryDialogs->ChooseSession(request, slots) != EntryOutcome::kLoad) return -2;
+    } else {
+        StoredEntries(sessionItem, c, slots);
+    }
+
+    SessionData data;
+    if (ReadSessionFile(path, slots, data) != 0) {
+        if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
+        return -1;
+    }
+    const int n = static_cast<int>(data.entries.size());
+    if (n == 0) return -1;  // nothing the file holds was asked for: nothing changes
+    if (!CheckSampleRate(data.header.sampleRate, kRateRefusedText, interactive)) return -1;
+    for (const SessionEntry& e : data.entries)
+        if (e.truncated) ShowLengthLimit(*messages);
+
+    const int targets[2] = {n == 2 ? 0 : c, 1};
+    for (int k = 0; k < n; ++k) InvalidateChannel(targets[k], kInvalidateNewData);
+    for (int k = 0; k < n; ++k) {
+        const int t = targets[k];
+        const SessionEntry& e = data.entries[static_cast<size_t>(k)];
+        NameEntry(store[t], path, e.name);
+        store.Fill(t, e.samples);
+        ShowChannelName(t, store[t].channelName);
+        sessionItem[t] = e.channel;
+        filled |= 1 << t;
+    }
+    // The calibration goes in after the fill: the store's reset sets its defaults.
+    for (int k = 0; k < n; ++k) {
+        ChannelData& ch = store[targets[k]];
+        ch.splOffsetDb = data.entries[static_cast<size_t>(k)].calibration;
+        ch.splReference = data.reference;
+        ch.splAvailable = 1;
+    }
+    if (n == 2) {
+        for (ViewSlot& v : viewSlots) v.rangeSaved = 0;
+    }
+    rateOut = data.header.sampleRate;
+    return 0;
+}
+
+int PlugInState::ReadAmbientInto(int c, const char* path, bool interactive, int& filled) {
+    int32_t slots[2] = {-1, -1};
+    int position = ambientPosition[c];
+    if (interactive) {
+        AmbientDialogRequest request;
+        {
+            FileSource source(path);
+            CheckAmbientHeader(source, request.header);
+        }
+        // A file that fails the check still gets its dialog: the header label says why
+        // while the error is shown, then the dialog closes as cancelled.
+        request.messages = messages;
+        request.path = path;
+        request.stored[0] = ambientItem[0];
+        request.stored[1] = ambientItem[1];
+        request.headPosition = ambientHeadPosition;
+        request.seat = ambientSeat;
+        int head = ambientHeadPosition, seat = ambientSeat;
+        const EntryOutcome outcome = entryDialogs->ChooseAmbient(request, slots, head, seat);
+        ambientHeadPosition = head;
+        ambientSeat = seat;
+        if (outcome != EntryOutcome::kLoad || request.header.state != AmbientHeaderState::kValid)
+            return -2;
+        position = AmbientPosition(head, seat);
+    } else {
+        StoredEntries(ambientItem, c, slots);
+    }
+
+    std::vector<AmbientEntry> entries;
+    if (ReadAmbientFile(path, slots, position, entries) != 0) {
+        if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
+        return -1;
+    }
+    const int n = static_cast<int>(entries.size());
+    if (n == 0) return -1;
+
+    const int targets[2] = {n == 2 ? 0 : c, 1};
+    for (int k = 0; k < n; ++k) InvalidateChannel(targets[k], kInvalidateNewData);
+    for (int k = 0; k < n; ++k) {
+        const int t = targets[k];
+        const AmbientEntry& e = entries[static_cast<size_t>(k)];
+        NameEntry(store[t], path, e.name);
+        store.Fill(t, e.samples);
+        store[t].splAvailable = 0;
+        ShowChannelName(t, store[t].channelName);
+        ambientItem[t] = e.entry;
+        ambientPosition[t] = position;
+        filled |= 1 << t;
+    }
+    if (n == 2) {
+        for (ViewSlot& v : viewSlots) v.rangeSaved = 0;
+    }
+    return 0;
+}
 
 void PlugInState::ApplySampleRate(int rate, bool warn) {
     if (rate <= 0) return;
@@ -191,18 +324,24 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
         if (!CheckSampleRate(rate, kRateRefusedText, interactive)) return -1;
         if (ReadRawInto(c, file, type, channelCount, openAll, interactive, filled) != 0) return -1;
         rateToAdopt = rate;
+    } else if (type == kFileSession || type == kFileCarAmbient) {
+        const int r = type == kFileSession
+                          ? ReadSessionInto(c, file, interactive, rateToAdopt, filled)
+                          : ReadAmbientInto(c, file, interactive, filled);
+        if (r != 0) return r;
+        if (type == kFileCarAmbient) rateToAdopt = kAmbientSampleRate;
+        warn = true;
     } else {
-        // Car-ambient and session files need readers of their own; an unknown type never
-        // loads. Either way the channel stays as it was.
-        if (interactive && (type == kFileCarAmbient || type == kFileSession))
-            messages->Show(kTypeNotReadText, "Warning", MsgButtons::Ok);
-        return -1;
+        return -1;  // an unknown type never loads; the channel stays as it was
     }
 
     for (int k = 0; k < 2; ++k)
         if ((filled >> k) & 1) PrepareChannel(k, type);
     ApplySampleRate(rateToAdopt, warn);
     if (filled) OnChannelsLoaded();
+    if (filled == 3 && (type == kFileSession || type == kFileCarAmbient)) OnSecondLoad();
+    if (filled && interactive && (type == kFileSession || type == kFileCarAmbient))
+        BringMainWindowForward();
     return 0;
 }
 

@@ -28,12 +28,14 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
     : QVEffect(callback, context, parent), rq::PlugInState(AskHost(this)) {
     messages = &win32Messages_;
     fileDialogs = &win32Dialogs_;
+    entryDialogs = &win32EntryDialogs_;
     faceColour_ = GetSysColor(COLOR_BTNFACE);
     faceBrush_.Reset(CreateSolidBrush(faceColour_));
 
     mainWnd = CreateDialogParamA(rq::ModuleInstance(), MAKEINTRESOURCEA(kMainTemplate), parent,
                                  MainDlgProc, reinterpret_cast<LPARAM>(this));
     win32Messages_.owner = mainWnd;
+    win32EntryDialogs_.owner = mainWnd;
     if (!mainWnd) return;
     GetClientRect(mainWnd, &clientRect);
     graphRect = {clientRect.left, clientRect.top, clientRect.right,
@@ -217,6 +219,10 @@ void PlugIn::CreateFilterWindow() {
         store.filterStage = &filterWindow->Chain();
     else
         filterWindow.reset();
+}
+
+void PlugIn::BringMainWindowForward() {
+    if (mainWnd) SetForegroundWindow(mainWnd);
 }
 
 void PlugIn::OnFirstLoad() {

@@ -19,6 +19,7 @@
 #include "host/QVEffect.h"
 #include "plugin/FileDialogs.h"
 #include "plugin/PlugInState.h"
+#include "plugin/Win32EntryDialogs.h"
 #include "plugin/Win32Messages.h"
 #include "table/DlgTableType.h"
 #include "ui/GdiOwners.h"
@@ -133,6 +134,7 @@ protected:
     void RedrawGraph() override;
     bool ReadLagBox(double& ms) override;
     void OnSampleRateChanged() override;
+    void BringMainWindowForward() override;
 
 private:
     static rq::HostAnswers AskHost(QVEffect* self);
@@ -188,6 +190,7 @@ private:
 
     rq::Win32Messages win32Messages_;
     rq::Win32FileDialogs win32Dialogs_;
+    rq::Win32EntryDialogs win32EntryDialogs_;
     rq::FontOwner mainFont_;      // "Palatino" 14 for every native control
     rq::BrushOwner faceBrush_;    // button face
     COLORREF faceColour_ = 0;     // button face colour, the background of the labels

@@ -51,6 +51,7 @@ PlugInState::PlugInState(const HostAnswers& host)
       engine(store, SaneHostRate(host.rate), kThirdOctaveBands) {
     const int rate = SaneHostRate(host.rate);
     messages = &silent_;
+    entryDialogs = &noEntryDialogs_;
 
     // The plug-in's copies of the kernels' tables (the kernels own the values).
     std::copy(rq::modulationFrequencies.begin(), rq::modulationFrequencies.end(),
@@ -117,6 +118,10 @@ void PlugInState::SetNormalize(int c, int checked) {
 
 void PlugInState::InvertChannels() {
     store.SwapChannels();
+    // The entry slots and listening positions belong to the channels.
+    std::swap(sessionItem[0], sessionItem[1]);
+    std::swap(ambientItem[0], ambientItem[1]);
+    std::swap(ambientPosition[0], ambientPosition[1]);
     // The engine's records follow the channels they were made from.
     std::swap(engine.Channel(0), engine.Channel(1));
     InvalidateChannel(0, kInvalidateMode4);
@@ -199,9 +204,19 @@ int PlugInState::RestoreState(const unsigned char* block, int size) {
     openOptions.rawOpenAll = GetLe32(block + 24);
     openOptions.filterIndex = GetLe32(block + 28);
 
+    // Loading channel 0 clears its slots; channel 1 still reads what was stored. Head
+    // position and seat are not stored: the restore reads at the last ones the dialog chose
+    // (after a restart the driver's seat and the standard head position).
+    const int32_t storedSession[2] = {sessionItem[0], sessionItem[1]};
+    const int32_t storedAmbient[2] = {ambientItem[0], ambientItem[1]};
     int loaded = 0;
     int off = 32;
     for (int c = 0; c < 2; ++c) {
+        sessionItem[c] = storedSession[c];
+        ambientItem[c] = storedAmbient[c];
+        if (c == 1 && sessionItem[0] < 0) sessionItem[0] = storedSession[0];
+        if (c == 1 && ambientItem[0] < 0) ambientItem[0] = storedAmbient[0];
+        ambientPosition[c] = AmbientPosition(ambientHeadPosition, ambientSeat);
         // The stored path need not be terminated inside its slot: copy it into a buffer
         // one byte longer so it always is.
         // A slot without a terminator holds no usable path: its prefix could name another
@@ -227,6 +242,11 @@ int PlugInState::RestoreState(const unsigned char* block, int size) {
             pairLoaded = 1;
             OnSecondLoad();
         }
+    }
+    // A slot only names an entry while its channel holds one.
+    for (int c = 0; c < 2; ++c) {
+        if (store[c].Empty() || store[c].fileType != kFileSession) sessionItem[c] = -1;
+        if (store[c].Empty() || store[c].fileType != kFileCarAmbient) ambientItem[c] = -1;
     }
     if (loaded > 0) RunCurrentView();
     return loaded;

@@ -48,6 +48,7 @@
 #include "graph2d/GraphModel.h"
 #include "ir/RawFormats.h"
 #include "ir/WavClass.h"
+#include "plugin/EntryDialogs.h"
 
 namespace rq {
 
@@ -144,9 +145,17 @@ public:
 
     // --- file-loading memory
     int filterApplied[2] = {0, 0};
+    // Entries of session and car-ambient files, persisted. Slot k is channel k's entry: a
+    // single entry loaded into channel k goes to slot k, a pair fills both, so a channel's
+    // entry survives a load of the other channel and a restore reloads each channel's own
+    // entry (a stored block with only slot 0 set for a session channel 1 still restores).
+    // Clearing channel k empties slot k; Invert IRs swaps the slots with the channels.
     int32_t sessionItem[2] = {-1, -1};
     int32_t ambientItem[2] = {-1, -1};
-    int ambientSelection[2] = {0, 0};
+    // The head position and seat of the last ambient dialog (not persisted), and the
+    // listening position each channel's ambient entry was read at (what Refresh rereads).
+    int ambientHeadPosition = 0, ambientSeat = 0;
+    int ambientPosition[2] = {0, 0};
     OpenOptions openOptions;
     WavClass wavFile;
     // When set, wave files are read through this instead of the 16-bit reader (the
@@ -155,7 +164,8 @@ public:
     std::function<int(const std::string&, int64_t, SampleFileData&)> waveReader;
 
     // --- seams
-    Messages* messages = nullptr;  // never null: SilentMessages until the shell sets one
+    Messages* messages = nullptr;          // never null: SilentMessages until the shell sets one
+    EntryDialogs* entryDialogs = nullptr;  // never null: NoEntryDialogs until the shell sets one
 
     // --- accessors
     int SampleRate() const { return engine.SampleRate(); }
@@ -216,6 +226,9 @@ protected:
     virtual void RunCurrentView() {}
     // Whole views changed under the graph (normalize, invert, clear).
     virtual void OnSamplesChanged() {}
+    // After a session or ambient entry was loaded from its dialog: the main window comes to
+    // the foreground again.
+    virtual void BringMainWindowForward() {}
 
 private:
     // The readers of LoadChannel; `filled` gets bit k set for each channel k that received
@@ -223,8 +236,15 @@ private:
     int ReadWaveInto(int channel, const char* path, bool interactive, int& rateOut, int& filled);
     int ReadRawInto(int channel, const char* path, int fileType, int channelCount, int openAll,
                     bool interactive, int& filled);
+    // Session and ambient files: ask for entries when interactive, read them, fill the
+    // channels. 0 loaded, -1 not, -2 the dialog was cancelled or asked for another file.
+    int ReadSessionInto(int channel, const char* path, bool interactive, int& rateOut, int& filled);
+    int ReadAmbientInto(int channel, const char* path, bool interactive, int& filled);
+    // The stored entry slots a non-interactive load of `channel` reads.
+    void StoredEntries(const int32_t items[2], int channel, int32_t out[2]) const;
     void ApplySampleRate(int rate, bool warn);
     SilentMessages silent_;
+    NoEntryDialogs noEntryDialogs_;
 
     // ---- views (runner) begin
     // The view runner (plugin/ViewRunner.cpp) and the view units (plugin/ViewUnits.cpp).

@@ -6,6 +6,7 @@ rq_core_library(rq_state SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ViewRunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewUnits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EntryDialogs.cpp
   DEPS rq_engine rq_ir rq_params rq_analysis rq_graph2d rq_dsp rq_table)
 rq_shell_library(rq_plugin_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PlugIn.cpp
@@ -14,4 +15,5 @@ rq_shell_library(rq_plugin_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OptionsPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Win32EntryDialogs.cpp
   DEPS rq_state rq_effect rq_ui rq_graph2d_win rq_filter_win rq_table_win)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "EntryFiles.h"
 #include "TestSupport.h"
 #include "analysis/Binaural.h"
 #include "analysis/RoomAcoustics.h"
@@ -398,6 +399,49 @@ TEST_F(CliTest, ATwoChannelFileGivenAloneFillsBothChannels) {
     }
 }
 
+TEST_F(CliTest, SessionAndAmbientEntriesAreAnalysedLikeAnyPair) {
+    rqfixtures::SessionContents session;
+    session.sampleRate = 44100;
+    session.channels = 3;
+    session.length = 20000;
+    const std::string ses = Write("run.ses", rqfixtures::SessionBytes(session));
+    const std::string qsa = Write("car.qsa", rqfixtures::AmbientBytes({}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string left, right;  // names in the files table; right "" for one channel
+        std::string rate;
+    } cases[] = {
+        {{"analyze", ses, "--entry", "2", "--entry", "0"},
+         ses + " (Channel 2)",
+         ses + " (Channel 0)",
+         "44100"},
+        {{"analyze", ses, "--entry", "1"}, ses + " (Channel 1)", "", "44100"},
+        {{"analyze", qsa, "--entry", "18", "--entry", "19", "--seat", "9", "--head", "3"},
+         qsa + " (Left ear Total)",
+         qsa + " (Right ear Total)",
+         "48000"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        ASSERT_EQ(r.code, 0) << c.left << ": " << r.err;
+        auto t = ParseTsv(r.out);
+        ASSERT_EQ(t["files"].rows.size(), c.right.empty() ? 1u : 2u) << c.left;
+        EXPECT_EQ(t["files"].Cell("channel", "left", "name"), c.left);
+        if (!c.right.empty()) {
+            EXPECT_EQ(t["files"].Cell("channel", "right", "name"), c.right);
+            EXPECT_EQ(t["iacc"].rows.size(), 1u);
+        }
+        EXPECT_EQ(t["files"].Cell("channel", "left", "sampleRate"), c.rate);
+    }
+    // No entry chosen, or one the file does not have: the load fails.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"analyze", ses}, {"analyze", ses, "--entry", "5"}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(ses), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CliTest, OptionsReachTheAnalysis) {
     const int fs = 48000;
     const std::string wav = Write("noise.wav", Wave({DecayingNoise(fs, 24000, 0.4, 16000.0)}, fs));
@@ -524,7 +568,11 @@ TEST_F(CliTest, CommandLineErrorsExitWithTwoAndPrintNothing) {
         {"analyze"},
         {"analyze", wav, "--format", "xml"},
         {"analyze", wav, "--channels", "3"},
-        {"analyze", wav, "--type", "7"},
+        {"analyze", wav, "--type", "9"},
+        {"analyze", wav, "--entry", "0", "--entry", "1", "--entry", "2"},
+        {"analyze", wav, "--entry", "20"},
+        {"analyze", wav, "--seat", "5"},
+        {"analyze", wav, "--head", "8"},
         {"analyze", wav, "--type", "1x"},
         {"analyze", wav, "--bands", "sixth"},
         {"analyze", wav, "--rate"},
@@ -551,7 +599,7 @@ TEST_F(CliTest, HelpDocumentsEveryOption) {
         EXPECT_TRUE(r.err.empty()) << r.err;
         for (const char* option :
              {"analyze", "--type", "--rate", "--channels", "--bands", "--normalize", "--format",
-              "--help", "--decay", "--full-length", "--any-wave"})
+              "--help", "--decay", "--full-length", "--any-wave", "--entry", "--seat", "--head"})
             EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }

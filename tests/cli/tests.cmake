@@ -2,4 +2,4 @@
 rq_core_test(cli_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CliTest.cpp
              ${CMAKE_CURRENT_LIST_DIR}/BatchTest.cpp
              ${CMAKE_CURRENT_LIST_DIR}/MalformedInputTest.cpp
-             ${CMAKE_CURRENT_LIST_DIR}/AnyWaveTest.cpp LIBS rq_cli)
+             ${CMAKE_CURRENT_LIST_DIR}/AnyWaveTest.cpp LIBS rq_cli rq_entry_files)

@@ -8,6 +8,8 @@
 #   and in ressoquarian-cli.
 # - devhost_table_e2e: the table window of the demo pair, a screenshot of every tab in
 #   <build>/e2e-screens/table.
+# - devhost_entries_e2e: session and car-ambient entries through both dialogs, and back
+#   from the saved state (<build>/e2e-screens/entry-dialogs).
 # The timeout only keeps a hung Wine process from stalling a test run for ever.
 function(rq_devhost_e2e name script)
   add_test(NAME ${name}
@@ -15,6 +17,7 @@ function(rq_devhost_e2e name script)
       -DWINE_RUN=${CMAKE_SOURCE_DIR}/tools/wine-run
       -DDEVHOST=$<TARGET_FILE:devhost>
       -DDEMO_IR=$<TARGET_FILE:make-demo-ir>
+      -DENTRY_FILES=$<TARGET_FILE:make-entry-files>
       -DPLUGIN=$<TARGET_FILE:Ressoquarian>
       -DCLI=$<TARGET_FILE:ressoquarian-cli>
       -DOUT=${CMAKE_BINARY_DIR}/e2e-screens
@@ -28,4 +31,5 @@ if(WIN32)
   rq_devhost_e2e(devhost_runs_e2e DevHostRuns.cmake)
   rq_devhost_e2e(unicode_names_e2e UnicodeNames.cmake)
   rq_devhost_e2e(devhost_table_e2e TableScreenshots.cmake)
+  rq_devhost_e2e(devhost_entries_e2e EntryDialogRuns.cmake)
 endif()

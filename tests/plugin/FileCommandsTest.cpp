@@ -113,12 +113,13 @@ TEST_F(MainWnd, ALoadThatChangesTheRateBuildsAndRedrawsOnce) {
     EXPECT_DOUBLE_EQ(plug->graph->Model().Set(0)->x[4409], 4409 / 44100.0);
 }
 
-TEST_F(MainWnd, SessionAndAmbientFilesSayTheyCannotBeOpenedYet) {
+TEST_F(MainWnd, SessionAndAmbientTypesRefuseOtherFilesAndOfferTheOpenDialogAgain) {
     WriteDoubles(dir + "\\s.ses", {1.0});
     dialogs.opens.push_back(ScriptedDialogs::Choose(dir + "\\s.ses", rq::kFileSession));
     Click(plug->loadButtons[0]);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].caption, "Warning");
+    EXPECT_EQ(messages.shown[0].caption, "Waring");
+    EXPECT_EQ(dialogs.seen.size(), 2u);
     EXPECT_EQ(plug->store[0].sampleCount, 0);
     EXPECT_EQ(plug->controlsEnabled, 0);
 }

@@ -615,14 +615,16 @@ TEST(SetSampleRate, TheLagStaysWithinOneSecond) {
     }
 }
 
-TEST_F(StateFiles, SessionAndAmbientTypesSayTheyCannotBeOpenedYet) {
+TEST_F(StateFiles, SessionAndAmbientTypesRefuseAFileThatIsNeither) {
     std::string f = File("a.qsa", {1, 2, 3, 4});
     for (int type : {rq::kFileCarAmbient, rq::kFileSession}) {
         TestState t;
         FillChannel(t, 0, {4, 5});
-        EXPECT_EQ(t.LoadChannel(0, f.c_str(), type, true, 0, 1, 0, type), -1);
+        // The entry dialog closes as cancelled: the open dialog comes back.
+        EXPECT_EQ(t.LoadChannel(0, f.c_str(), type, true, 0, 1, 0, type), -2);
         ASSERT_EQ(t.recorder.shown.size(), 1u);
-        EXPECT_EQ(t.recorder.shown[0].caption, "Warning");
+        EXPECT_EQ(t.recorder.shown[0].text, "Error occurred opening file\nFile will not be open");
+        EXPECT_EQ(t.recorder.shown[0].caption, "Waring");
         EXPECT_EQ(t.store[0].sampleCount, 2);
     }
 }

@@ -34,15 +34,28 @@ int TypeFromExtension(const std::string& path) {
     if (e == "i32") return rq::kFileInt32;
     if (e == "f32") return rq::kFileFloat32;
     if (e == "f64" || e == "dat") return rq::kFileFloat64;
+    if (e == "qsa") return rq::kFileCarAmbient;
+    if (e == "ses") return rq::kFileSession;
     return 0;
 }
 
 bool IsLoadOption(const std::string& opt, bool withChannels) {
-    return opt == "--type" || opt == "--rate" || (withChannels && opt == "--channels");
+    return opt == "--type" || opt == "--rate" || opt == "--entry" || opt == "--seat" ||
+           opt == "--head" || (withChannels && opt == "--channels");
 }
 
 bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o) {
-    if (opt == "--type") return ParseInt(value, rq::kFileWave16, rq::kFileFloat64, o.type);
+    if (opt == "--type") return ParseInt(value, rq::kFileWave16, rq::kFileSession, o.type);
+    if (opt == "--entry") {
+        int* slot = o.entries[0] < 0 ? &o.entries[0] : o.entries[1] < 0 ? &o.entries[1] : nullptr;
+        return slot && ParseInt(value, 0, rq::kAmbientEntryCount - 1, *slot);
+    }
+    if (opt == "--seat") {
+        for (const rq::EntryListItem& item : rq::kSeatItems)
+            if (ParseInt(value, item.data, item.data, o.seat)) return true;
+        return false;
+    }
+    if (opt == "--head") return ParseInt(value, 0, 7, o.head);
     if (opt == "--rate") return ParseInt(value, 1, 10000000, o.rate);
     if (opt == "--channels") return ParseInt(value, 1, 2, o.channels);
     return false;
@@ -102,14 +115,33 @@ void MessageSink::Printf(const char* format, ...) {
 bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::string>& files,
                const LoadOptions& o, LoadStyle style, MessageSink err, std::string* reason) {
     const bool single = files.size() == 1;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::string& path = files[i];
+    // A session or ambient file alone with two entries fills both channels: it is loaded
+    // once per channel, each time with that channel's entry.
+    std::vector<std::string> loads = files;
+    const bool entryFile = [&] {
+        const int t = o.type ? o.type : TypeFromExtension(files.empty() ? "" : files[0]);
+        return t == rq::kFileSession || t == rq::kFileCarAmbient;
+    }();
+    if (single && entryFile && o.entries[1] >= 0) loads.push_back(files[0]);
+    for (size_t i = 0; i < loads.size(); ++i) {
+        const std::string& path = loads[i];
         const int channel = static_cast<int>(i);
         const int type = o.type ? o.type : TypeFromExtension(path);
         if (type == 0) {
-            if (reason) *reason = "unknown file type; give --type 1..6";
-            err.Printf("%s: error: %s: unknown file type; give --type 1..6\n", kTool, path.c_str());
+            if (reason) *reason = "unknown file type; give --type 1..8";
+            err.Printf("%s: error: %s: unknown file type; give --type 1..8\n", kTool, path.c_str());
             return false;
+        }
+        if (type == rq::kFileSession || type == rq::kFileCarAmbient) {
+            if (o.entries[i] < 0) {
+                if (reason) *reason = "give the entry to load with --entry K";
+                err.Printf("%s: error: %s: give the entry to load with --entry K\n", kTool,
+                           path.c_str());
+                return false;
+            }
+            // The entries go in as a restore would read them: no dialog.
+            st.sessionItem[channel] = st.ambientItem[channel] = o.entries[i];
+            st.ambientPosition[channel] = rq::AmbientPosition(o.head, o.seat);
         }
         if (path.size() >= static_cast<size_t>(rq::kPathBytes)) {
             if (reason)
@@ -123,8 +155,9 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
         const int openAll = single && o.channels == 2 ? 1 : 0;
         // The plug-in's only question during a load is the multichannel one, which msgs
         // answers, so "interactive" here means no more than that.
-        const int r = st.LoadChannel(channel, path.c_str(), type, style.interactive, o.rate,
-                                     o.channels, openAll, type);
+        const bool entries = type == rq::kFileSession || type == rq::kFileCarAmbient;
+        const int r = st.LoadChannel(channel, path.c_str(), type, style.interactive && !entries,
+                                     o.rate, o.channels, openAll, type);
         const bool failed = r != 0 || st.Channel(channel).Empty();
         bool said = false;
         if (reason) reason->clear();

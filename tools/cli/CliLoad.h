@@ -26,6 +26,10 @@ struct LoadOptions {
     int channels = 1;         // channels per frame of headerless files
     bool anyWave = false;     // --any-wave: 8/24/32-bit integer and float wave files too
     bool fullLength = false;  // --full-length: keep up to 2^20 samples a channel
+    // Session and car-ambient files: the entries to load (--entry, at most two; a single
+    // file with two entries fills both channels) and the ambient listening position.
+    int entries[2] = {-1, -1};
+    int seat = 0, head = 0;  // item data of the "Seat" and "Head Pos" lists
 };
 
 // True for the load flags (options without a value): --any-wave, and --full-length when
@@ -43,7 +47,8 @@ bool ParseInt(const char* text, long lo, long hi, int& out);
 // The FileType the open dialog would offer for this extension (any case); 0 when none fits.
 int TypeFromExtension(const std::string& path);
 
-// True for --type and --rate, and for --channels when the command offers it.
+// True for --type, --rate, --entry, --seat and --head, and for --channels when the
+// command offers it.
 bool IsLoadOption(const std::string& opt, bool withChannels);
 // Stores the value of a load option; false when the value is out of range.
 bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o);

@@ -67,11 +67,12 @@ typedef void (*DefPropsFn)(char*, int32_t*, int32_t*);
 
 // ---------------------------------------------------------------- options
 
-enum class StepKind { Window, Click, Pick, Type };
+enum class StepKind { Window, Click, Pick, Type, Tick, Shot };
 
 struct Step {
     StepKind kind;
-    std::string text;   // a window caption, a control caption or a list entry
+    std::string text;   // a window caption, a control caption, a list entry, an entry
+                        // number or a picture's path
     std::string typed;  // --type: what is typed after the click
 };
 
@@ -84,6 +85,7 @@ struct Options {
     std::string statePath;
     std::string left, right;
     int leftType = 0, rightType = 0;
+    int leftEntry = -1, rightEntry = -1;  // session / ambient entries of the preload
     int rawRate = 0, rawChannels = 1, rawOpenAll = 0;
     int width = 0, height = 0;  // outer size of the main window; 0 keeps the plug-in's
     std::vector<int> answers;   // button ids for the message boxes, in order
@@ -109,6 +111,8 @@ void Usage() {
         "  --left PATH --right PATH   preload files through a restored state\n"
         "  --left-type N --right-type N   file types 1..8 (default by extension)\n"
         "  --raw-rate HZ --raw-channels 1|2 --raw-open-all   options of raw files\n"
+        "  --left-entry K --right-entry K   entry of a preloaded session or car-ambient\n"
+        "                        file for that channel\n"
         "  --size W H            outer size of the main window in pixels\n"
         "  --answer OK|Yes|No|Cancel   answer the next message box (repeatable, in order);\n"
         "                        every box is reported on stderr. A box with no answer\n"
@@ -123,8 +127,11 @@ void Usage() {
         "  --type CAPTION TEXT   click the current window's control with that caption at its\n"
         "                        centre, then type TEXT and Return into the focused window\n"
         "                        (a table window's page or rows box: --type 1 3)\n"
-        "                        (--window, --click, --pick and --type run in the order\n"
-        "                        given)\n"
+        "  --tick K              click the check box of entry K in the current window (the\n"
+        "                        \"Load Session\" and \"Load Ambient\" dialogs)\n"
+        "  --shot FILE.bmp       a picture of the current window now\n"
+        "                        (--window, --click, --pick, --type, --tick and --shot run in\n"
+        "                        the order given)\n"
         "  --screenshot FILE.bmp after the steps, a picture of the current window (frame\n"
         "                        included), then exit; file dialogs are cancelled\n"
         "  --exit-after MS       after the steps, exit after MS milliseconds\n"
@@ -184,7 +191,10 @@ int ParseOptions(int argc, char** argv) {
             g_opt.leftType = std::atoi(next().c_str());
         else if (a == "--right-type")
             g_opt.rightType = std::atoi(next().c_str());
-        else if (a == "--raw-rate")
+        else if (a == "--left-entry" || a == "--right-entry") {
+            int& entry = a == "--left-entry" ? g_opt.leftEntry : g_opt.rightEntry;
+            if (!ParseInt(next(), 0, 19, entry)) return bad("needs an entry 0..19");
+        } else if (a == "--raw-rate")
             g_opt.rawRate = std::atoi(next().c_str());
         else if (a == "--raw-channels")
             g_opt.rawChannels = std::atoi(next().c_str()) == 2 ? 2 : 1;
@@ -198,12 +208,18 @@ int ParseOptions(int argc, char** argv) {
             int id = 0;
             if (!ParseAnswer(next(), id)) return bad("needs OK, Yes, No or Cancel");
             g_opt.answers.push_back(id);
-        } else if (a == "--window" || a == "--click" || a == "--pick") {
-            if (i + 1 >= argc) return bad("needs a caption");
+        } else if (a == "--window" || a == "--click" || a == "--pick" || a == "--tick" ||
+                   a == "--shot") {
+            if (i + 1 >= argc) return bad("needs a value");
             const StepKind kind = a == "--window"  ? StepKind::Window
                                   : a == "--click" ? StepKind::Click
-                                                   : StepKind::Pick;
+                                  : a == "--pick"  ? StepKind::Pick
+                                  : a == "--tick"  ? StepKind::Tick
+                                                   : StepKind::Shot;
             g_opt.steps.push_back({kind, next(), ""});
+            int entry = 0;
+            if (kind == StepKind::Tick && !ParseInt(g_opt.steps.back().text, 0, 19, entry))
+                return bad("needs an entry 0..19");
         } else if (a == "--type") {
             if (i + 2 >= argc) return bad("needs a caption and a text");
             const std::string caption = next();
@@ -340,10 +356,11 @@ void Put32(std::vector<unsigned char>& v, size_t at, int32_t x) {
 
 std::vector<unsigned char> PreloadBlock() {
     std::vector<unsigned char> s(562, 0);
-    Put32(s, 0, -1);
-    Put32(s, 4, -1);
-    Put32(s, 8, -1);
-    Put32(s, 12, -1);
+    // Slot k is channel k's entry, for sessions and ambient files alike.
+    Put32(s, 0, g_opt.leftEntry);
+    Put32(s, 4, g_opt.rightEntry);
+    Put32(s, 8, g_opt.leftEntry);
+    Put32(s, 12, g_opt.rightEntry);
     Put32(s, 16, g_opt.rawRate > 0 ? g_opt.rawRate : g_opt.rate);
     Put32(s, 20, g_opt.rawChannels);
     Put32(s, 24, g_opt.rawOpenAll);
@@ -777,6 +794,30 @@ bool RunStep(const Step& step) {
             return false;
         }
         g_script.target = h;
+        return true;
+    }
+    if (step.kind == StepKind::Shot) {
+        BringOnScreen(g_script.target);
+        RedrawWindow(g_script.target, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        if (!g_script.target || !Screenshot(g_script.target, step.text)) {
+            std::fprintf(stderr, "devhost: picture %s failed\n", step.text.c_str());
+            g_failed = true;
+        }
+        return true;
+    }
+    if (step.kind == StepKind::Tick) {
+        // The entry dialogs number their check boxes from this id (plugin/Win32EntryDialogs.h).
+        constexpr int kFirstEntryBox = 1100;
+        HWND box = g_script.target
+                       ? GetDlgItem(g_script.target, kFirstEntryBox + std::atoi(step.text.c_str()))
+                       : nullptr;
+        if (!box || !IsWindowEnabled(box)) {
+            std::fprintf(stderr, "devhost: no entry box %s\n", step.text.c_str());
+            g_failed = true;
+            return true;
+        }
+        SendMessageA(box, BM_CLICK, 0, 0);
         return true;
     }
     const bool click = step.kind == StepKind::Click;
