@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Build(s, graph);
                 break;
             case 11: {  // one of the harness's files into a channel
-                const int f = (arg >> 1) % 4;
+                const int f = (arg >> 1) % rqfuzz::kFixtureCount;
+                // Session and ambient loads read the entries of the channel's items.
+                s.sessionItem[c] = s.ambientItem[c] = (arg >> 4) % 3;
                 s.LoadChannel(c, rqfuzz::kFixtureFiles[f], rqfuzz::kFixtureTypes[f], false,
                               kRates[(arg >> 3) % 6], 1 + ((arg >> 6) & 1), 0, 1);
                 break;

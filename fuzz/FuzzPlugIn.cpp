@@ -11,6 +11,7 @@
 #include "ir/RawFormats.h"
 #include "ir/WavClass.h"
 #include "plugin/PlugInState.h"
+#include "EntryFiles.h"
 
 namespace rqfuzz {
 
@@ -49,6 +50,12 @@ void PrepareFixtures() {
         std::abort();
     if (rq::WriteRawFile(kFixtureFiles[3], rq::kFileFloat64, Response(1500, 0.5, 5)) != 0)
         std::abort();
+    rqfixtures::SessionContents session;
+    session.channels = 3;
+    session.length = 1200;
+    session.calibration = {94.0, 90.0, 0.0};
+    if (!rqfixtures::WriteFile(kFixtureFiles[4], rqfixtures::SessionBytes(session))) std::abort();
+    if (!rqfixtures::WriteFile(kFixtureFiles[5], rqfixtures::AmbientBytes({}))) std::abort();
 }
 
 std::vector<unsigned char> StateBlock(const uint8_t* data, size_t size) {

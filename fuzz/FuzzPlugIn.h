@@ -9,9 +9,12 @@
 namespace rqfuzz {
 
 // The files, relative to the working folder: a mono wave file at 44100 Hz, a two-channel
-// 16-bit raw file, a 32-bit float raw file and a 64-bit float raw file.
-inline constexpr const char* kFixtureFiles[] = {"a.wav", "b.i16", "c.f32", "d.f64"};
-inline constexpr int kFixtureTypes[] = {1, 3, 5, 6};
+// 16-bit raw file, a 32-bit float raw file, a 64-bit float raw file, an identification
+// session of three channels and a car-ambient file.
+inline constexpr const char* kFixtureFiles[] = {"a.wav", "b.i16", "c.f32",
+                                                "d.f64", "e.ses", "f.qsa"};
+inline constexpr int kFixtureTypes[] = {1, 3, 5, 6, 8, 7};
+inline constexpr int kFixtureCount = 6;
 
 // Writes the files (once) and makes the harness's folder the working folder.
 void PrepareFixtures();
