@@ -10,4 +10,6 @@ rq_core_library(rq_view3d SOURCES
   DEPS rq_engine rq_params rq_analysis rq_dsp)
 rq_shell_library(rq_view3d_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Graph3D.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Dlg3DType.cpp
   DEPS rq_view3d rq_ui)

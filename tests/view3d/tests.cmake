@@ -7,3 +7,11 @@ rq_core_test(view3d_tests
 rq_shell_test(view3d_win_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/Graph3DTest.cpp
   LIBS rq_view3d_win)
+rq_shell_test(view3d_window_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/Dlg3DTypeTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/View3DTest.rc
+  LIBS rq_view3d_win rq_engine)
+if(TARGET view3d_window_tests)
+  # The resource compiler finds the thumbs beside the plug-in's resource script.
+  target_include_directories(view3d_window_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+endif()
