@@ -2,6 +2,7 @@
 // through which the portable state and the view runner reach the windows.
 #include "plugin/PlugIn.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -63,6 +64,7 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
     }
 
     CreateControls();
+    Create3DView();
 
     // The first layout: client width by 720 pixels, without moving the window.
     SetWindowPos(mainWnd, nullptr, 0, 0, clientRect.right - clientRect.left, kFirstHeight,
@@ -75,6 +77,10 @@ PlugIn::~PlugIn() {
         graph->RemoveAllSets();
         graph->Destroy();
         graph.reset();
+    }
+    if (view3d) {
+        view3d->Destroy();
+        view3d.reset();
     }
     DestroyOptionsPanel();
     DestroyControls();
@@ -157,6 +163,7 @@ void PlugIn::OnSampleRateChanged() {
     }
     if (lagBox && lagBox->Window() && Rate() > 0)
         lagBox->SetValue(nullptr, maxLagSamples * 1000.0 / Rate());
+    if (view3d) view3d->SetSampleRate(Rate());
     // Inside a command the build waits for its end (one build per change).
     if (commandDepth_ > 0) {
         buildPending_ = true;
@@ -164,6 +171,44 @@ void PlugIn::OnSampleRateChanged() {
     }
     BuildView();
     ConvertCurvesToSelectedUnits();
+}
+
+void PlugIn::Create3DView() {
+    RECT frame{};
+    GetWindowRect(mainWnd, &frame);
+    auto w = std::make_unique<rq::Dlg3DType>();
+    const rq::View3DInputs in{&store, &engine, &maxLagSamples, messages};
+    const int left = frame.left + 40, top = frame.top + 40;
+    if (w->Create(faceColour_, in, mainWnd, left, top, left + 720, top + 560, Rate(),
+                  mainFont_.Get()))
+        view3d = std::move(w);
+}
+
+void PlugIn::Refresh3DView(bool rebuildSteps) {
+    if (!view3d || !view3d->Shown()) return;
+    view3d->ChannelsChanged();
+    if (rebuildSteps) view3d->RebuildStepsList();
+    view3d->Refresh();
+}
+
+void PlugIn::Toggle3DView() {
+    if (!view3d) return;
+    if (view3d->Shown()) {
+        view3d->Hide();
+        return;
+    }
+    for (int c = 0; c < 2; ++c)
+        if (store[c].sampleCount > rq::kMaxSamples) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "The file exceeds the limit allowed (%d samples). The data will be "
+                          "truncated.",
+                          rq::kMaxSamples);
+            messages->Show(text, "Warning", rq::MsgButtons::Ok);
+            return;
+        }
+    view3d->ChannelsChanged();
+    view3d->Show();
 }
 
 void PlugIn::ShowChannelName(int channel, const char* text) {

@@ -12,4 +12,4 @@ rq_shell_library(rq_plugin_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Dispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionsPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCommands.cpp
-  DEPS rq_state rq_effect rq_ui rq_graph2d_win)
+  DEPS rq_state rq_effect rq_ui rq_graph2d_win rq_view3d_win)

@@ -15,3 +15,6 @@ if(TARGET view3d_window_tests)
   # The resource compiler finds the thumbs beside the plug-in's resource script.
   target_include_directories(view3d_window_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources)
 endif()
+rq_core_test(view3d_cli_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaterfallCliTest.cpp
+  LIBS rq_cli rq_view3d)

@@ -21,6 +21,8 @@ void PrintHelp(FILE* out) {
         "  analyze   room-acoustic, speech and binaural parameters of a response or a pair\n"
         "  curves    the curves a view would draw, as tab-separated columns\n"
         "            (ressoquarian-cli curves --help lists its options)\n"
+        "  waterfall the 3D window's matrix of one kind with its axis values\n"
+        "            (ressoquarian-cli waterfall --help lists its options)\n"
         "\n",
         out);
     PrintAnalyzeHelp(out);
@@ -37,6 +39,7 @@ int RunCli(int argc, char** argv, FILE* out, FILE* err) {
     // Each command sees its own name as argv[0] and its arguments after it.
     if (std::strcmp(argv[1], "analyze") == 0) return RunAnalyze(argc - 1, argv + 1, out, err);
     if (std::strcmp(argv[1], "curves") == 0) return RunCurves(argc - 1, argv + 1, out, err);
+    if (std::strcmp(argv[1], "waterfall") == 0) return RunWaterfall(argc - 1, argv + 1, out, err);
     std::fprintf(err, "ressoquarian-cli: unknown command '%s'\nTry 'ressoquarian-cli --help'.\n",
                  argv[1]);
     return 2;

@@ -9,6 +9,8 @@ namespace rqcli {
 int RunAnalyze(int argc, char** argv, FILE* out, FILE* err);
 // `ressoquarian-cli curves ...`: the curves a view would draw, as tab-separated columns.
 int RunCurves(int argc, char** argv, FILE* out, FILE* err);
+// `ressoquarian-cli waterfall ...`: the 3D window's matrix with its axis values.
+int RunWaterfall(int argc, char** argv, FILE* out, FILE* err);
 // Dispatch on argv[1]; prints the help for --help or no command.
 int RunCli(int argc, char** argv, FILE* out, FILE* err);
 

@@ -19,10 +19,12 @@ target_include_directories(rq_json SYSTEM INTERFACE ${RQ_JSON_INCLUDE})
 set(RQ_CLI_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(RQ_CLI_SOURCES ${RQ_CLI_DIR}/Cli.cpp ${RQ_CLI_DIR}/CliLoad.cpp ${RQ_CLI_DIR}/AnalyzeCommand.cpp
     ${RQ_CLI_DIR}/CurvesCommand.cpp)
+list(APPEND RQ_CLI_SOURCES ${RQ_CLI_DIR}/WaterfallCommand.cpp)
 rq_listed(${RQ_CLI_SOURCES} ${RQ_CLI_DIR}/Main.cpp)
 add_library(rq_cli STATIC ${RQ_CLI_SOURCES})
 target_include_directories(rq_cli PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(rq_cli PUBLIC rq_state rq_engine rq_params rq_json)
+target_link_libraries(rq_cli PUBLIC rq_view3d)
 
 add_executable(ressoquarian-cli ${RQ_CLI_DIR}/Main.cpp)
 target_link_libraries(ressoquarian-cli PRIVATE rq_cli)
