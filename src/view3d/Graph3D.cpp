@@ -284,6 +284,10 @@ LRESULT CQVGraph3D::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // Drawn at once: a window that is covered or hidden gets no paint.
             Render();
             return 0;
+        case WM_PRINTCLIENT:
+            // A picture of the plot for a caller's DC (a screen copy does not see OpenGL).
+            PrintFrame(reinterpret_cast<HDC>(wParam));
+            return 0;
         case kMsgPlotEnd:
             FreeGl();
             DestroyWindow(hwnd);
@@ -444,13 +448,45 @@ void CQVGraph3D::Render() {
                           static_cast<std::ptrdiff_t>((std::max(h, 1) - 1 - r) * row));
         capture_->width = w;
         capture_->height = std::max(h, 1);
-        SetEvent(capture_->done);
+        if (capture_->done) SetEvent(capture_->done);
         capture_ = nullptr;
     }
     SwapBuffers(dc_);
     busy_ = 0;
     ++framesDrawn_;
     LeaveCriticalSection(&lock_);
+}
+
+void CQVGraph3D::PrintFrame(HDC target) {
+    std::vector<unsigned char> rgb;
+    Capture request;
+    request.out = &rgb;
+    Lock();
+    capture_ = &request;
+    Unlock();
+    Render();
+    Lock();
+    if (capture_ == &request) capture_ = nullptr;  // the frame was skipped
+    Unlock();
+    if (!target || rgb.empty()) return;
+    const int w = request.width, h = request.height;
+    // Top-down BGR rows, each padded to four bytes.
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+    std::vector<unsigned char> bgr(stride * static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                bgr[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3 + c] =
+                    rgb[(static_cast<size_t>(y) * w + x) * 3 + (2 - c)];
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(target, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
+                      static_cast<UINT>(h), bgr.data(), &bi, DIB_RGB_COLORS);
 }
 
 void CQVGraph3D::DrawData() {
@@ -680,12 +716,20 @@ void CQVGraph3D::DrawAxis(int axis) {
         if (haveLast && IntersectRect(&overlap, &r, &last)) continue;
         last = r;
         haveLast = true;
-        double wx, wy, wz;
-        if (gluUnProject(r.left, r.top + size.cy / 4.0, l.sz, model, proj, view, &wx, &wy, &wz) !=
-            GL_TRUE)
-            continue;
-        glRasterPos3d(wx, wy, wz);
+        // The text in window coordinates: a projection of pixels for the raster position.
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, view[2], 0, view[3], -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glRasterPos2d(r.left, r.top + size.cy / 4.0);
         Print(l.text);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
     }
 }
 
@@ -695,7 +739,9 @@ void CQVGraph3D::Print(const char* text) {
     // Only the characters the lists hold.
     for (char* c = buffer; *c; ++c)
         if (static_cast<unsigned char>(*c) < 32 || static_cast<unsigned char>(*c) > 127) *c = '?';
-    glPushAttrib(GL_LIST_BIT);
+    // Labels stay readable in front of the data: no depth test for them.
+    glPushAttrib(GL_LIST_BIT | GL_ENABLE_BIT);
+    glDisable(GL_DEPTH_TEST);
     glListBase(listBase_ - 32);
     glCallLists(static_cast<GLsizei>(std::strlen(buffer)), GL_UNSIGNED_BYTE, buffer);
     glPopAttrib();

@@ -105,6 +105,7 @@ private:
     bool InitGl(HWND hwnd);
     void FreeGl();
     void Render();
+    void PrintFrame(HDC target);
     void DrawData();
     void DrawAxes();
     void DrawAxis(int axis);

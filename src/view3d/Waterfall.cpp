@@ -140,20 +140,26 @@ std::vector<ListEntry> SmoothingEntries() {
 
 // ---------------------------------------------------------------- 4. Waterfall: lists
 
-void Waterfall::BuildParameterLists(int sampleCount) {
-    steps_list = {}, window_list = {}, fft_list = {}, smoothing_list = {};
-    if (!IsSpectralKind(kind)) return;
-
+void Waterfall::SelectSteps(int sampleCount) {
     steps_list.entries = StepsEntries(sampleCount, sampleRate);
     int at = IndexOfData(steps_list.entries, steps);
     if (at < 0) {
         at = static_cast<int>(steps_list.entries.size()) - 1;
-        steps = steps_list.entries[static_cast<size_t>(at)].data;
+        // Without samples the list holds 1 alone: the hop the user chose waits for a
+        // channel instead of turning into a one-sample hop (a matrix of one row per sample).
+        if (sampleCount > 0) steps = steps_list.entries[static_cast<size_t>(at)].data;
     }
     steps_list.selected = at;
+}
+
+void Waterfall::BuildParameterLists(int sampleCount) {
+    steps_list = {}, window_list = {}, fft_list = {}, smoothing_list = {};
+    if (!IsSpectralKind(kind)) return;
+
+    SelectSteps(sampleCount);
 
     window_list.entries = WindowEntries();
-    at = IndexOfData(window_list.entries, windowType);
+    int at = IndexOfData(window_list.entries, windowType);
     if (at < 0) {
         at = 0;
         windowType = window_list.entries[0].data;
@@ -180,13 +186,7 @@ void Waterfall::BuildParameterLists(int sampleCount) {
 bool Waterfall::RebuildStepsList(int sampleCount) {
     if (!IsSpectralKind(kind)) return false;
     if (static_cast<int>(steps_list.entries.size()) == StepsEntryCount(sampleCount)) return false;
-    steps_list.entries = StepsEntries(sampleCount, sampleRate);
-    int at = IndexOfData(steps_list.entries, steps);
-    if (at < 0) {
-        at = static_cast<int>(steps_list.entries.size()) - 1;
-        steps = steps_list.entries[static_cast<size_t>(at)].data;
-    }
-    steps_list.selected = at;
+    SelectSteps(sampleCount);
     return true;
 }
 

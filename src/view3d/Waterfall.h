@@ -205,6 +205,7 @@ public:
     void ShownColumns(int& first, int& last) const;
 
 private:
+    void SelectSteps(int sampleCount);
     void ComputeAxisValues(const ChannelStore& store, const ErbBank& erb, int maxLag);
 };
 

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct CliRun {
     int status = 0;
     std::string out, err;
@@ -47,8 +49,8 @@ CliRun Cli(std::vector<std::string> args) {
 std::string WriteResponse(const std::string& dir, const char* name, int n, double f) {
     std::vector<unsigned char> bytes(static_cast<size_t>(n) * 8);
     for (int i = 0; i < n; ++i) {
-        const double v = std::exp(-i / 500.0) * (std::sin(2 * M_PI * f * i / 48000) +
-                                                 0.3 * std::sin(2 * M_PI * 3 * f * i / 48000));
+        const double v = std::exp(-i / 500.0) * (std::sin(2 * kPi * f * i / 48000) +
+                                                 0.3 * std::sin(2 * kPi * 3 * f * i / 48000));
         std::memcpy(&bytes[static_cast<size_t>(i) * 8], &v, 8);
     }
     const std::string path = dir + "/" + name;
