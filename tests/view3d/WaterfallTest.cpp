@@ -315,6 +315,15 @@ TEST(WaterfallLists, TextsSelectionsAndFallbacks) {
     w.RetextLists(100);
     EXPECT_EQ(w.steps_list.entries[7].text, "128 (2.902 ms)");
     EXPECT_EQ(w.fft_list.entries[0].text, "64 (689.1 Hz)");
+    // Before any channel the list holds 1 alone; the hop waits for a channel rather than
+    // becoming one sample (a matrix row per sample).
+    Waterfall fresh;
+    fresh.BuildParameterLists(0);
+    EXPECT_EQ(fresh.steps_list.entries.size(), 1u);
+    EXPECT_EQ(fresh.steps, 32);
+    EXPECT_TRUE(fresh.RebuildStepsList(4800));
+    EXPECT_EQ(fresh.steps, 32);
+    EXPECT_EQ(fresh.steps_list.entries[static_cast<size_t>(fresh.steps_list.selected)].data, 32);
     // The other kinds have no lists.
     w.kind = rq::kKindEtc;
     w.BuildParameterLists(100);
