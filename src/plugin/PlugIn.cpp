@@ -177,7 +177,7 @@ void PlugIn::Create3DView() {
     RECT frame{};
     GetWindowRect(mainWnd, &frame);
     auto w = std::make_unique<rq::Dlg3DType>();
-    const rq::View3DInputs in{&store, &engine, &maxLagSamples, messages};
+    const rq::View3DInputs in{&store, &engine, &maxLagSamples, &messages};
     const int left = frame.left + 40, top = frame.top + 40;
     if (w->Create(faceColour_, in, mainWnd, left, top, left + 720, top + 560, Rate(),
                   mainFont_.Get()))

@@ -59,7 +59,7 @@ bool Dlg3DType::Create(COLORREF background, const View3DInputs& inputs, HWND par
     RECT client;
     GetClientRect(window, &client);
     clientWidth = client.right, clientHeight = client.bottom;
-    plot.SetMessages(in.messages);
+    plot.SetMessages(&Msgs());
     plot.Create(window, 0, 0, clientWidth, std::max(clientHeight - kStripHeight3D, 1));
 
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
@@ -155,6 +155,7 @@ HWND Dlg3DType::MakeControl(const char* cls, const char* text, DWORD style, int 
 void Dlg3DType::Show() {
     if (!window) return;
     shown = true;
+    plot.SetMessages(&Msgs());
     RebuildStepsList();
     ComputeData();
     ResetRanges();
@@ -179,6 +180,11 @@ int Dlg3DType::OnClose() {
 
 // ---------------------------------------------------------------- 2. computation hooks
 
+Messages& Dlg3DType::Msgs() {
+    if (in.messages && *in.messages) return **in.messages;
+    return silent;
+}
+
 int Dlg3DType::SampleCount() const {
     return in.store ? (*in.store)[waterfall.channel].sampleCount : 0;
 }
@@ -192,7 +198,7 @@ void Dlg3DType::Refresh() {
 
 int Dlg3DType::ComputeData() {
     if (!in.store || !in.engine) return kStatusNothing;
-    Messages& m = in.messages ? *in.messages : static_cast<Messages&>(silent);
+    Messages& m = Msgs();
     Progress& p =
         progress.Window() ? static_cast<Progress&>(progress) : static_cast<Progress&>(noProgress);
     return waterfall.ComputeData(*in.store, in.engine->Erb(), MaxLag(), p, m);
@@ -397,7 +403,7 @@ void Dlg3DType::ChooseKind(int kind) {
     if (kind == waterfall.kind) return;
     const bool pair = in.store && in.store->Binaural();
     if (KindInfo(kind).needsPair && !pair) {
-        if (in.messages) in.messages->Show(kSingleIrText, "Warning", MsgButtons::Ok);
+        Msgs().Show(kSingleIrText, "Warning", MsgButtons::Ok);
         SelectData(kindList, waterfall.kind);
         return;
     }
@@ -418,7 +424,7 @@ void Dlg3DType::ChooseKind(int kind) {
 void Dlg3DType::ParameterChanged(int k) {
     if (!parameterLists[k]) return;
     const int value = SelectedData(parameterLists[k], 0);
-    Messages& m = in.messages ? *in.messages : static_cast<Messages&>(silent);
+    Messages& m = Msgs();
     ParameterChange change = ParameterChange::Unchanged;
     switch (k) {
         case 0: change = waterfall.SetSteps(value, SampleCount(), m); break;

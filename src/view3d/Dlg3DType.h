@@ -33,7 +33,8 @@ struct View3DInputs {
     const ChannelStore* store = nullptr;
     const ResultsEngine* engine = nullptr;  // its gammatone bank
     const int* maxLagSamples = nullptr;     // the lag range of the pair kinds, +- samples
-    Messages* messages = nullptr;
+    // The owner's message seam, read at each use (the owner may replace it).
+    Messages* const* messages = nullptr;
 };
 
 inline constexpr int kStripHeight3D = 141;
@@ -104,6 +105,7 @@ private:
     void SetDisplayButtons();
     void SetChannelButtons();
     int SampleCount() const;
+    Messages& Msgs();
     int MaxLag() const;
 
     Waterfall waterfall;

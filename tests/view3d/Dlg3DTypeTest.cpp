@@ -37,12 +37,13 @@ struct Fixture {
     rq::ResultsEngine engine{store, kRate, 21};
     int maxLag = 48;
     rqtest::RecordingMessages messages;
+    rq::Messages* seam = &messages;
     rq::Dlg3DType dlg;
 
     explicit Fixture(int left, int right = 0) {
         Load(0, left);
         if (right) Load(1, right);
-        rq::View3DInputs in{&store, &engine, &maxLag, &messages};
+        rq::View3DInputs in{&store, &engine, &maxLag, &seam};
         EXPECT_TRUE(dlg.Create(GetSysColor(COLOR_BTNFACE), in, parent.hwnd, 0, 0, 700, 500, kRate,
                                nullptr));
         dlg.ChannelsChanged();

@@ -18,3 +18,12 @@ endif()
 rq_core_test(view3d_cli_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaterfallCliTest.cpp
   LIBS rq_cli rq_view3d)
+# The 3D window from the main window, on the plug-in object as the main window tests build it.
+rq_shell_test(view3d_mainwnd_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/View3DMainWindowTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/../plugin/MainWndFixture.cpp
+          ${CMAKE_SOURCE_DIR}/resources/Ressoquarian.rc
+  LIBS rq_plugin_win)
+if(TARGET view3d_mainwnd_tests)
+  target_include_directories(view3d_mainwnd_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+endif()
