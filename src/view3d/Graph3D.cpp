@@ -367,6 +367,8 @@ bool CQVGraph3D::InitGl(HWND hwnd) {
     if (listBase_ != 0 && font_) {
         SelectIn select(dc_, font_.Get());
         wglUseFontBitmapsA(dc_, 32, 96, listBase_);
+        SIZE space{};
+        if (GetTextExtentPoint32A(dc_, " ", 1, &space)) spaceWidth_ = space.cx;
     }
     return true;
 }
@@ -743,7 +745,16 @@ void CQVGraph3D::Print(const char* text) {
     glPushAttrib(GL_LIST_BIT | GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glListBase(listBase_ - 32);
-    glCallLists(static_cast<GLsizei>(std::strlen(buffer)), GL_UNSIGNED_BYTE, buffer);
+    // Some renderers give the space an empty list without its advance: spaces move the
+    // raster position themselves.
+    const char* run = buffer;
+    for (const char* c = buffer;; ++c) {
+        if (*c != ' ' && *c != '\0') continue;
+        if (c > run) glCallLists(static_cast<GLsizei>(c - run), GL_UNSIGNED_BYTE, run);
+        if (*c == '\0') break;
+        glBitmap(0, 0, 0, 0, static_cast<GLfloat>(spaceWidth_), 0, nullptr);
+        run = c + 1;
+    }
     glPopAttrib();
 }
 

@@ -128,6 +128,7 @@ private:
     unsigned listBase_ = 0;                  // 96 display lists of the characters 32 .. 127
     FontOwner font_;                         // the label font, kept for measuring labels
     int fontHeight_ = 13;                    // pixels
+    int spaceWidth_ = 3;                     // advance of a space, pixels
     bool counted_ = false;                   // this object holds one unit of the class's live count
     Messages* messages_ = nullptr;
 
