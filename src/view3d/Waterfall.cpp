@@ -320,10 +320,15 @@ int Waterfall::ComputeData(const ChannelStore& store, const ErbBank& erb, int ma
     bool refused = count > kMaxMatrixElements || count * 8 > kMaxMatrixBytes;
     if (!refused) {
         try {
-            if (data.values.size() != static_cast<size_t>(count))
-                data.values = std::vector<double>(static_cast<size_t>(count), 0.0);
-            else
+            if (data.values.size() != static_cast<size_t>(count)) {
+                // The old matrix goes first: a 32-bit process seldom holds two large ones.
+                FreeVector(data.values);
+                data.rows = data.columns = 0;
+                rowValues.clear();
+                data.values.assign(static_cast<size_t>(count), 0.0);
+            } else {
                 std::fill(data.values.begin(), data.values.end(), 0.0);
+            }
         } catch (const std::bad_alloc&) {
             refused = true;
         }
