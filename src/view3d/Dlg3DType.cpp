@@ -249,8 +249,8 @@ void Dlg3DType::FillList(HWND list, const ParameterList& p) {
 }
 
 void Dlg3DType::FillParameterControls() {
-    const ParameterList* lists[4] = {&waterfall.steps_list, &waterfall.window_list,
-                                     &waterfall.fft_list, &waterfall.smoothing_list};
+    const ParameterList* lists[4] = {&waterfall.stepsList, &waterfall.windowList,
+                                     &waterfall.fftList, &waterfall.smoothingList};
     for (int k = 0; k < 4; ++k)
         if (parameterLists[k]) FillList(parameterLists[k], *lists[k]);
 }
@@ -277,7 +277,7 @@ void Dlg3DType::BuildParameterLists() {
 
 void Dlg3DType::RebuildStepsList() {
     if (waterfall.RebuildStepsList(SampleCount()) && parameterLists[0])
-        FillList(parameterLists[0], waterfall.steps_list);
+        FillList(parameterLists[0], waterfall.stepsList);
 }
 
 void Dlg3DType::ChannelsChanged() {

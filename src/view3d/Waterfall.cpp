@@ -141,58 +141,58 @@ std::vector<ListEntry> SmoothingEntries() {
 // ---------------------------------------------------------------- 4. Waterfall: lists
 
 void Waterfall::SelectSteps(int sampleCount) {
-    steps_list.entries = StepsEntries(sampleCount, sampleRate);
-    int at = IndexOfData(steps_list.entries, steps);
+    stepsList.entries = StepsEntries(sampleCount, sampleRate);
+    int at = IndexOfData(stepsList.entries, steps);
     if (at < 0) {
-        at = static_cast<int>(steps_list.entries.size()) - 1;
+        at = static_cast<int>(stepsList.entries.size()) - 1;
         // Without samples the list holds 1 alone: the hop the user chose waits for a
         // channel instead of turning into a one-sample hop (a matrix of one row per sample).
-        if (sampleCount > 0) steps = steps_list.entries[static_cast<size_t>(at)].data;
+        if (sampleCount > 0) steps = stepsList.entries[static_cast<size_t>(at)].data;
     }
-    steps_list.selected = at;
+    stepsList.selected = at;
 }
 
 void Waterfall::BuildParameterLists(int sampleCount) {
-    steps_list = {}, window_list = {}, fft_list = {}, smoothing_list = {};
+    stepsList = {}, windowList = {}, fftList = {}, smoothingList = {};
     if (!IsSpectralKind(kind)) return;
 
     SelectSteps(sampleCount);
 
-    window_list.entries = WindowEntries();
-    int at = IndexOfData(window_list.entries, windowType);
+    windowList.entries = WindowEntries();
+    int at = IndexOfData(windowList.entries, windowType);
     if (at < 0) {
         at = 0;
-        windowType = window_list.entries[0].data;
+        windowType = windowList.entries[0].data;
     }
-    window_list.selected = at;
+    windowList.selected = at;
 
-    fft_list.entries = FftSizeEntries(sampleRate);
-    at = IndexOfData(fft_list.entries, fftSize);
+    fftList.entries = FftSizeEntries(sampleRate);
+    at = IndexOfData(fftList.entries, fftSize);
     if (at < 0) {
-        at = static_cast<int>(fft_list.entries.size()) - 1;
-        fftSize = fft_list.entries[static_cast<size_t>(at)].data;
+        at = static_cast<int>(fftList.entries.size()) - 1;
+        fftSize = fftList.entries[static_cast<size_t>(at)].data;
     }
-    fft_list.selected = at;
+    fftList.selected = at;
 
-    smoothing_list.entries = SmoothingEntries();
-    at = IndexOfData(smoothing_list.entries, smoothing);
+    smoothingList.entries = SmoothingEntries();
+    at = IndexOfData(smoothingList.entries, smoothing);
     if (at < 0) {
         at = 0;
         smoothing = 0;
     }
-    smoothing_list.selected = at;
+    smoothingList.selected = at;
 }
 
 bool Waterfall::RebuildStepsList(int sampleCount) {
     if (!IsSpectralKind(kind)) return false;
-    if (static_cast<int>(steps_list.entries.size()) == StepsEntryCount(sampleCount)) return false;
+    if (static_cast<int>(stepsList.entries.size()) == StepsEntryCount(sampleCount)) return false;
     SelectSteps(sampleCount);
     return true;
 }
 
 void Waterfall::RetextLists(int) {
-    for (ListEntry& e : steps_list.entries) e.text = StepsText(e.data, sampleRate);
-    for (ListEntry& e : fft_list.entries) e.text = FftLengthText(e.data, sampleRate);
+    for (ListEntry& e : stepsList.entries) e.text = StepsText(e.data, sampleRate);
+    for (ListEntry& e : fftList.entries) e.text = FftLengthText(e.data, sampleRate);
 }
 
 void Waterfall::ApplyKindToPlot(PlotPort& plot) const {
@@ -235,8 +235,8 @@ ParameterChange Waterfall::SetSteps(int value, int sampleCount, Messages& messag
     }
     if (value == steps) return ParameterChange::Unchanged;
     steps = value;
-    const int at = IndexOfData(steps_list.entries, value);
-    if (at >= 0) steps_list.selected = at;
+    const int at = IndexOfData(stepsList.entries, value);
+    if (at >= 0) stepsList.selected = at;
     return ParameterChange::Changed;
 }
 
@@ -252,24 +252,24 @@ ParameterChange Waterfall::SetFftSize(int value, int sampleCount, Messages& mess
     }
     if (value == fftSize) return ParameterChange::Unchanged;
     fftSize = value;
-    const int at = IndexOfData(fft_list.entries, value);
-    if (at >= 0) fft_list.selected = at;
+    const int at = IndexOfData(fftList.entries, value);
+    if (at >= 0) fftList.selected = at;
     return ParameterChange::Changed;
 }
 
 ParameterChange Waterfall::SetWindowType(int value) {
     if (value == windowType) return ParameterChange::Unchanged;
     windowType = value;
-    const int at = IndexOfData(window_list.entries, value);
-    if (at >= 0) window_list.selected = at;
+    const int at = IndexOfData(windowList.entries, value);
+    if (at >= 0) windowList.selected = at;
     return ParameterChange::Changed;
 }
 
 ParameterChange Waterfall::SetSmoothing(int value) {
     if (value == smoothing) return ParameterChange::Unchanged;
     smoothing = std::max(value, 0);
-    const int at = IndexOfData(smoothing_list.entries, smoothing);
-    if (at >= 0) smoothing_list.selected = at;
+    const int at = IndexOfData(smoothingList.entries, smoothing);
+    if (at >= 0) smoothingList.selected = at;
     return ParameterChange::Changed;
 }
 

@@ -145,7 +145,7 @@ public:
     bool explicitRows = false;  // rows carry ERB centres (not computed values)
 
     // --- the lists
-    ParameterList steps_list, window_list, fft_list, smoothing_list;
+    ParameterList stepsList, windowList, fftList, smoothingList;
     // Fills the four lists for the current kind and the channel's sample count C (the
     // spectral kinds only; the others get empty lists) and selects the current values:
     // steps and FFT size fall back to the largest entry, window and smoothing to the first

@@ -298,13 +298,13 @@ TEST(WaterfallLists, TextsSelectionsAndFallbacks) {
     w.steps = 4096, w.fftSize = 1000, w.windowType = 42, w.smoothing = 5;
     w.BuildParameterLists(1000);
     EXPECT_EQ(w.steps, 1024);  // not listed: the largest
-    EXPECT_EQ(w.steps_list.selected, 10);
+    EXPECT_EQ(w.stepsList.selected, 10);
     EXPECT_EQ(w.fftSize, 65536);
     EXPECT_EQ(w.windowType, 0);
     EXPECT_EQ(w.smoothing, 0);
     // A longer channel: the list grows, the steps stay.
     EXPECT_TRUE(w.RebuildStepsList(5000));
-    EXPECT_EQ(w.steps_list.entries.size(), 14u);
+    EXPECT_EQ(w.stepsList.entries.size(), 14u);
     EXPECT_EQ(w.steps, 1024);
     EXPECT_FALSE(w.RebuildStepsList(8000));  // same count
     // Shorter: 1024 is gone, the largest is taken.
@@ -313,21 +313,21 @@ TEST(WaterfallLists, TextsSelectionsAndFallbacks) {
     // A new rate rewrites the texts, entries and selection kept.
     w.sampleRate = 44100;
     w.RetextLists(100);
-    EXPECT_EQ(w.steps_list.entries[7].text, "128 (2.902 ms)");
-    EXPECT_EQ(w.fft_list.entries[0].text, "64 (689.1 Hz)");
+    EXPECT_EQ(w.stepsList.entries[7].text, "128 (2.902 ms)");
+    EXPECT_EQ(w.fftList.entries[0].text, "64 (689.1 Hz)");
     // Before any channel the list holds 1 alone; the hop waits for a channel rather than
     // becoming one sample (a matrix row per sample).
     Waterfall fresh;
     fresh.BuildParameterLists(0);
-    EXPECT_EQ(fresh.steps_list.entries.size(), 1u);
+    EXPECT_EQ(fresh.stepsList.entries.size(), 1u);
     EXPECT_EQ(fresh.steps, 32);
     EXPECT_TRUE(fresh.RebuildStepsList(4800));
     EXPECT_EQ(fresh.steps, 32);
-    EXPECT_EQ(fresh.steps_list.entries[static_cast<size_t>(fresh.steps_list.selected)].data, 32);
+    EXPECT_EQ(fresh.stepsList.entries[static_cast<size_t>(fresh.stepsList.selected)].data, 32);
     // The other kinds have no lists.
     w.kind = rq::kKindEtc;
     w.BuildParameterLists(100);
-    EXPECT_TRUE(w.steps_list.entries.empty() && w.fft_list.entries.empty());
+    EXPECT_TRUE(w.stepsList.entries.empty() && w.fftList.entries.empty());
 }
 
 TEST(WaterfallValidity, StepsAndFftSizeRefusedAtTheByteLimit) {
