@@ -87,7 +87,11 @@ INT_PTR PlugIn::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         case WM_CLOSE: return TRUE;
         case WM_MOUSEWHEEL:
-            // The 3D window takes the wheel once it exists (window not built yet).
+            // The wheel over the 3D plot zooms it.
+            if (view3d) {
+                const POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+                view3d->ForwardWheel(at, wp);
+            }
             return TRUE;
         case WM_ENTERSIZEMOVE:
         case WM_EXITSIZEMOVE:
@@ -200,7 +204,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
                 FillUnitLists();
             }
             if (store[1 - c].sampleCount > 0) {
-                // The 3D window's "IR right" button joins here (window not built yet).
+                if (view3d) view3d->ChannelsChanged();
                 pairLoaded = 1;
                 EnableWindow(invertBox, TRUE);
             }
@@ -208,12 +212,14 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
             for (int k = 0; k < 2; ++k)
                 if (k == c || store[k].sampleCount > 0) EnableWindow(normalizeBoxes[k], TRUE);
             rebuild = refreshTable = true;
+            Refresh3DView(true);
             // dBSPL availability may have changed with the new file.
             if (rq::ViewGroup(viewCode) == rq::kViewSpectrum) FillUnitLists();
             break;
         }
         if (control == clearButtons[c] && code == BN_CLICKED) {
             ClearChannel(c);
+            if (view3d) view3d->ChannelsChanged();
             SetChecked(diffButton, diffActive != 0);
             SetChecked(addButton, addActive != 0);
             rebuild = refreshTable = true;
@@ -228,6 +234,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
             if (state != store[c].normalized) {
                 SetNormalize(c, state);
                 rebuild = refreshTable = true;
+                Refresh3DView();
             }
             break;
         }
@@ -245,6 +252,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
                         o.rawOpenAll, o.filterIndex);
         }
         rebuild = refreshTable = true;
+        Refresh3DView();
     } else if ((control == diffButton || control == addButton) && code == BN_CLICKED) {
         const bool diff = control == diffButton;
         HWND other = diff ? addButton : diffButton;
@@ -277,6 +285,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
         for (int c = 0; c < 2; ++c) SetChecked(normalizeBoxes[c], store[c].normalized != 0);
         UpdateArrivalLabel();
         rebuild = refreshTable = true;
+        Refresh3DView(true);
     } else if ((control == timeButton || control == fftButton || control == phaseButton) &&
                code == BN_CLICKED) {
         SelectView(control);
@@ -324,8 +333,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
         ToggleTable();
         return;
     } else if (control == view3DButton && code == BN_CLICKED) {
-        // The 3D window comes with its own subsystem; until then the button is there and
-        // enabled, and a click does nothing.
+        Toggle3DView();
         return;
     } else if (control == sampleRateBox.Window()) {
         if (code == rq::kNumberBoxKey && LOWORD(wParam) == VK_RETURN)
@@ -351,9 +359,7 @@ int PlugIn::HandleAppMessage(UINT message, WPARAM wParam, LPARAM) {
         case kMsgSelectorMoved:
             if (graph && reinterpret_cast<HWND>(wParam) == graph->Window()) SelectorMoved();
             return 1;
-        case kMsgRefresh3D:
-            // Dlg3DType::Refresh when the 3D window is shown (window not built yet).
-            return 1;
+        case kMsgRefresh3D: Refresh3DView(); return 1;
         default: return 0;
     }
 }
@@ -443,4 +449,5 @@ void PlugIn::SelectorMoved() {
     InvalidateChannel(0, rq::kInvalidateSelection);
     InvalidateChannel(1, rq::kInvalidateSelection);
     graph->Redraw();
+    Refresh3DView();
 }

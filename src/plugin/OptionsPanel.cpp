@@ -242,6 +242,7 @@ bool PlugIn::HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, boo
             InvalidateChannel(0, rq::kInvalidateSelection);
             InvalidateChannel(1, rq::kInvalidateSelection);
             RedrawGraph();
+            Refresh3DView();
             break;
         case rq::OptionContent::FftSize:
             if (isList && changed(options.fftLength, SelectedData(control, options.fftLength))) {

@@ -2,6 +2,7 @@
 // through which the portable state and the view runner reach the windows.
 #include "plugin/PlugIn.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -67,6 +68,7 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
     CreateControls();
     CreateFilterWindow();
     CreateTableWindow();
+    Create3DView();
 
     // The first layout: client width by 720 pixels, without moving the window.
     SetWindowPos(mainWnd, nullptr, 0, 0, clientRect.right - clientRect.left, kFirstHeight,
@@ -85,6 +87,10 @@ PlugIn::~PlugIn() {
     if (filterWindow) filterWindow->Destroy();
     filterWindow.reset();
     DestroyTableWindow();
+    if (view3d) {
+        view3d->Destroy();
+        view3d.reset();
+    }
     DestroyOptionsPanel();
     DestroyControls();
     progressBar.Destroy();
@@ -178,6 +184,7 @@ void PlugIn::OnSampleRateChanged() {
         lagBox->SetValue(nullptr, maxLagSamples * 1000.0 / Rate());
     if (tableWindow) tableWindow->SetSampleRate(Rate());
     RefreshTable();
+    if (view3d) view3d->SetSampleRate(Rate());
     // Inside a command the build waits for its end (one build per change).
     if (commandDepth_ > 0) {
         buildPending_ = true;
@@ -185,6 +192,44 @@ void PlugIn::OnSampleRateChanged() {
     }
     BuildView();
     ConvertCurvesToSelectedUnits();
+}
+
+void PlugIn::Create3DView() {
+    RECT frame{};
+    GetWindowRect(mainWnd, &frame);
+    auto w = std::make_unique<rq::Dlg3DType>();
+    const rq::View3DInputs in{&store, &engine, &maxLagSamples, &messages};
+    const int left = frame.left + 40, top = frame.top + 40;
+    if (w->Create(faceColour_, in, mainWnd, left, top, left + 720, top + 560, Rate(),
+                  mainFont_.Get()))
+        view3d = std::move(w);
+}
+
+void PlugIn::Refresh3DView(bool rebuildSteps) {
+    if (!view3d || !view3d->Shown()) return;
+    view3d->ChannelsChanged();
+    if (rebuildSteps) view3d->RebuildStepsList();
+    view3d->Refresh();
+}
+
+void PlugIn::Toggle3DView() {
+    if (!view3d) return;
+    if (view3d->Shown()) {
+        view3d->Hide();
+        return;
+    }
+    for (int c = 0; c < 2; ++c)
+        if (store[c].sampleCount > rq::kMaxSamples) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "The file exceeds the limit allowed (%d samples). The data will be "
+                          "truncated.",
+                          rq::kMaxSamples);
+            messages->Show(text, "Warning", rq::MsgButtons::Ok);
+            return;
+        }
+    view3d->ChannelsChanged();
+    view3d->Show();
 }
 
 void PlugIn::ShowChannelName(int channel, const char* text) {
@@ -206,6 +251,8 @@ void PlugIn::OnChannelsLoaded() {
 void PlugIn::CreateFilterWindow() {
     filterTarget_ = std::make_unique<rq::StoreFilterTarget>(store, engine, filterApplied, [this] {
         if (!rateChanging_) BuildView();
+        // The 3D window shows the filtered samples too.
+        Refresh3DView();
     });
     // Hidden, owned by the main window, a little inside its top left corner.
     RECT main = {};

@@ -26,6 +26,7 @@
 #include "ui/NumberBox.h"
 #include "ui/PrgBar.h"
 #include "ui/TextLineWnd.h"
+#include "view3d/Dlg3DType.h"
 
 // Private messages of the main window.
 inline constexpr UINT kMsgBackgroundChanged = 0x8002;  // wParam 1: white background
@@ -92,6 +93,14 @@ public:
     void ToggleTable();  // the "Tabular" button
     // Refills the table when it is shown; inside a command, once after its view was built.
     void RefreshTable();
+    // ---- 3D window (PlugIn.cpp)
+    // The 3D window recomputes what it shows from the channels, when it is shown; with
+    // `rebuildSteps` its Steps list first follows the channel's length. Whatever changes the
+    // working samples (a load, Normalize, Invert, the filter chain) calls this.
+    void Refresh3DView(bool rebuildSteps = false);
+    // The "3D View" button: shows the window, or hides it when shown.
+    void Toggle3DView();
+    std::unique_ptr<rq::Dlg3DType> view3d;  // hidden until "3D View"
 
     // ---- windows (all owned; the controls are children of mainWnd)
     HWND mainWnd = nullptr;  // the main dialog (template 101)
@@ -160,6 +169,8 @@ private:
     void FillFftList(HWND list);
     bool HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, bool& refreshTable);
     void StoreOptions();  // second copy of the option block follows the first
+
+    void Create3DView();
 
     // Dispatch.cpp
     void SwapBackground(int white);

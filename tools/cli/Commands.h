@@ -11,6 +11,8 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err);
 int RunCurves(int argc, char** argv, FILE* out, FILE* err);
 // `ressoquarian-cli table ...`: one tab of the table window, as its export writes it.
 int RunTable(int argc, char** argv, FILE* out, FILE* err);
+// `ressoquarian-cli waterfall ...`: the 3D window's matrix with its axis values.
+int RunWaterfall(int argc, char** argv, FILE* out, FILE* err);
 // Dispatch on argv[1]; prints the help for --help or no command.
 int RunCli(int argc, char** argv, FILE* out, FILE* err);
 

@@ -704,6 +704,28 @@ bool WriteBmp24(const std::string& path, int width, int height,
 // (tests running side by side share one screen, and a copy of the screen then catches the
 // other window). PrintWindow gives an empty picture under Wine: the plug-in's windows
 // paint on WM_PAINT only.
+// The 3D plot draws with OpenGL, which a copy of the window DC does not see: each plot
+// window of the picture is asked for its frame (WM_PRINTCLIENT) into the picture.
+struct PlotPrint {
+    HDC dc;
+    POINT origin;  // screen position of the picture's top-left pixel
+};
+
+BOOL CALLBACK PrintPlot(HWND child, LPARAM lp) {
+    auto* p = reinterpret_cast<PlotPrint*>(lp);
+    char cls[64] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    if (std::strcmp(cls, "QV_MYGRAPH3D_KXIR") != 0 || !IsWindowVisible(child)) return TRUE;
+    POINT at{0, 0};
+    ClientToScreen(child, &at);
+    POINT old;
+    SetViewportOrgEx(p->dc, at.x - p->origin.x, at.y - p->origin.y, &old);
+    SendMessageTimeoutA(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(p->dc), PRF_CLIENT,
+                        SMTO_NORMAL, 10000, nullptr);
+    SetViewportOrgEx(p->dc, old.x, old.y, nullptr);
+    return TRUE;
+}
+
 bool CaptureWindow(HWND hwnd, int& width, int& height, std::vector<unsigned char>& pixels) {
     RECT r;
     if (!GetWindowRect(hwnd, &r)) return false;
@@ -726,6 +748,8 @@ bool CaptureWindow(HWND hwnd, int& width, int& height, std::vector<unsigned char
         HDC window = GetWindowDC(hwnd);
         ok = window && BitBlt(mem, 0, 0, width, height, window, 0, 0, SRCCOPY) != 0;
         if (window) ReleaseDC(hwnd, window);
+        PlotPrint plots{mem, {r.left, r.top}};
+        EnumChildWindows(hwnd, PrintPlot, reinterpret_cast<LPARAM>(&plots));
         GdiFlush();
         const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
         const auto* p = static_cast<const unsigned char*>(bits);
