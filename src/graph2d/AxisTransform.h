@@ -12,11 +12,11 @@
 namespace rq {
 
 struct AxisTransform {
-    bool log = false;      // logarithmic: the domain is log10 of the value
-    int origin = 0;        // pixel of the plot edge the axis starts at (plot left, plot bottom)
-    int offset = 0;        // pixel offset of the domain's zero from the origin
-    double perPixel = 0;   // domain units per pixel
-    int direction = 1;     // +1 pixels grow with the value (x), -1 they shrink (y)
+    bool log = false;     // logarithmic: the domain is log10 of the value
+    int origin = 0;       // pixel of the plot edge the axis starts at (plot left, plot bottom)
+    int offset = 0;       // pixel offset of the domain's zero from the origin
+    double perPixel = 0;  // domain units per pixel
+    int direction = 1;    // +1 pixels grow with the value (x), -1 they shrink (y)
 
     // The smallest value a logarithmic axis tells apart from zero: zero and anything below it
     // sit 20 decades down, far left of any plot, instead of at minus infinity.
