@@ -384,6 +384,17 @@ void GraphInteraction::ForgetCursor() {
     arrivalState_ = selectorState_ = kMarkerIdle;
 }
 
+void GraphInteraction::Relayout() {
+    markerShown_ = false;
+    distance_ = {};
+    if (!ValidPoint(m_, cursorSet_, cursorPoint_)) {
+        cursorSet_ = cursorPoint_ = -1;
+        cursorLabel_ = {};
+    } else if (cursorLabel_.shown) {
+        MoveCursorTo(cursorSet_, cursorPoint_);
+    }
+}
+
 // ---- keys -----------------------------------------------------------------------------------
 
 void GraphInteraction::Key(GraphKey key) {

@@ -121,6 +121,9 @@ public:
     bool Panning() const { return m_.panning; }
     // Drops the cursor, the marker and the band (new curves came in; their indices are gone).
     void ForgetCursor();
+    // After a redraw (a new scale): the read-out moves to its point's new pixel, a placed
+    // marker ends, and a cursor whose point no longer exists goes.
+    void Relayout();
 
 private:
     GraphPoint ClampIntoPlot(int x, int y) const;

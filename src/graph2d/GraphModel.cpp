@@ -515,7 +515,8 @@ std::array<int, 2> GraphModel::SelectorColumns() const {
     const double pos[2] = {selectorStart, selectorEnd};
     for (int i : drawOrder_)
         for (int k = 0; k < 2; ++k)
-            if (out[k] < 0) out[k] = MarkerColumn(*this, *sets_[static_cast<std::size_t>(i)], pos[k]);
+            if (out[k] < 0)
+                out[k] = MarkerColumn(*this, *sets_[static_cast<std::size_t>(i)], pos[k]);
     return out;
 }
 
@@ -758,8 +759,8 @@ GraphLegend GraphModel::BuildLegend() {
 // ---- band reduction -------------------------------------------------------------------------
 
 int ReduceToBand(std::span<const double> xs, std::span<const double> ys, int first, int last,
-                 const AxisTransform& xAxis, const AxisTransform& yAxis, int colLeft,
-                 int colRight, std::vector<GraphPoint>& outline) {
+                 const AxisTransform& xAxis, const AxisTransform& yAxis, int colLeft, int colRight,
+                 std::vector<GraphPoint>& outline) {
     const int n = static_cast<int>(std::min(xs.size(), ys.size()));
     first = std::max(first, 0);
     last = std::min(last, n - 1);

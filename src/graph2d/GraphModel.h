@@ -247,9 +247,7 @@ public:
     GraphRect RegionBox(Region r) const;
 
     // -- mapping (half-up rounding; x through log10 with logX): the two axis transforms
-    AxisTransform XAxis() const {
-        return {logX, plot.left, xOffset, xPerPixel, 1};
-    }
+    AxisTransform XAxis() const { return {logX, plot.left, xOffset, xPerPixel, 1}; }
     AxisTransform YAxis() const { return {false, plot.bottom, yOffset, yPerPixel, -1}; }
     int XToPixel(double x) const { return XAxis().ToPixel(x); }
     int YToPixel(double y) const { return YAxis().ToPixel(y); }
@@ -349,7 +347,7 @@ private:
 // grows with the column count only. Returns 0, or -1 (nothing written) when the range is
 // empty or holds an x the x axis cannot map (a negative x on a log axis).
 int ReduceToBand(std::span<const double> xs, std::span<const double> ys, int first, int last,
-                 const AxisTransform& xAxis, const AxisTransform& yAxis, int colLeft,
-                 int colRight, std::vector<GraphPoint>& outline);
+                 const AxisTransform& xAxis, const AxisTransform& yAxis, int colLeft, int colRight,
+                 std::vector<GraphPoint>& outline);
 
 }  // namespace rq

@@ -56,7 +56,13 @@ struct FileDialogRequest {
     const char* title = "";
     int filterIndex = 1;                   // initial type, 1-based
     OpenDialogOptions* options = nullptr;  // open dialog only: travels as its custom data
+    // Save dialog: another filter list (double-zero terminated) shown without the sample
+    // files' template; null: the sample-file types.
+    const char* filter = nullptr;
 };
+
+// The graph picture's save dialog.
+inline constexpr char kBitmapFilter[] = "Bitmap (*.bmp)\0*.bmp\0";
 
 struct FileChoice {
     std::string path;  // the chosen file

@@ -12,4 +12,5 @@ rq_shell_library(rq_plugin_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Dispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionsPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GraphCommands.cpp
   DEPS rq_state rq_effect rq_ui rq_graph2d_win)
