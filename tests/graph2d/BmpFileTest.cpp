@@ -22,9 +22,9 @@ TEST(BmpLayout, DepthsRoundWithTheirColourTables) {
         int rounded;
         std::uint32_t colours;
     };
-    const Case cases[] = {{1, 1, 1, 2},    {1, 2, 4, 16},      {1, 4, 4, 16},   {1, 5, 8, 256},
-                          {1, 8, 8, 256},  {1, 15, 16, 65536}, {1, 16, 16, 65536},
-                          {1, 24, 24, 0},  {1, 32, 32, 0},     {4, 1, 4, 16},   {3, 8, 24, 0}};
+    const Case cases[] = {{1, 1, 1, 2},   {1, 2, 4, 16},      {1, 4, 4, 16},      {1, 5, 8, 256},
+                          {1, 8, 8, 256}, {1, 15, 16, 65536}, {1, 16, 16, 65536}, {1, 24, 24, 0},
+                          {1, 32, 32, 0}, {4, 1, 4, 16},      {3, 8, 24, 0}};
     const int w = 101, h = 7;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.planes << " x " << c.bits);

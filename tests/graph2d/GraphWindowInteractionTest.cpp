@@ -137,8 +137,8 @@ TEST(GraphWindowInteraction, ModeButtonsAndLabels) {
     f.Button(kZoomOut);
     f.Button(kSave);
     f.Button(kFitY);
-    EXPECT_EQ(f.rec.calls, (std::vector<std::string>{"xin", "yin", "xout", "yout", "bitmap",
-                                                     "save", "redraw"}));
+    EXPECT_EQ(f.rec.calls,
+              (std::vector<std::string>{"xin", "yin", "xout", "yout", "bitmap", "save", "redraw"}));
     // "W": the labels follow the scheme and the parent is told synchronously.
     f.Button(kScheme);
     EXPECT_TRUE(f.m().whiteBackground);

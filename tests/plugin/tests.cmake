@@ -11,6 +11,7 @@ rq_shell_test(mainwnd_win_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWndFixture.cpp
           ${CMAKE_CURRENT_LIST_DIR}/MainWndTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FileCommandsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GraphExportTest.cpp
           ${CMAKE_SOURCE_DIR}/resources/Ressoquarian.rc
   LIBS rq_plugin_win)
 if(TARGET mainwnd_win_tests)
