@@ -282,8 +282,11 @@ void GraphInteraction::StartPan(int x, int y) {
     panPress_ = {x, y};
     panPressInPlot_ = m_.InPlot(x, y);
     const GraphRect& p = m_.PlotRect();
-    const AxisTransform ax = m_.XAxis();
-    panXPerPixel_ = ax.Span(m_.lastXMin, m_.lastXMax) / (p.right - p.left + 1);
+    // On a log axis the pointer moves the decades shown: a requested lower end of 0 (the
+    // spectrum's home range) is 1 on the screen, and its logarithm would make the picture
+    // run several times faster than the pointer.
+    panXPerPixel_ = m_.logX ? (m_.xMaxDisp - m_.xMinDisp) / (p.right - p.left + 1)
+                            : (m_.lastXMax - m_.lastXMin) / (p.right - p.left + 1);
     panYPerPixel_ = (m_.lastYMax - m_.lastYMin) / (p.bottom - p.top + 1);
     // On a log axis the pan moves the displayed decades.
     panX0_ = m_.logX ? m_.xMinDisp : m_.lastXMin;

@@ -210,6 +210,9 @@ TEST(GraphPan, LogAxisKeepsItsDecadesAndStopsAtTheEnds) {
         {20, 20000, 50, 450, 1, 1000},       // past 1 Hz: 1 .. 10^3
         {20, 20000, 450, 50, 500, 500000},   // past the top: 500000 / 10^3 .. 500000
         {100, 1000, 300, 134, 214.8, 2148},  // 166 of 500 columns: a third of a decade
+        // Requested from 0 (shown from 1 to 30000): the picture follows the pointer, 100 of
+        // 500 columns moving a fifth of the 4.48 decades shown.
+        {0, 24000, 300, 200, 7.86, 235600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x0);
