@@ -145,6 +145,8 @@ TEST(GraphWindowInteraction, ModeButtonsAndLabels) {
     ASSERT_FALSE(Parent::received.empty());
     EXPECT_EQ(Parent::received.back(), (std::pair<UINT, WPARAM>{0x8002, 1}));
     EXPECT_EQ(f.g.ModeLabel().TextColour(), RGB(0, 0, 0));
+    // The legend button's arrows come from "Marlett" (installed with Wine's fonts).
+    EXPECT_TRUE(f.g.GlyphFontFound());
 }
 
 TEST(GraphWindowInteraction, RubberBandIsDrawnErasedAndZooms) {
