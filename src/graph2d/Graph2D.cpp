@@ -31,8 +31,8 @@ constexpr int kLegendButtonId = 1100;
 constexpr int kToolbarId = 1101;  // + index 0..7
 enum ToolbarIndex { kZoomOut, kFitY, kZoomIn, kMove, kMarker, kZoomSel, kScheme, kSave };
 // Bitmap resources of the buttons, by index; the scheme button has 109 (dark) and 108 (white).
-constexpr int kToolbarBitmaps[9] = {107, 106, 110, 105, 104, 103, 109, 108, 127};
-constexpr int kWhiteSchemeBitmap = 7;  // index of 108 above
+constexpr int kToolbarBitmaps[9] = {107, 106, 110, 105, 104, 103, 109, 127, 108};
+constexpr int kWhiteSchemeBitmap = 8;  // index of 108 above, after the eight buttons
 
 bool Contains(const GraphRect& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;

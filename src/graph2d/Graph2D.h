@@ -207,7 +207,7 @@ private:
 
     HWND legendButton_ = nullptr;           // child of hwnd_
     HWND toolbar_[8] = {};                  // children of hwnd_: - O + > M Z W S
-    GdiObject<HBITMAP> toolbarBitmaps_[9];  // 107 106 110 105 104 103 109 108 127; may be empty
+    GdiObject<HBITMAP> toolbarBitmaps_[9];  // one per button, then 108; may be empty
     TextLineWnd modeLabel_, backgroundLabel_;
     RECT legendRect_ = {};
 };

@@ -1,6 +1,7 @@
 // The graph's commands on the plug-in: "S" saving the picture through the dialog seam (the
 // name rules, a file another program holds open, a failed creation, the capture size), and a
 // marker dragged with real mouse messages reaching the channel and its label.
+#include <algorithm>
 #include <cstring>
 
 #include "MainWndFixture.h"
@@ -89,6 +90,26 @@ TEST_F(MainWnd, SaveButtonOfTheGraphAsksForTheFile) {
     Click(plug->graph->ToolbarButton(7));
     ASSERT_EQ(dialogs.seen.size(), 3u);  // two loads, then the picture
     EXPECT_EQ(dialogs.seen.back().title, "Save File");
+}
+
+TEST_F(MainWnd, ToolbarButtonsShowTheirOwnPictures) {
+    auto image = [&](int i) {
+        return SendMessageA(plug->graph->ToolbarButton(i), BM_GETIMAGE, IMAGE_BITMAP, 0);
+    };
+    std::vector<LRESULT> seen;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const LRESULT h = image(i);
+        EXPECT_NE(h, 0);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), h), 0);
+        seen.push_back(h);
+    }
+    // "W" shows the picture of the scheme it is in.
+    Click(plug->graph->ToolbarButton(6));
+    EXPECT_NE(image(6), seen[6]);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), image(6)), 0);
+    Click(plug->graph->ToolbarButton(6));
+    EXPECT_EQ(image(6), seen[6]);
 }
 
 TEST_F(MainWnd, DraggedArrivalMarkerMovesTheChannelAndItsLabel) {
