@@ -138,6 +138,12 @@ PointerShape GraphInteraction::MouseMove(int x, int y, bool leftOnly) {
     last_ = {x, y};
     if (!InPlotBox(x, y)) return PointerShape::Unchanged;
     PointerShape shape = PointerShape::Unchanged;
+    // A drag whose button came up outside the window is over: the marker stays where it was
+    // rather than following a pointer that no longer holds it.
+    if (!leftOnly) {
+        if (arrivalState_ >= kDragArrival0) arrivalState_ = kMarkerIdle;
+        if (selectorState_ >= kDragSelectorStart) selectorState_ = kMarkerIdle;
+    }
 
     // Only a marker line that is drawn can be grabbed.
     if (m_.arrivalMode != 0) {

@@ -495,6 +495,16 @@ TEST(GraphMarkers, ArrivalMarkersHoverAndDrag) {
     EXPECT_EQ(f.g.ArrivalState(), rq::kMarkerIdle);
     EXPECT_EQ(f.rec.Names(), std::vector<std::string>{"arrival"});
     EXPECT_FALSE(f.g.BandShown());  // the drag started no rubber band
+
+    // A drag whose button was let go outside the window: the pointer coming back without
+    // the button moves nothing.
+    const double kept = f.m.arrivalPos[0];
+    f.g.MouseMove(m0, y, false);
+    f.g.LeftDown(m0, y);
+    f.g.MouseMove(m0 + 20, y, false);
+    EXPECT_EQ(f.m.arrivalPos[0], kept);
+    EXPECT_LT(f.g.ArrivalState(), rq::kDragArrival0);
+    EXPECT_EQ(f.rec.Names(), std::vector<std::string>{"arrival"});
 }
 
 TEST(GraphMarkers, WhatCannotBeGrabbed) {
