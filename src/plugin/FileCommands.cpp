@@ -137,11 +137,8 @@ bool RunFileDialog(const FileDialogRequest& request, const char* filter, int tem
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
     ofn.lpstrTitle = request.title;
-    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | flags;
-    if (templateId) {
-        ofn.Flags |= OFN_ENABLETEMPLATE;
-        ofn.lpTemplateName = MAKEINTRESOURCEA(templateId);
-    }
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | flags;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(templateId);
     ofn.lpfnHook = hook;
     ofn.lCustData = reinterpret_cast<LPARAM>(request.options);
     if (!run(&ofn)) return false;
@@ -159,8 +156,6 @@ bool Win32FileDialogs::Open(const FileDialogRequest& request, FileChoice& choice
 
 bool Win32FileDialogs::Save(const FileDialogRequest& request, FileChoice& choice) {
     // No overwrite prompt: saving onto an existing file replaces it.
-    if (request.filter)
-        return RunFileDialog(request, request.filter, 0, 0, nullptr, GetSaveFileNameA, choice);
     return RunFileDialog(request, kSaveFilter, kSaveTemplate, 0, nullptr, GetSaveFileNameA, choice);
 }
 

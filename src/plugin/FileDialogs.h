@@ -56,13 +56,7 @@ struct FileDialogRequest {
     const char* title = "";
     int filterIndex = 1;                   // initial type, 1-based
     OpenDialogOptions* options = nullptr;  // open dialog only: travels as its custom data
-    // Save dialog: another filter list (double-zero terminated) shown without the sample
-    // files' template; null: the sample-file types.
-    const char* filter = nullptr;
 };
-
-// The graph picture's save dialog.
-inline constexpr char kBitmapFilter[] = "Bitmap (*.bmp)\0*.bmp\0";
 
 struct FileChoice {
     std::string path;  // the chosen file
@@ -75,6 +69,11 @@ public:
     // true: the user pressed OK and `choice` holds the answer; false: cancelled.
     virtual bool Open(const FileDialogRequest& request, FileChoice& choice) = 0;
     virtual bool Save(const FileDialogRequest& request, FileChoice& choice) = 0;
+    // The graph picture's save dialog ("Bitmap (*.bmp)", no extension template); a fake
+    // answers it as any save dialog.
+    virtual bool SaveBitmap(const FileDialogRequest& request, FileChoice& choice) {
+        return Save(request, choice);
+    }
 };
 
 // The common dialogs.
@@ -82,6 +81,7 @@ class Win32FileDialogs final : public FileDialogs {
 public:
     bool Open(const FileDialogRequest& request, FileChoice& choice) override;
     bool Save(const FileDialogRequest& request, FileChoice& choice) override;
+    bool SaveBitmap(const FileDialogRequest& request, FileChoice& choice) override;  // GraphCommands.cpp
 };
 
 // Hook of the open dialog's extension (template 122). Initialisation reads the

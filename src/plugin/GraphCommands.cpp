@@ -5,6 +5,8 @@
 #include "graph2d/GraphBitmap.h"
 #include "plugin/PlugIn.h"
 
+#include <commdlg.h>
+
 // ---- the graph's actions ------------------------------------------------------------------
 
 void PlugInGraphActions::SaveViewRange(double x0, double x1, double y0, double y1) {
@@ -30,6 +32,41 @@ void PlugInGraphActions::Redraw() {
 void PlugInGraphActions::SaveBitmap() { p_.SaveGraphBitmap(); }
 
 // ---- bitmap export --------------------------------------------------------------------------
+
+namespace {
+
+std::string Utf8(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return std::string();
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    s.resize(static_cast<std::size_t>(n - 1));
+    return s;
+}
+
+}  // namespace
+
+// The save dialog of the picture: explorer style, the working directory left alone, the name
+// as the wide-character dialog gives it, handed on in UTF-8 like every path of the program.
+bool rq::Win32FileDialogs::SaveBitmap(const FileDialogRequest& request, FileChoice& choice) {
+    wchar_t file[kMaxDialogPath + 1] = {};
+    wchar_t title[64] = {};
+    MultiByteToWideChar(CP_UTF8, 0, request.title, -1, title, 63);
+    static const wchar_t kFilter[] = L"Bitmap (*.bmp)\0*.bmp\0";
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = request.owner;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = kMaxDialogPath + 1;
+    ofn.lpstrTitle = title;
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&ofn)) return false;
+    choice.path = Utf8(file);
+    choice.type = 1;
+    return true;
+}
 
 namespace {
 
@@ -71,10 +108,9 @@ int PlugIn::AskBitmapName(std::string& path) {
     rq::FileDialogRequest request;
     request.owner = mainWnd;
     request.title = "Save File";
-    request.filter = rq::kBitmapFilter;
     rq::FileChoice choice;
     int result = 0;
-    if (fileDialogs->Save(request, choice) && !choice.path.empty()) {
+    if (fileDialogs->SaveBitmap(request, choice) && !choice.path.empty()) {
         if (HeldOpenElsewhere(choice.path)) {
             messages->Show("No Write: File Used in other application", "Warning",
                            rq::MsgButtons::Ok);

@@ -8,6 +8,7 @@
 //   Dispatch.cpp      the main window procedure, HandleCommand, HandleAppMessage
 //   OptionsPanel.cpp  BuildOptionsPanel and the commands of its controls
 //   FileCommands.cpp  LoadFile, SaveChannel, the common dialogs and the open dialog's hook
+//   GraphCommands.cpp the graph's actions (saved ranges, zoom steps) and SaveGraphBitmap
 #pragma once
 
 #include <windows.h>
