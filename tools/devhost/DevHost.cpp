@@ -43,7 +43,7 @@ typedef void (*DefPropsFn)(char*, int32_t*, int32_t*);
 
 // ---------------------------------------------------------------- options
 
-enum class StepKind { Window, Click, Pick, Drag, Wheel, Key, GraphButton, SaveAs };
+enum class StepKind { Window, Click, Pick, Drag, Wheel, Key, GraphButton, SaveAs, TimeGraph };
 
 struct Step {
     StepKind kind;
@@ -101,6 +101,8 @@ void Usage() {
         "  --key NAME            a key to the graph: Left, Right, Up, Down, Escape\n"
         "  --graph-button CAP    click the graph's toolbar button - O + > M Z W or S\n"
         "  --save-as PATH        the next file dialog is answered with PATH and OK\n"
+        "  --time-graph N        N pan steps and N wheel zoom steps on the graph, each with\n"
+        "                        its whole redraw; their mean times are printed (speed only)\n"
         "                        (all of these steps run in the order given)\n"
         "  --screenshot FILE.bmp after the steps, a picture of the current window (frame\n"
         "                        included), then exit; file dialogs are cancelled\n"
@@ -202,6 +204,10 @@ int ParseOptions(int argc, char** argv) {
             for (int k = 0; k < (drag ? 4 : 3); ++k)
                 if (!ParseInt(next(), -100000, 100000, st.n[k]))
                     return bad(drag ? "needs X1 Y1 X2 Y2" : "needs X Y NOTCHES");
+            g_opt.steps.push_back(st);
+        } else if (a == "--time-graph") {
+            Step st{StepKind::TimeGraph, ""};
+            if (!ParseInt(next(), 1, 100000, st.n[0])) return bad("needs a step count");
             g_opt.steps.push_back(st);
         } else if (a == "--key" || a == "--graph-button" || a == "--save-as") {
             if (i + 1 >= argc) return bad("needs a value");
@@ -814,6 +820,42 @@ bool RunGraphStep(const Step& step) {
             SetFocus(graph);
             SendMessageA(graph, WM_KEYDOWN, static_cast<WPARAM>(KeyCode(step.text)), 0);
             return true;
+        case StepKind::TimeGraph: {
+            // What a user's drag and wheel cost, each step a new range and a whole redraw
+            // (the model, GDI into the back buffer, the copy to the window).
+            RECT rc;
+            GetClientRect(graph, &rc);
+            const int cx = rc.right / 2, cy = rc.bottom / 2;
+            LARGE_INTEGER f, t0, t1;
+            QueryPerformanceFrequency(&f);
+            FindCtx move{">", nullptr}, zoom{"Z", nullptr};
+            EnumChildWindows(graph, FindByCaption, reinterpret_cast<LPARAM>(&move));
+            EnumChildWindows(graph, FindByCaption, reinterpret_cast<LPARAM>(&zoom));
+            if (move.found) SendMessageA(move.found, BM_CLICK, 0, 0);
+            SendMessageA(graph, WM_MOUSEMOVE, 0, MAKELPARAM(cx, cy));
+            SendMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+            QueryPerformanceCounter(&t0);
+            for (int k = 0; k < n[0]; ++k)
+                SendMessageA(graph, WM_MOUSEMOVE, MK_LBUTTON,
+                             MAKELPARAM(cx + (k % 2 ? 3 : -3), cy));
+            QueryPerformanceCounter(&t1);
+            SendMessageA(graph, WM_LBUTTONUP, 0, MAKELPARAM(cx, cy));
+            if (zoom.found) SendMessageA(zoom.found, BM_CLICK, 0, 0);
+            const double pan = 1000.0 * (t1.QuadPart - t0.QuadPart) / f.QuadPart / n[0];
+            POINT pt{cx, cy};
+            ClientToScreen(graph, &pt);
+            QueryPerformanceCounter(&t0);
+            for (int k = 0; k < n[0]; ++k)
+                SendMessageA(graph, WM_MOUSEWHEEL,
+                             MAKEWPARAM(0, static_cast<WORD>(k % 2 ? -WHEEL_DELTA : WHEEL_DELTA)),
+                             MAKELPARAM(pt.x, pt.y));
+            QueryPerformanceCounter(&t1);
+            const double wheel = 1000.0 * (t1.QuadPart - t0.QuadPart) / f.QuadPart / n[0];
+            std::printf("devhost: graph %ldx%ld, pan step %.2f ms, wheel zoom step %.2f ms\n",
+                        rc.right, rc.bottom, pan, wheel);
+            std::fflush(stdout);
+            return true;
+        }
         default: {
             FindCtx ctx{step.text.c_str(), nullptr};
             EnumChildWindows(graph, FindByCaption, reinterpret_cast<LPARAM>(&ctx));
@@ -836,7 +878,7 @@ bool RunStep(const Step& step) {
         return true;
     }
     if (step.kind == StepKind::Drag || step.kind == StepKind::Wheel || step.kind == StepKind::Key ||
-        step.kind == StepKind::GraphButton)
+        step.kind == StepKind::GraphButton || step.kind == StepKind::TimeGraph)
         return RunGraphStep(step);
     if (step.kind == StepKind::Window) {
         HWND h = step.text == "main" ? g_main : TopLevelWindow(step.text);
