@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rq {
 
@@ -25,6 +26,19 @@ int AxisTransform::DomainToPixel(double domain) const {
     const double p = offset + RoundHalfUp(q);
     if (!(p == p)) return origin - 100000000;
     return origin + static_cast<int>(std::clamp(p, -1e8, 1e8));
+}
+
+double AxisTransform::NextPixelStart(int pixel) const {
+    const double none = -std::numeric_limits<double>::infinity();
+    if (direction != 1 || !(perPixel > 0) || !std::isfinite(perPixel)) return none;
+    // DomainToPixel passes `pixel` once the rounded quotient reaches pixel - origin - offset
+    // + 1, that is at the domain (pixel - origin - offset + 0.5) x perPixel. A hair below that
+    // value, checked with the mapping itself, is a safe bound whatever pow() rounds to.
+    const double edge = FromDomain((double(pixel) - origin - offset + 0.5) * perPixel);
+    if (!(edge == edge)) return none;
+    const double below = edge > 0 ? edge * (1 - 1e-12) : edge - std::fabs(edge) * 1e-12;
+    if (std::isinf(below)) return below > 0 ? below : none;
+    return ToPixel(below) <= pixel ? below : none;
 }
 
 }  // namespace rq

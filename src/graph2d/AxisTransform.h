@@ -33,6 +33,11 @@ struct AxisTransform {
         return direction * (pixel - origin - offset) * perPixel;
     }
     double PixelToValue(double pixel) const { return FromDomain(PixelToDomain(pixel)); }
+    // For walking ascending values without a logarithm each: a value v0 such that every
+    // value from the one mapped to `pixel` up to (not including) v0 maps to `pixel` too. It
+    // lies at or just below the first value of the next pixel; -infinity when no such bound
+    // can be given (then every value is mapped on its own). Axes growing with the value only.
+    double NextPixelStart(int pixel) const;
     // Domain units between two values (decades on a log axis).
     double Span(double lo, double hi) const { return ToDomain(hi) - ToDomain(lo); }
 };

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace rq {
 
@@ -768,10 +769,20 @@ int ReduceToBand(std::span<const double> xs, std::span<const double> ys, int fir
     if (first > last || columns <= 0) return -1;
     std::vector<int> upper(static_cast<std::size_t>(columns), INT_MAX);
     std::vector<int> lower(static_cast<std::size_t>(columns), INT_MIN);
+    // The xs ascend: on a log axis a value below the start of the next pixel stays in the
+    // current column without its logarithm (one per column instead of one per point).
+    const bool skipLogs = xAxis.log;
+    double colStart = 0, nextStart = -std::numeric_limits<double>::infinity();
+    int col = 0;
     for (int i = first; i <= last; ++i) {
         const double xv = xs[static_cast<std::size_t>(i)];
         if (!xAxis.Maps(xv)) return -1;
-        const int col = std::clamp(xAxis.ToPixel(xv), colLeft, colRight) - colLeft;
+        if (!(xv < nextStart && xv >= colStart)) {
+            const int px = xAxis.ToPixel(xv);
+            col = std::clamp(px, colLeft, colRight) - colLeft;
+            colStart = xv;
+            if (skipLogs) nextStart = xAxis.NextPixelStart(px);
+        }
         const int y = yAxis.ToPixel(ys[static_cast<std::size_t>(i)]);
         auto c = static_cast<std::size_t>(col);
         upper[c] = std::min(upper[c], y);
