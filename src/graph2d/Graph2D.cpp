@@ -1,6 +1,9 @@
 // Graph2D: the graph window. Sections: back buffer | text measure | creation | drawing |
-// window procedure | toolbar.
+// overlays | window procedure | toolbar.
 #include "graph2d/Graph2D.h"
+
+#include <windowsx.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -15,10 +18,50 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kLabelBack = RGB(80, 80, 80);
 constexpr COLORREF kLabelText = RGB(220, 220, 220);
 
+constexpr COLORREF kReadOutBack = RGB(60, 60, 60);
+constexpr COLORREF kBandDark = RGB(12, 12, 12);
+
+// Notifications to the parent (the main window).
+constexpr UINT kNotifyBackground = 0x8002;  // sent; wParam 1 white scheme, 0 dark
+constexpr UINT kNotifyArrival = 0x8003;     // posted; wParam the graph window
+constexpr UINT kNotifySelector = 0x8004;    // posted; wParam the graph window
+
 // Child control ids.
 constexpr int kLegendButtonId = 1100;
 constexpr int kToolbarId = 1101;  // + index 0..7
 enum ToolbarIndex { kZoomOut, kFitY, kZoomIn, kMove, kMarker, kZoomSel, kScheme, kSave };
+// Bitmap resources of the buttons, by index; the scheme button has 109 (dark) and 108 (white).
+constexpr int kToolbarBitmaps[9] = {107, 106, 110, 105, 104, 103, 109, 127, 108};
+constexpr int kWhiteSchemeBitmap = 8;  // index of 108 above, after the eight buttons
+
+bool Contains(const GraphRect& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+GraphRect Grown(const GraphRect& r, int by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+GraphRect Union(const GraphRect& a, const GraphRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// Whether a font of this face exists on the system (GDI would otherwise substitute one).
+int CALLBACK FaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+bool FontFaceExists(const char* face) {
+    bool found = false;
+    HDC dc = GetDC(nullptr);
+    LOGFONTA lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
+    EnumFontFamiliesExA(dc, &lf, &FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
 
 RECT ToRect(const GraphRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
@@ -94,7 +137,24 @@ TextSize GdiTextMeasure::Measure(GraphFont font, std::string_view text) const {
 
 // ---- creation -------------------------------------------------------------------------------
 
-Graph2D::Graph2D() : measure_(*this) { model_.SetMeasure(&measure_); }
+Graph2D::Graph2D() : measure_(*this) {
+    model_.SetMeasure(&measure_);
+    forward_.g = this;
+    interaction_.SetActions(&forward_);
+}
+
+void Graph2D::SetActions(GraphActions* actions) { actions_ = actions; }
+
+void Graph2D::Forwarder::ArrivalMarkerMoved() {
+    if (g->parent_) PostMessageA(g->parent_, kNotifyArrival, reinterpret_cast<WPARAM>(g->hwnd_), 0);
+    if (g->actions_) g->actions_->ArrivalMarkerMoved();
+}
+
+void Graph2D::Forwarder::SelectorMarkerMoved() {
+    if (g->parent_)
+        PostMessageA(g->parent_, kNotifySelector, reinterpret_cast<WPARAM>(g->hwnd_), 0);
+    if (g->actions_) g->actions_->SelectorMarkerMoved();
+}
 
 Graph2D::~Graph2D() { Destroy(); }
 
@@ -145,9 +205,11 @@ int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owne
     yTitleFont_.Reset(
         MakeFont(h(st.axisTitleSize), 900, 1, ANSI_CHARSET, DEFAULT_QUALITY, st.axisTitleFace));
     cursorFont_.Reset(MakeFont(14, 0, 1, ANSI_CHARSET, DEFAULT_QUALITY, "Times New Roman"));
+    glyphFontFound_ = FontFaceExists("Marlett");
     glyphFont_.Reset(MakeFont(10, 0, FW_NORMAL, DEFAULT_CHARSET, PROOF_QUALITY, "Marlett"));
     sizeCursor_ = LoadCursor(nullptr, IDC_SIZEWE);
     arrowCursor_ = LoadCursor(nullptr, IDC_ARROW);
+    pointer_ = arrowCursor_;
 
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
@@ -166,8 +228,11 @@ int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owne
     legendButton_ = CreateWindowExA(
         0, "BUTTON", "5", WS_CHILD | BS_PUSHBUTTON, p.right - 21, p.top + 11, 12, 12, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLegendButtonId)), instance_, nullptr);
-    if (legendButton_)
+    if (legendButton_) {
         SendMessageA(legendButton_, WM_SETFONT, reinterpret_cast<WPARAM>(glyphFont_.Get()), FALSE);
+        // Without the glyph font the button paints an arrow of its own over the digit.
+        if (!glyphFontFound_) SetWindowSubclass(legendButton_, &Graph2D::LegendButtonProc, 1, 0);
+    }
     CreateToolbar();
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
@@ -181,9 +246,13 @@ void Graph2D::Destroy() {
     }
     hwnd_ = nullptr;
     legendButton_ = nullptr;
-    modeLabel_ = backgroundLabel_ = nullptr;
+    modeLabel_.Destroy();
+    backgroundLabel_.Destroy();
     std::fill(std::begin(toolbar_), std::end(toolbar_), nullptr);
     back_.Release();
+    snapshot_.Release();
+    snapshotValid_ = false;
+    overlaid_.clear();
     for (auto& r : regions_) r.Reset();
 }
 
@@ -250,6 +319,16 @@ int Graph2D::Draw(bool full) {
         else if (legendButton_)
             ShowWindow(legendButton_, SW_HIDE);
     }
+    if (!full || !m.showLegend || m.panning) {
+        m.legendRect = {};  // no legend box to click or to keep clear of the band
+        legendRect_ = RECT{};
+    }
+    // A fresh picture: the overlays go on top of it again, at the new scale.
+    overlaid_.clear();
+    snapshotValid_ = false;
+    interaction_.Relayout();
+    if (m.cursorMode == 1 || interaction_.BandShown()) TakeSnapshot();
+    RenderOverlays();
     Present();
     return 1;
 }
@@ -404,6 +483,117 @@ COLORREF Graph2D::PixelAt(int x, int y) const {
     return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
 }
 
+// ---- overlays -------------------------------------------------------------------------------
+
+void Graph2D::TakeSnapshot() {
+    if (!back_.Dc()) return;
+    if (snapshot_.Width() != back_.Width() || snapshot_.Height() != back_.Height())
+        snapshot_.Make(back_.Dc(), back_.Width(), back_.Height());
+    if (!snapshot_.Dc()) return;
+    BitBlt(snapshot_.Dc(), 0, 0, back_.Width(), back_.Height(), back_.Dc(), 0, 0, SRCCOPY);
+    snapshotValid_ = true;
+}
+
+void Graph2D::DrawValueLabel(const ValueLabel& l) {
+    HDC dc = back_.Dc();
+    if (l.circle) {
+        PenOwner pen(CreatePen(l.penStyle, l.penWidth, l.colour));
+        SelectIn sp(dc, pen.Get());
+        SelectIn sb(dc, GetStockObject(NULL_BRUSH));
+        Ellipse(dc, l.point.x - 3, l.point.y - 3, l.point.x + 4, l.point.y + 4);
+    }
+    SelectIn font(dc, cursorFont_.Get());
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, model_.whiteBackground ? kWhite : kReadOutBack);
+    SetTextColor(dc, l.colour);
+    RECT r = ToRect(l.box);
+    DrawTextA(dc, l.text.c_str(), static_cast<int>(l.text.size()), &r,
+              DT_LEFT | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+}
+
+void Graph2D::RenderOverlays() {
+    if (!hwnd_ || !back_.Dc()) return;
+    HDC dc = back_.Dc();
+    GraphRect dirty{};
+    bool any = false;
+    auto touch = [&](const GraphRect& r) {
+        dirty = any ? Union(dirty, r) : r;
+        any = true;
+    };
+    // Erase what was drawn last time.
+    if (snapshotValid_) {
+        for (const GraphRect& r : overlaid_) {
+            BitBlt(dc, r.left, r.top, r.Width(), r.Height(), snapshot_.Dc(), r.left, r.top,
+                   SRCCOPY);
+            touch(r);
+        }
+    }
+    overlaid_.clear();
+    if (snapshotValid_) {
+        const GraphInteraction& in = interaction_;
+        const bool white = model_.whiteBackground;
+        if (in.BandShown()) {
+            const GraphRect b = in.Band();
+            PenOwner pen(CreatePen(PS_DOT, 1, white ? kBandDark : kWhite));
+            SelectIn sp(dc, pen.Get());
+            SelectIn sb(dc, GetStockObject(NULL_BRUSH));
+            SetBkMode(dc, OPAQUE);
+            SetBkColor(dc, white ? kWhite : kLabelBack);
+            Rectangle(dc, b.left, b.top, b.right + 1, b.bottom + 1);
+            const GraphRect area = Grown(b, 1);
+            overlaid_.push_back(area);
+            touch(area);
+            // The legend stays readable under the band.
+            const GraphRect& lg = model_.legendRect;
+            if (lg.Width() > 0 && lg.left < area.right && area.left < lg.right &&
+                lg.top < area.bottom && area.top < lg.bottom)
+                BitBlt(dc, lg.left, lg.top, lg.Width(), lg.Height(), snapshot_.Dc(), lg.left,
+                       lg.top, SRCCOPY);
+        }
+        if (in.CursorLabel().shown) {
+            const ValueLabel& l = in.CursorLabel();
+            DrawValueLabel(l);
+            GraphRect area = Grown(l.box, 9);
+            area =
+                Union(area, GraphRect{l.point.x - 4, l.point.y - 4, l.point.x + 5, l.point.y + 5});
+            overlaid_.push_back(area);
+            touch(area);
+        }
+        const DistanceOverlay& d = in.Distance();
+        if (d.shown) {
+            GraphRect area{d.marker.x - 4, d.marker.y - 4, d.marker.x + 5, d.marker.y + 5};
+            const GraphSet* s = in.CursorSet() >= 0
+                                    ? model_.Set(static_cast<std::size_t>(in.CursorSet()))
+                                    : nullptr;
+            if (d.label.shown) {
+                PenOwner line(CreatePen(PS_DOT, d.label.penWidth, d.lineColour));
+                SelectIn sp(dc, line.Get());
+                SetBkMode(dc, TRANSPARENT);
+                MoveToEx(dc, d.marker.x, d.marker.y, nullptr);
+                LineTo(dc, d.label.point.x, d.label.point.y);
+                DrawValueLabel(d.label);
+                area = Union(area, Grown(d.label.box, 1));
+                area = Union(area, GraphRect{d.label.point.x - 4, d.label.point.y - 4,
+                                             d.label.point.x + 5, d.label.point.y + 5});
+            }
+            if (s) {
+                PenOwner pen(CreatePen(s->penStyle, s->penWidth, s->colour));
+                SelectIn sp(dc, pen.Get());
+                SelectIn sb(dc, GetStockObject(NULL_BRUSH));
+                Ellipse(dc, d.marker.x - 3, d.marker.y - 3, d.marker.x + 4, d.marker.y + 4);
+            }
+            area = Grown(area, 1);
+            overlaid_.push_back(area);
+            touch(area);
+        }
+    }
+    if (any) {
+        RECT r = ToRect(dirty);
+        InvalidateRect(hwnd_, &r, FALSE);
+        UpdateWindow(hwnd_);
+    }
+}
+
 // ---- window procedure -----------------------------------------------------------------------
 
 LRESULT CALLBACK Graph2D::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -428,6 +618,8 @@ void Graph2D::MakeBackBuffer() {
     GetClientRect(hwnd_, &rc);
     back_.Make(WindowDc(hwnd_).Get(), rc.right, rc.bottom);
     model_.SetClientSize(rc.right, rc.bottom);
+    snapshotValid_ = false;
+    overlaid_.clear();
 }
 
 void Graph2D::OnSize() {
@@ -452,7 +644,7 @@ LRESULT Graph2D::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_EXITSIZEMOVE:
             model_.sizing = false;
             model_.ResetRange();
-            if (saveViewRange) saveViewRange(model_.xMin, model_.xMax, model_.yMin, model_.yMax);
+            forward_.SaveViewRange(model_.xMin, model_.xMax, model_.yMin, model_.yMax);
             Redraw();
             return 0;
         case WM_ERASEBKGND: return 1;  // everything comes from the back buffer
@@ -481,6 +673,67 @@ LRESULT Graph2D::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             SetBkColor(dc, white ? kWhite : kLabelBack);
             return reinterpret_cast<LRESULT>(white ? whiteBrush_.Get() : labelBrush_.Get());
         }
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT && pointer_) {
+                SetCursor(pointer_);
+                return TRUE;
+            }
+            break;
+        case WM_MOUSEMOVE: {
+            const bool leftOnly = (wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == MK_LBUTTON;
+            const PointerShape shape =
+                interaction_.MouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), leftOnly);
+            if (shape != PointerShape::Unchanged) {
+                pointer_ = shape == PointerShape::ResizeWE ? sizeCursor_ : arrowCursor_;
+                SetCursor(pointer_);
+            }
+            RenderOverlays();
+            return 0;
+        }
+        case WM_LBUTTONDOWN: {
+            const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+            SetFocus(hwnd_);
+            if (!Contains(model_.legendRect, x, y) && !tracking_) {
+                TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, hwnd_, 0};
+                tracking_ = TrackMouseEvent(&t) != 0;
+            }
+            const bool bandBefore = interaction_.BandShown();
+            interaction_.LeftDown(x, y);
+            if (interaction_.BandShown() && !bandBefore) TakeSnapshot();
+            RenderOverlays();
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            interaction_.LeftUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            RenderOverlays();
+            return 0;
+        case WM_MOUSEWHEEL: {
+            POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            ScreenToClient(hwnd_, &pt);
+            interaction_.Wheel(pt.x, pt.y, static_cast<int>(wp) > 0);
+            RenderOverlays();
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            GraphKey key;
+            switch (wp) {
+                case VK_LEFT: key = GraphKey::Left; break;
+                case VK_RIGHT: key = GraphKey::Right; break;
+                case VK_UP: key = GraphKey::Up; break;
+                case VK_DOWN: key = GraphKey::Down; break;
+                case VK_ESCAPE: key = GraphKey::Escape; break;
+                default: return DefWindowProcA(hwnd_, msg, wp, lp);
+            }
+            interaction_.Key(key);
+            RenderOverlays();
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            tracking_ = false;
+            interaction_.MouseLeave();
+            RenderOverlays();
+            return 0;
         case WM_LBUTTONDBLCLK: return 0;
         default: break;
     }
@@ -491,18 +744,30 @@ LRESULT Graph2D::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void Graph2D::CreateToolbar() {
     static const char* const captions[8] = {"-", "O", "+", ">", "M", "Z", "W", "S"};
+    for (int i = 0; i < 9; ++i)
+        toolbarBitmaps_[i].Reset(static_cast<HBITMAP>(LoadImageA(
+            instance_, MAKEINTRESOURCEA(kToolbarBitmaps[i]), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
     for (int i = 0; i < 8; ++i) {
         DWORD style = WS_CHILD | WS_VISIBLE;
         style |= (i >= kMove && i <= kZoomSel) ? (BS_AUTOCHECKBOX | BS_PUSHLIKE) : BS_PUSHBUTTON;
+        // The caption stays the button's text (scripts find buttons by it); the picture shows
+        // when the resource is there.
+        const bool picture = toolbarBitmaps_[i].Get() != nullptr;
+        if (picture) style |= BS_BITMAP;
         toolbar_[i] = CreateWindowExA(0, "BUTTON", captions[i], style, 0, 0, 20, 20, hwnd_,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolbarId + i)),
                                       instance_, nullptr);
+        if (toolbar_[i] && picture)
+            SendMessageA(toolbar_[i], BM_SETIMAGE, IMAGE_BITMAP,
+                         reinterpret_cast<LPARAM>(toolbarBitmaps_[i].Get()));
     }
     if (toolbar_[kZoomSel]) SendMessageA(toolbar_[kZoomSel], BM_SETCHECK, BST_CHECKED, 0);
-    modeLabel_ = CreateWindowExA(0, "STATIC", "Zoom Selection", WS_CHILD | WS_VISIBLE | SS_LEFT, 0,
-                                 0, 100, 20, hwnd_, nullptr, instance_, nullptr);
-    backgroundLabel_ = CreateWindowExA(0, "STATIC", "Background", WS_CHILD | WS_VISIBLE | SS_RIGHT,
-                                       0, 0, 100, 20, hwnd_, nullptr, instance_, nullptr);
+    modeLabel_.Create(GraphInteraction::ModeText(interaction_.Mode()), hwnd_, 0, 0, 100, 20,
+                      kLabelBack, DT_LEFT, kLabelText);
+    backgroundLabel_.Create("Background", hwnd_, 0, 0, 100, 20, kLabelBack, DT_RIGHT, kLabelText);
+    // The plug-in's font for both labels.
+    modeLabel_.SetFont("Palatino", 14);
+    backgroundLabel_.SetFont("Palatino", 14);
     PlaceToolbar();
 }
 
@@ -516,24 +781,100 @@ void Graph2D::PlaceToolbar() {
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     for (int i = 0; i < 8; ++i)
         if (toolbar_[i]) SetWindowPos(toolbar_[i], nullptr, xs[i], y, 20, 20, flags);
-    if (modeLabel_) SetWindowPos(modeLabel_, nullptr, top.left + 145, top.top + 13, 100, 20, flags);
-    if (backgroundLabel_)
-        SetWindowPos(backgroundLabel_, nullptr, r - 145, top.top + 13, 100, 20, flags);
+    if (modeLabel_.Window())
+        SetWindowPos(modeLabel_.Window(), nullptr, top.left + 145, top.top + 13, 100, 20, flags);
+    if (backgroundLabel_.Window())
+        SetWindowPos(backgroundLabel_.Window(), nullptr, r - 145, top.top + 13, 100, 20, flags);
+}
+
+void Graph2D::SyncModeButtons() {
+    const MouseMode mode = interaction_.Mode();
+    const struct {
+        int index;
+        MouseMode mode;
+    } buttons[] = {{kMove, MouseMode::Move},
+                   {kMarker, MouseMode::Marker},
+                   {kZoomSel, MouseMode::ZoomSelection}};
+    for (const auto& b : buttons)
+        if (toolbar_[b.index])
+            SendMessageA(toolbar_[b.index], BM_SETCHECK,
+                         b.mode == mode ? BST_CHECKED : BST_UNCHECKED, 0);
+    modeLabel_.SetText(GraphInteraction::ModeText(mode));
+}
+
+void Graph2D::OnMode(MouseMode mode) {
+    const bool changed = interaction_.PressMode(mode);
+    SyncModeButtons();  // a press on the checked button leaves it checked
+    if (!changed) return;
+    if (mode == MouseMode::Marker) {
+        TakeSnapshot();  // the cursor read-out goes on top of this picture
+    } else {
+        RenderOverlays();  // the read-out, if any, is erased
+        snapshotValid_ = false;
+        snapshot_.Release();
+    }
+}
+
+void Graph2D::SetSchemeLabels() {
+    const bool white = model_.whiteBackground;
+    for (TextLineWnd* l : {&modeLabel_, &backgroundLabel_}) {
+        if (!l->Window()) continue;
+        l->SetBackColour(white ? kWhite : kLabelBack);
+        l->SetTextColour(white ? kBlack : kLabelText);
+    }
+    if (toolbar_[kScheme] && toolbarBitmaps_[kScheme].Get())
+        SendMessageA(
+            toolbar_[kScheme], BM_SETIMAGE, IMAGE_BITMAP,
+            reinterpret_cast<LPARAM>(toolbarBitmaps_[white ? kWhiteSchemeBitmap : kScheme].Get()));
 }
 
 void Graph2D::OnCommand(int id) {
+    switch (id - kToolbarId) {
+        case kZoomOut: interaction_.ZoomOutStep(); break;
+        case kFitY: interaction_.FitY(); break;
+        case kZoomIn: interaction_.ZoomInStep(); break;
+        case kMove: OnMode(MouseMode::Move); return;
+        case kMarker: OnMode(MouseMode::Marker); return;
+        case kZoomSel: OnMode(MouseMode::ZoomSelection); return;
+        case kScheme:
+            model_.whiteBackground = !model_.whiteBackground;
+            SetSchemeLabels();
+            if (parent_)
+                SendMessageA(parent_, kNotifyBackground, model_.whiteBackground ? 1 : 0, 0);
+            Redraw();
+            return;
+        case kSave: forward_.SaveBitmap(); return;
+        default: break;
+    }
     if (id == kLegendButtonId) {
         model_.legendExpanded = !model_.legendExpanded;
         SetWindowTextA(legendButton_, model_.legendExpanded ? "5" : "6");
         Redraw();
-    } else if (id == kToolbarId + kScheme) {
-        model_.whiteBackground = !model_.whiteBackground;
-        if (modeLabel_) InvalidateRect(modeLabel_, nullptr, TRUE);
-        if (backgroundLabel_) InvalidateRect(backgroundLabel_, nullptr, TRUE);
-        if (parent_) SendMessageA(parent_, 0x8002, model_.whiteBackground ? 1 : 0, 0);
-        Redraw();
     }
-    // The other toolbar buttons are handled with the mouse interaction.
+}
+
+// Without "Marlett" the digits "5" and "6" would show as digits: an arrow is drawn instead,
+// up when expanded ("5"), down when collapsed ("6").
+LRESULT CALLBACK Graph2D::LegendButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                           DWORD_PTR) {
+    if (msg != WM_PAINT) return DefSubclassProc(h, msg, wp, lp);
+    const LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    RECT rc;
+    GetClientRect(h, &rc);
+    char cap[4] = {};
+    GetWindowTextA(h, cap, sizeof cap);
+    const bool up = cap[0] == '5';
+    HDC dc = GetDC(h);
+    const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
+    RECT face{rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2};
+    FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
+    POINT tri[3] = {
+        {cx - 3, up ? cy + 2 : cy - 2}, {cx + 3, up ? cy + 2 : cy - 2}, {cx, up ? cy - 2 : cy + 2}};
+    SelectIn brush(dc, GetStockObject(BLACK_BRUSH));
+    SelectIn pen(dc, GetStockObject(BLACK_PEN));
+    Polygon(dc, tri, 3);
+    ReleaseDC(h, dc);
+    return r;
 }
 
 }  // namespace rq

@@ -4,16 +4,22 @@
 // geometry into GDI calls. Shell code (Win32); single-threaded (the UI thread).
 //
 // Sections of Graph2D.cpp: back buffer | text measure | creation | drawing (Redraw,
-// RedrawFrame, DrawAxes, line plot, legend) | window procedure | toolbar.
+// RedrawFrame, DrawAxes, line plot, legend) | overlays | window procedure | toolbar.
+//
+// The mouse, the keys and the toolbar go to a GraphInteraction (portable); the window draws
+// its overlays (rubber band, cursor read-out, marker and distance) into the back buffer on
+// top of a snapshot of the clean picture, and erases them by copying the snapshot back.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
+#include <vector>
 
+#include "graph2d/GraphInteraction.h"
 #include "graph2d/GraphModel.h"
 #include "ui/GdiOwners.h"
+#include "ui/TextLineWnd.h"
 
 namespace rq {
 
@@ -106,8 +112,17 @@ public:
 
     HFONT FontFor(GraphFont f) const;
 
-    // Told the requested range when a size-move ends (the plug-in keeps it per view).
-    std::function<void(double, double, double, double)> saveViewRange;
+    // The plug-in's side of the toolbar, the zoom steps and the saved ranges (borrowed; null:
+    // the graph only redraws itself). Dragged markers are posted to the parent window as
+    // 0x8003 (arrival) and 0x8004 (selector) with the graph window in wParam.
+    void SetActions(GraphActions* actions);
+    GraphInteraction& Interaction() { return interaction_; }
+    const GraphInteraction& Interaction() const { return interaction_; }
+    // The mode label and the "Background" label of the toolbar.
+    const TextLineWnd& ModeLabel() const { return modeLabel_; }
+    const TextLineWnd& BackgroundLabel() const { return backgroundLabel_; }
+    // Whether the legend button shows its glyph in "Marlett" (else a drawn arrow).
+    bool GlyphFontFound() const { return glyphFontFound_; }
 
 private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -126,8 +141,50 @@ private:
     void PlaceToolbar();
     void Present();
     HPEN FramePen() const;
+    void OnMode(MouseMode mode);
+    void SyncModeButtons();
+    void TakeSnapshot();
+    void RenderOverlays();
+    void DrawValueLabel(const ValueLabel& l);
+    void SetSchemeLabels();
+    static LRESULT CALLBACK LegendButtonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+
+    // What the interaction asks for: the plug-in's actions when attached (else only the
+    // redraw), and the marker notifications posted to the parent window.
+    struct Forwarder final : GraphActions {
+        Graph2D* g = nullptr;
+        void SaveViewRange(double a, double b, double c, double d) override {
+            if (g->actions_) g->actions_->SaveViewRange(a, b, c, d);
+        }
+        void ZoomXIn(bool r, double x) override {
+            if (g->actions_) g->actions_->ZoomXIn(r, x);
+        }
+        void ZoomXOut(bool r, double x) override {
+            if (g->actions_) g->actions_->ZoomXOut(r, x);
+        }
+        void ZoomYIn(double y) override {
+            if (g->actions_) g->actions_->ZoomYIn(y);
+        }
+        void ZoomYOut(double y) override {
+            if (g->actions_) g->actions_->ZoomYOut(y);
+        }
+        void Redraw() override {
+            if (g->actions_)
+                g->actions_->Redraw();
+            else
+                g->Redraw();
+        }
+        void ArrivalMarkerMoved() override;
+        void SelectorMarkerMoved() override;
+        void SaveBitmap() override {
+            if (g->actions_) g->actions_->SaveBitmap();
+        }
+    };
 
     GraphModel model_;
+    GraphInteraction interaction_{model_};
+    Forwarder forward_;
+    GraphActions* actions_ = nullptr;  // borrowed; null: no plug-in attached
     GdiTextMeasure measure_;
     HINSTANCE instance_ = nullptr;
     HWND hwnd_ = nullptr;    // the graph window (destroyed by Destroy)
@@ -140,10 +197,18 @@ private:
     FontOwner titleFont_, xUnitFont_, yUnitFont_, xTitleFont_, yTitleFont_, cursorFont_, glyphFont_;
     GdiObject<HRGN> regions_[5];
     HCURSOR sizeCursor_ = nullptr, arrowCursor_ = nullptr;  // shared system cursors
+    HCURSOR pointer_ = nullptr;                             // the one shown now
+    bool glyphFontFound_ = false;
 
-    HWND legendButton_ = nullptr;  // child of hwnd_
-    HWND toolbar_[8] = {};         // children of hwnd_: - O + > M Z W S
-    HWND modeLabel_ = nullptr, backgroundLabel_ = nullptr;
+    BackBuffer snapshot_;  // the clean picture under the overlays
+    bool snapshotValid_ = false;
+    std::vector<GraphRect> overlaid_;  // back-buffer areas the overlays cover now
+    bool tracking_ = false;            // mouse-leave tracking requested
+
+    HWND legendButton_ = nullptr;           // child of hwnd_
+    HWND toolbar_[8] = {};                  // children of hwnd_: - O + > M Z W S
+    GdiObject<HBITMAP> toolbarBitmaps_[9];  // one per button, then 108; may be empty
+    TextLineWnd modeLabel_, backgroundLabel_;
     RECT legendRect_ = {};
 };
 

@@ -21,19 +21,12 @@ constexpr Colour kBlack = MakeColour(0, 0, 0);
 constexpr Colour kPrintGrid = MakeColour(165, 165, 165);
 constexpr int kMaxTextLength = 256;  // texts this long or longer are refused
 constexpr double kSnap = 1e-9;       // tolerance of floor/ceil on value/step quotients
-constexpr double kLogEps = 1e-20;    // keeps log10 of a zero x finite
 
 // Exact powers of ten for small exponents (pow() of some C runtimes is off by an ulp).
 double Pow10(int e) {
     double p = 1;
     for (int i = 0; i < std::abs(e); ++i) p *= 10;
     return e >= 0 ? p : 1 / p;
-}
-
-// Pixel coordinates stay far from int overflow whatever the data hold.
-int ToPixel(double v) {
-    if (!(v == v)) return -100000000;
-    return static_cast<int>(std::clamp(v, -1e8, 1e8));
 }
 
 bool StartsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
@@ -135,27 +128,14 @@ bool LogAxis(double min, double max, AxisResult& r) {
     }
     r.minorPerMajor = 0;
     r.format = "%.0f";
-    r.minDisp = min > 1 ? std::log10(r.minDisp) : 0;
-    r.maxDisp = max > 1 ? std::log10(r.maxDisp) : 0;
+    // Stored in decades. A requested end not above 1 was widened to 1 above: decade 0.
+    const AxisTransform axis{true};
+    r.minDisp = axis.ToDomain(r.minDisp);
+    r.maxDisp = axis.ToDomain(r.maxDisp);
     return true;
 }
 
 }  // namespace
-
-double RoundHalfUp(double v) {
-    const double f = std::floor(v);
-    return v - f >= 0.5 ? f + 1 : f;
-}
-
-int PixelMap::X(double x) const {
-    const double q = xPerPixel != 0 ? x / xPerPixel : 0;
-    return left + ToPixel(RoundHalfUp(q + xOffset));
-}
-
-int PixelMap::Y(double y) const {
-    const double q = yPerPixel != 0 ? -y / yPerPixel : 0;
-    return bottom + yOffset + ToPixel(RoundHalfUp(q));
-}
 
 GraphRect GraphText::Box() const {
     GraphRect r;
@@ -438,8 +418,8 @@ int GraphModel::SetRange(double x0, double x1, double y0, double y1, bool valida
 
 void GraphModel::ResetRange() { SetRange(xMin, xMax, yMin, yMax, false); }
 
-double GraphModel::GetXMin() const { return logX ? std::pow(10.0, xMinDisp) : xMinDisp; }
-double GraphModel::GetXMax() const { return logX ? std::pow(10.0, xMaxDisp) : xMaxDisp; }
+double GraphModel::GetXMin() const { return XAxis().FromDomain(xMinDisp); }
+double GraphModel::GetXMax() const { return XAxis().FromDomain(xMaxDisp); }
 
 void GraphModel::BuildTickMarks() {
     const GraphRect& p = plot;
@@ -497,24 +477,48 @@ void GraphModel::BuildTickMarks() {
 
 // ---- mapping --------------------------------------------------------------------------------
 
-int GraphModel::XToPixel(double x) const {
-    if (logX) x = x > 0 ? std::log10(x) : -1e300;
-    PixelMap m{plot.left, plot.bottom, xPerPixel, yPerPixel, xOffset, yOffset};
-    return m.X(x);
-}
-
-int GraphModel::YToPixel(double y) const {
-    PixelMap m{plot.left, plot.bottom, xPerPixel, yPerPixel, xOffset, yOffset};
-    return m.Y(y);
-}
-
-double GraphModel::PixelToX(int px) const { return (px - plot.left - xOffset) * xPerPixel; }
-double GraphModel::PixelToY(int py) const { return (plot.bottom + yOffset - py) * yPerPixel; }
-
 void GraphModel::SetArrivalMarkers(int mode, double pos0, double pos1) {
     if (mode != -1) arrivalMode = mode;
     arrivalPos[0] = pos0;
     arrivalPos[1] = pos1;
+}
+
+namespace {
+
+bool TimeSignalName(const std::string& name) { return name == "IR left" || name == "IR right"; }
+
+// Column of a vertical marker line at x value pos over set s, or -1: only a position that is
+// not beyond the set's last x and falls strictly inside the plot is drawn.
+int MarkerColumn(const GraphModel& m, const GraphSet& s, double pos) {
+    if (!s.visible || s.pointCount <= 0) return -1;
+    if (pos > s.x[static_cast<std::size_t>(s.pointCount - 1)]) return -1;
+    const int px = m.XToPixel(pos);
+    const GraphRect& p = m.PlotRect();
+    return px > p.left && px < p.right ? px : -1;
+}
+
+}  // namespace
+
+std::array<int, 2> GraphModel::ArrivalMarkerColumns() const {
+    std::array<int, 2> out{-1, -1};
+    if (sets_.empty() || arrivalMode != 1 || !TimeSignalName(sets_.front()->name)) return out;
+    for (int i : drawOrder_) {
+        const GraphSet& s = *sets_[static_cast<std::size_t>(i)];
+        const int ch = s.channel == 1 ? 1 : 0;
+        if (out[ch] < 0) out[ch] = MarkerColumn(*this, s, arrivalPos[ch]);
+    }
+    return out;
+}
+
+std::array<int, 2> GraphModel::SelectorColumns() const {
+    std::array<int, 2> out{-1, -1};
+    if (sets_.empty() || !selectorOn || !TimeSignalName(sets_.front()->name)) return out;
+    const double pos[2] = {selectorStart, selectorEnd};
+    for (int i : drawOrder_)
+        for (int k = 0; k < 2; ++k)
+            if (out[k] < 0)
+                out[k] = MarkerColumn(*this, *sets_[static_cast<std::size_t>(i)], pos[k]);
+    return out;
 }
 
 // ---- drawing geometry -----------------------------------------------------------------------
@@ -606,16 +610,13 @@ std::vector<GraphLine> GraphModel::ReferenceLines() const {
             const int py = YToPixel(0);
             out.push_back({{p.left, py}, {p.right, py}, 0, 0, 1, true});
         }
-    } else if (name == "IR left" || name == "IR right") {
+    } else if (TimeSignalName(name)) {
         if (arrivalMode != 1) return out;
         for (int i : drawOrder_) {
             const GraphSet& s = *sets_[static_cast<std::size_t>(i)];
-            if (!s.visible || s.pointCount <= 0) continue;
             const int ch = s.channel == 1 ? 1 : 0;
-            const double pos = arrivalPos[ch];
-            if (pos > s.x[static_cast<std::size_t>(s.pointCount - 1)]) continue;
-            const int px = XToPixel(pos);
-            if (px <= p.left || px >= p.right) continue;
+            const int px = MarkerColumn(*this, s, arrivalPos[ch]);
+            if (px < 0) continue;
             out.push_back(
                 {{px, p.bottom}, {px, p.top}, arrivalColour[ch], s.penStyle, s.penWidth, false});
         }
@@ -642,16 +643,12 @@ std::vector<GraphLine> GraphModel::ReferenceLines() const {
 std::vector<GraphLine> GraphModel::SelectorLines() const {
     std::vector<GraphLine> out;
     if (sets_.empty() || !selectorOn) return out;
-    const std::string& name = sets_.front()->name;
-    if (name != "IR left" && name != "IR right") return out;
+    if (!TimeSignalName(sets_.front()->name)) return out;
     for (int i : drawOrder_) {
         const GraphSet& s = *sets_[static_cast<std::size_t>(i)];
-        if (!s.visible || s.pointCount <= 0) continue;
-        const double lastX = s.x[static_cast<std::size_t>(s.pointCount - 1)];
         for (double pos : {selectorStart, selectorEnd}) {
-            if (pos > lastX) continue;
-            const int px = XToPixel(pos);
-            if (px <= plot.left || px >= plot.right) continue;
+            const int px = MarkerColumn(*this, s, pos);
+            if (px < 0) continue;
             out.push_back({{px, plot.bottom},
                            {px, plot.top},
                            selectorColour,
@@ -670,34 +667,31 @@ int GraphModel::BuildSetOutline(int index, SetOutline& out) {
     if (!s || !s->visible || s->pointCount <= 0) return 1;
     const int pc = s->pointCount;
     const auto xb = s->x.begin(), xe = s->x.begin() + pc;
-    // Drawn domain of x; negative x sort first so the searches stay monotonic.
-    auto dom = [&](double v) {
-        if (!logX) return v;
-        return v < 0 ? -std::numeric_limits<double>::infinity() : std::log10(v + kLogEps);
-    };
+    // The drawn domain never decreases along ascending x (the log floor takes zero and the
+    // negatives together), so the searches stay valid.
+    const AxisTransform ax = XAxis(), ay = YAxis();
     const int lo = static_cast<int>(
-        std::partition_point(xb, xe, [&](double v) { return dom(v) < xMinDisp; }) - xb);
+        std::partition_point(xb, xe, [&](double v) { return ax.ToDomain(v) < xMinDisp; }) - xb);
     const int hi = static_cast<int>(
-        std::partition_point(xb, xe, [&](double v) { return dom(v) <= xMaxDisp; }) - xb);
+        std::partition_point(xb, xe, [&](double v) { return ax.ToDomain(v) <= xMaxDisp; }) - xb);
     const int first = std::max(lo - 1, 0);
     const int last = std::min(hi, pc - 1);  // (last index with x <= max) + 1
     if (last < first) return 1;
     s->firstDrawn = first;
     s->lastDrawn = last;
-    if (logX && s->x[static_cast<std::size_t>(first)] < 0) return -1;
+    if (!ax.Maps(s->x[static_cast<std::size_t>(first)])) return -1;
 
-    const PixelMap map{plot.left, plot.bottom, xPerPixel, yPerPixel, xOffset, yOffset};
     const int n = last - first + 1;
     const int columns = plot.right - plot.left + 1;
     if (n > columns) {
         out.band = true;
-        return ReduceToBand(s->x, s->y, first, last, map, logX, plot.left, plot.right, out.points);
+        return ReduceToBand(s->x, s->y, first, last, ax, ay, plot.left, plot.right, out.points);
     }
     out.points.reserve(static_cast<std::size_t>(n) + 2);
     for (int i = first; i <= last; ++i) {
         const double xv = s->x[static_cast<std::size_t>(i)];
-        if (logX && xv < 0) return -1;
-        out.points.push_back({map.X(dom(xv)), map.Y(s->y[static_cast<std::size_t>(i)])});
+        if (!ax.Maps(xv)) return -1;
+        out.points.push_back({ax.ToPixel(xv), ay.ToPixel(s->y[static_cast<std::size_t>(i)])});
     }
     if (n == 1) out.points.push_back({out.points[0].x + 1, out.points[0].y});
 
@@ -717,7 +711,7 @@ int GraphModel::BuildSetOutline(int index, SetOutline& out) {
             out.points.resize(static_cast<std::size_t>(n));
             out.points.push_back({nextX, zeroY});
             const double endX = longest->x[static_cast<std::size_t>(longest->pointCount - 1)];
-            out.points.push_back({map.X(dom(endX)), zeroY});
+            out.points.push_back({ax.ToPixel(endX), zeroY});
         }
     }
     return 0;
@@ -726,6 +720,7 @@ int GraphModel::BuildSetOutline(int index, SetOutline& out) {
 GraphLegend GraphModel::BuildLegend() {
     GraphLegend g;
     g.expanded = legendExpanded;
+    legendRect = {};
     if (sets_.empty()) return g;
     g.hasSets = true;
     TextSize e = MeasureText(GraphFont::XUnit, "Expand");
@@ -742,6 +737,7 @@ GraphLegend GraphModel::BuildLegend() {
     b.bottom = legendExpanded ? b.top + (ch + 2) * static_cast<int>(sets_.size()) : b.top + ch + 2;
     if (b.bottom >= plot.bottom) return g;  // would reach the plot bottom: not shown
     g.shown = true;
+    legendRect = b;
     if (legendExpanded) {
         int offset = 0;
         for (auto& s : sets_) {
@@ -764,7 +760,7 @@ GraphLegend GraphModel::BuildLegend() {
 // ---- band reduction -------------------------------------------------------------------------
 
 int ReduceToBand(std::span<const double> xs, std::span<const double> ys, int first, int last,
-                 const PixelMap& map, bool logX, int colLeft, int colRight,
+                 const AxisTransform& xAxis, const AxisTransform& yAxis, int colLeft, int colRight,
                  std::vector<GraphPoint>& outline) {
     const int n = static_cast<int>(std::min(xs.size(), ys.size()));
     first = std::max(first, 0);
@@ -773,14 +769,21 @@ int ReduceToBand(std::span<const double> xs, std::span<const double> ys, int fir
     if (first > last || columns <= 0) return -1;
     std::vector<int> upper(static_cast<std::size_t>(columns), INT_MAX);
     std::vector<int> lower(static_cast<std::size_t>(columns), INT_MIN);
+    // The xs ascend: on a log axis a value below the start of the next pixel stays in the
+    // current column without its logarithm (one per column instead of one per point).
+    const bool skipLogs = xAxis.log;
+    double colStart = 0, nextStart = -std::numeric_limits<double>::infinity();
+    int col = 0;
     for (int i = first; i <= last; ++i) {
-        double xv = xs[static_cast<std::size_t>(i)];
-        if (logX) {
-            if (xv < 0) return -1;
-            xv = std::log10(xv + kLogEps);
+        const double xv = xs[static_cast<std::size_t>(i)];
+        if (!xAxis.Maps(xv)) return -1;
+        if (!(xv < nextStart && xv >= colStart)) {
+            const int px = xAxis.ToPixel(xv);
+            col = std::clamp(px, colLeft, colRight) - colLeft;
+            colStart = xv;
+            if (skipLogs) nextStart = xAxis.NextPixelStart(px);
         }
-        const int col = std::clamp(map.X(xv), colLeft, colRight) - colLeft;
-        const int y = map.Y(ys[static_cast<std::size_t>(i)]);
+        const int y = yAxis.ToPixel(ys[static_cast<std::size_t>(i)]);
         auto c = static_cast<std::size_t>(col);
         upper[c] = std::min(upper[c], y);
         lower[c] = std::max(lower[c], y);

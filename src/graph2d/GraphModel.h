@@ -11,7 +11,8 @@
 //   1. small types: colours, points, rectangles, the text-measuring interface
 //   2. GraphStyle, GraphSet, GraphText
 //   3. GraphModel: sets, texts, ranges and ticks, layout, mapping, drawing geometry
-//   4. free helpers: half-up rounding, the min/max band reduction
+//   4. free helpers: the min/max band reduction
+// Value <-> pixel goes through the two AxisTransforms (graph2d/AxisTransform.h).
 //
 // Units: ranges and values are in the caller's x/y units (x linear even on a log axis, except
 // the stored displayed x range, which is in decades then). Pixels are client coordinates.
@@ -26,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "graph2d/AxisTransform.h"
 
 namespace rq {
 
@@ -191,6 +194,8 @@ public:
     }
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }
+    // Extent of a text in one of the graph's fonts (0 x 0 without a measure).
+    TextSize MeasureText(GraphFont f, std::string_view s) const;
 
     // Font height in pixels for a size in points (points x LOGPIXELS / 72).
     int PointsToPixelsX(int points) const { return points * dpiX_ / 72; }
@@ -241,14 +246,24 @@ public:
     const std::array<GraphPoint, 4>& RegionPolygon(Region r) const { return regions_[r]; }
     GraphRect RegionBox(Region r) const;
 
-    // -- mapping (half-up rounding; x through log10 with logX)
-    int XToPixel(double x) const;
-    int YToPixel(double y) const;
-    double PixelToX(int px) const;  // in decades with logX
-    double PixelToY(int py) const;
+    // -- mapping (half-up rounding; x through log10 with logX): the two axis transforms
+    AxisTransform XAxis() const { return {logX, plot.left, xOffset, xPerPixel, 1}; }
+    AxisTransform YAxis() const { return {false, plot.bottom, yOffset, yPerPixel, -1}; }
+    int XToPixel(double x) const { return XAxis().ToPixel(x); }
+    int YToPixel(double y) const { return YAxis().ToPixel(y); }
+    double PixelToX(int px) const { return XAxis().PixelToDomain(px); }  // decades with logX
+    double PixelToY(int py) const { return YAxis().PixelToDomain(py); }
+    // Inside the plot rectangle (edges included), the area the pointer acts on.
+    bool InPlot(int x, int y) const {
+        return x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
+    }
 
     // -- markers
     void SetArrivalMarkers(int mode, double pos0, double pos1);
+    // Pixel columns of the time view's marker lines as Redraw draws them, -1 where none is
+    // drawn: the arrival marker of each channel, and the selector start and end.
+    std::array<int, 2> ArrivalMarkerColumns() const;
+    std::array<int, 2> SelectorColumns() const;
 
     // -- drawing geometry (used by the window; all in pixels)
     GraphColours Colours() const;
@@ -285,6 +300,7 @@ public:
     GraphRect plot;  // plot rectangle (edges inclusive: the plot covers left..right)
     double plotFraction = 1.0;
 
+    GraphRect legendRect;  // where the legend box was last drawn; empty when it was not
     bool legendExpanded = true;
     bool sizing = false;
     bool panning = false;
@@ -308,7 +324,6 @@ private:
     void PlaceText(GraphText& t, bool atDraw) const;
     bool ComputeTicks(double x0, double x1, double y0, double y1);
     void BuildTickMarks();
-    TextSize MeasureText(GraphFont f, std::string_view s) const;
 
     std::vector<std::unique_ptr<GraphSet>> sets_;
     std::vector<std::unique_ptr<GraphText>> texts_;
@@ -325,26 +340,14 @@ private:
 
 // ---- 4. free helpers ------------------------------------------------------------------------
 
-// Half up: floor(v), or ceil(v) when v - floor(v) >= 0.5.
-double RoundHalfUp(double v);
-
-// Maps values to pixels the way the graph does.
-struct PixelMap {
-    int left = 0, bottom = 0;
-    double xPerPixel = 1, yPerPixel = 1;
-    int xOffset = 0, yOffset = 0;
-    int X(double x) const;  // x already in the drawn domain (log10 applied by the caller)
-    int Y(double y) const;
-};
-
 // Reduces points [first, last] of a set to one min/max pixel band per plot column: for every
 // column colLeft..colRight reached (X clamped into it), the smallest and largest Y. The
 // outline runs left to right along the upper edge (smallest Y) and back along the lower edge;
 // at most 2 x (colRight - colLeft + 1) points. One pass over the index range, plus work that
-// grows with the column count only. With logX, xs are mapped through log10(x + 1e-20).
-// Returns 0, or -1 (nothing written) when the range is empty or, with logX, holds a negative x.
+// grows with the column count only. Returns 0, or -1 (nothing written) when the range is
+// empty or holds an x the x axis cannot map (a negative x on a log axis).
 int ReduceToBand(std::span<const double> xs, std::span<const double> ys, int first, int last,
-                 const PixelMap& map, bool logX, int colLeft, int colRight,
+                 const AxisTransform& xAxis, const AxisTransform& yAxis, int colLeft, int colRight,
                  std::vector<GraphPoint>& outline);
 
 }  // namespace rq

@@ -313,7 +313,7 @@ void PlugIn::HandleCommand(HWND control, WPARAM wParam) {
             m->logX = logScale != 0;
             currentRange[2] = m->GetYMin();
             currentRange[3] = m->GetYMax();
-            // The marker overlay (graph interaction) ends here once it exists.
+            // A placed marker ends with the redraw below (its pixels belong to the old axis).
             m->SetRange(currentRange[0], currentRange[1], currentRange[2], currentRange[3], false);
             SaveViewRange(*m, currentRange[0], currentRange[1], currentRange[2], currentRange[3]);
         }

@@ -69,6 +69,11 @@ public:
     // true: the user pressed OK and `choice` holds the answer; false: cancelled.
     virtual bool Open(const FileDialogRequest& request, FileChoice& choice) = 0;
     virtual bool Save(const FileDialogRequest& request, FileChoice& choice) = 0;
+    // The graph picture's save dialog ("Bitmap (*.bmp)", no extension template); a fake
+    // answers it as any save dialog.
+    virtual bool SaveBitmap(const FileDialogRequest& request, FileChoice& choice) {
+        return Save(request, choice);
+    }
 };
 
 // The common dialogs.
@@ -76,6 +81,7 @@ class Win32FileDialogs final : public FileDialogs {
 public:
     bool Open(const FileDialogRequest& request, FileChoice& choice) override;
     bool Save(const FileDialogRequest& request, FileChoice& choice) override;
+    bool SaveBitmap(const FileDialogRequest& request, FileChoice& choice) override;  // GraphCommands.cpp
 };
 
 // Hook of the open dialog's extension (template 122). Initialisation reads the

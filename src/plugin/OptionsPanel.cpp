@@ -79,7 +79,13 @@ void PlugIn::BuildOptionsPanel() {
     const rq::ViewDescriptor& v = view ? *view : kNone;
     for (int r = 0; r < rq::kOptionRows; ++r) {
         const rq::OptionRow& row = v.rows[r];
-        if (r < 3) optionLabels[r].SetText(row.caption ? row.caption : "");
+        if (r < 3) {
+            const char* caption = row.caption ? row.caption : "";
+            optionLabels[r].SetText(caption);
+            // An empty caption would paint its background over the wide check box beside it
+            // (the arrival values of the time view): it is not shown at all.
+            if (HWND lw = optionLabels[r].Window()) ShowWindow(lw, *caption ? SW_SHOWNA : SW_HIDE);
+        }
         HWND h = nullptr;
         if (row.kind == rq::OptionKind::List) {
             h = MakeControl("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,

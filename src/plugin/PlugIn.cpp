@@ -59,9 +59,7 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
         m.showGrid = true;
         m.showLegend = true;
         m.SetRange(currentRange[0], currentRange[1], currentRange[2], currentRange[3], false);
-        graph->saveViewRange = [this](double x0, double x1, double y0, double y1) {
-            SaveViewRange(graph->Model(), x0, x1, y0, y1);
-        };
+        graph->SetActions(&graphActions_);
         graph->Redraw();
     }
 

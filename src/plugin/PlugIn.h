@@ -8,11 +8,13 @@
 //   Dispatch.cpp      the main window procedure, HandleCommand, HandleAppMessage
 //   OptionsPanel.cpp  BuildOptionsPanel and the commands of its controls
 //   FileCommands.cpp  LoadFile, SaveChannel, the common dialogs and the open dialog's hook
+//   GraphCommands.cpp the graph's actions (saved ranges, zoom steps) and SaveGraphBitmap
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "filter/DlgFilter.h"
 #include "graph2d/Graph2D.h"
@@ -33,6 +35,27 @@ inline constexpr UINT kMsgBackgroundChanged = 0x8002;  // wParam 1: white backgr
 inline constexpr UINT kMsgArrivalMoved = 0x8003;       // wParam: the graph window
 inline constexpr UINT kMsgSelectorMoved = 0x8004;      // wParam: the graph window
 inline constexpr UINT kMsgRefresh3D = 0x8005;
+
+class PlugIn;
+
+// The graph's toolbar, wheel, band and pan land in the plug-in state (GraphCommands.cpp).
+class PlugInGraphActions final : public rq::GraphActions {
+public:
+    explicit PlugInGraphActions(PlugIn& p) : p_(p) {}
+    void SaveViewRange(double x0, double x1, double y0, double y1) override;
+    void ZoomXIn(bool redraw, double x) override;
+    void ZoomXOut(bool redraw, double x) override;
+    void ZoomYIn(double y) override;
+    void ZoomYOut(double y) override;
+    void Redraw() override;
+    // Dragged markers arrive as the graph's messages 0x8003 / 0x8004.
+    void ArrivalMarkerMoved() override {}
+    void SelectorMarkerMoved() override {}
+    void SaveBitmap() override;
+
+private:
+    PlugIn& p_;
+};
 
 class PlugIn final : public QVEffect, public rq::PlugInState {
 public:
@@ -72,6 +95,13 @@ public:
     // ---- files (FileCommands.cpp)
     int LoadFile(int channel);     // 1 loaded, 0 not
     int SaveChannel(int channel);  // 1 written, 0 not, -1 cancelled at the warning
+
+    // ---- the graph's picture (GraphCommands.cpp)
+    // "S": asks for a bitmap file name and saves the graph's picture. 1 written, 0 not.
+    int SaveGraphBitmap();
+    // The save dialog's part: 1 with `path` (".bmp" added to a name typed without an
+    // extension), 0 when cancelled or refused (a file another program holds open).
+    int AskBitmapName(std::string& path);
 
     // ---- views
     using rq::PlugInState::BuildView;
@@ -199,6 +229,7 @@ private:
 
     void BracketModal(bool begin);  // host callback 128 and the parent's enabled state
 
+    PlugInGraphActions graphActions_{*this};
     rq::Win32Messages win32Messages_;
     rq::Win32FileDialogs win32Dialogs_;
     rq::Win32EntryDialogs win32EntryDialogs_;

@@ -215,7 +215,9 @@ void PlugInState::ZoomXIn(GraphModel& graph, bool redraw, double x) {
     const bool logX = graph.logX;
     double lo = graph.lastXMin, hi = graph.lastXMax;
     if (logX) {
-        lo = std::log10(lo + kUnitEps);
+        // A lower end at or below 1 is drawn at 1: the step goes about what is shown, or the
+        // spectrum's home range (from 0) would count 15 unseen decades left of the plot.
+        lo = std::log10(std::max(lo, 1.0) + kUnitEps);
         hi = std::log10(hi + kUnitEps);
     }
     ZoomAbout(lo, hi, x, (hi - lo) / kZoomFactor);
@@ -238,7 +240,7 @@ void PlugInState::ZoomXOut(GraphModel& graph, bool redraw, double x) {
     const bool logX = graph.logX;
     double lo = graph.lastXMin, hi = graph.lastXMax;
     if (logX) {
-        lo = std::log10(lo + kUnitEps);
+        lo = std::log10(std::max(lo, 1.0) + kUnitEps);  // as in ZoomXIn
         hi = std::log10(hi + kUnitEps);
     }
     ZoomAbout(lo, hi, x, (hi - lo) * kZoomFactor);

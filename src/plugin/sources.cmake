@@ -16,4 +16,5 @@ rq_shell_library(rq_plugin_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FileCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TableWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Win32EntryDialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GraphCommands.cpp
   DEPS rq_state rq_effect rq_ui rq_graph2d_win rq_filter_win rq_table_win rq_view3d_win)

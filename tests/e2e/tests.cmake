@@ -36,3 +36,23 @@ endif()
 if(WIN32)
   rq_devhost_e2e(devhost_view3d_e2e View3DScreenshots.cmake)
 endif()
+# - devhost_graph_e2e: the graph's mouse, wheel, keys and toolbar, and the picture "S" saves
+#   compared with a screenshot (by Pillow, skipped without it); pictures in
+#   <build>/e2e-screens/graph-interaction.
+if(WIN32)
+  find_program(RQ_E2E_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT RQ_E2E_PYTHON)
+    find_program(RQ_E2E_PYTHON python3)
+  endif()
+  add_test(NAME devhost_graph_e2e
+    COMMAND ${CMAKE_COMMAND}
+      -DWINE_RUN=${CMAKE_SOURCE_DIR}/tools/wine-run
+      -DDEVHOST=$<TARGET_FILE:devhost>
+      -DDEMO_IR=$<TARGET_FILE:make-demo-ir>
+      -DPLUGIN=$<TARGET_FILE:Ressoquarian>
+      -DPYTHON=${RQ_E2E_PYTHON}
+      -DOUT=${CMAKE_BINARY_DIR}/e2e-screens
+      -P ${CMAKE_CURRENT_LIST_DIR}/GraphInteraction.cmake)
+  set_tests_properties(devhost_graph_e2e PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" TIMEOUT 900)
+endif()

@@ -250,10 +250,22 @@ TEST(Graph2DWindow, ResizeAndSizeMove) {
     EXPECT_EQ(b.top, f.m().PlotRect().top + 11);
 
     // While sizing, redraws only fill with the margin colour; the end re-applies the range.
-    double saved[4] = {};
-    f.g.saveViewRange = [&](double a, double b2, double c, double d) {
-        saved[0] = a, saved[1] = b2, saved[2] = c, saved[3] = d;
-    };
+    struct Saved final : rq::GraphActions {
+        double v[4] = {};
+        void SaveViewRange(double a, double b, double c, double d) override {
+            v[0] = a, v[1] = b, v[2] = c, v[3] = d;
+        }
+        void ZoomXIn(bool, double) override {}
+        void ZoomXOut(bool, double) override {}
+        void ZoomYIn(double) override {}
+        void ZoomYOut(double) override {}
+        void Redraw() override {}
+        void ArrivalMarkerMoved() override {}
+        void SelectorMarkerMoved() override {}
+        void SaveBitmap() override {}
+    } saves;
+    const double* saved = saves.v;
+    f.g.SetActions(&saves);
     SendMessageA(f.g.Window(), WM_ENTERSIZEMOVE, 0, 0);
     EXPECT_EQ(f.g.Redraw(), -1);
     const rq::GraphRect p = f.m().PlotRect();

@@ -421,6 +421,46 @@ TEST(GraphOutline, HundredThousandPointsBecomeOneBandPerColumn) {
     EXPECT_EQ(g.m.Set(0)->lastDrawn, n - 1);
 }
 
+TEST(GraphOutline, LogAxisBandMatchesTheMappingOfEveryPoint) {
+    // The band on a log axis maps one value per column and compares the others: the result
+    // must be the one of mapping every point, also for values right at column edges.
+    for (const double x0 : {20.0, 1.0, 0.0}) {
+        SCOPED_TRACE(x0);
+        Graph g(500, 300);
+        g.m.logX = true;
+        g.m.SetRange(x0 > 0 ? x0 : 1, 24000, -1, 1, false);
+        const rq::AxisTransform ax = g.m.XAxis(), ay = g.m.YAxis();
+        std::vector<double> xs, ys;
+        xs.push_back(x0);
+        for (double v = 1; v < 30000; v *= 1.0007) xs.push_back(v);
+        // Values at and next to the edges between columns.
+        for (int px = g.m.PlotRect().left; px < g.m.PlotRect().right; px += 7) {
+            const double e = ax.FromDomain((px - ax.origin - ax.offset + 0.5) * ax.perPixel);
+            for (double v : {std::nextafter(e, 0.0), e, std::nextafter(e, 1e300)}) xs.push_back(v);
+        }
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t i = 0; i < xs.size(); ++i) ys.push_back(std::sin(i * 0.37));
+        const int l = g.m.PlotRect().left, r = g.m.PlotRect().right;
+        std::vector<rq::GraphPoint> got;
+        ASSERT_EQ(rq::ReduceToBand(xs, ys, 0, static_cast<int>(xs.size()) - 1, ax, ay, l, r, got),
+                  0);
+        std::map<int, std::pair<int, int>> want;  // column -> (smallest y, largest y)
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const int c = std::clamp(ax.ToPixel(xs[i]), l, r), y = ay.ToPixel(ys[i]);
+            auto it = want.find(c);
+            if (it == want.end())
+                want[c] = {y, y};
+            else
+                it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+        }
+        std::vector<rq::GraphPoint> ref;
+        for (const auto& [c, mm] : want) ref.push_back({c, mm.first});
+        for (auto it = want.rbegin(); it != want.rend(); ++it)
+            ref.push_back({it->first, it->second.second});
+        EXPECT_EQ(got, ref);
+    }
+}
+
 TEST(GraphOutline, VisibleRangeAndPolyline) {
     Graph g(500, 300);
     g.m.SetRange(2, 5, -1, 1, false);

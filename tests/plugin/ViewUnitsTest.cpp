@@ -153,4 +153,21 @@ TEST(ViewUnits, LogAxisZoomStaysInsideItsLimits) {
     EXPECT_NEAR(std::log10(g.lastXMax), 2.0 + (2.0 / 1.33), 1e-9);
 }
 
+TEST(ViewUnits, LogAxisZoomGoesAboutWhatIsShown) {
+    // The spectrum's home range starts at 0, which a log axis draws at 1 Hz: a step about
+    // 100 Hz keeps 100 Hz where it was on the screen (at 2 of the 4.38 decades shown).
+    Units s;
+    GraphModel g;
+    s.viewCode = 32;
+    g.logX = true;
+    g.SetRange(0, 24000, -1, 1, false);
+    const double top = std::log10(24000.0);
+    s.ZoomXIn(g, false, 2.0);
+    EXPECT_NEAR(std::log10(g.lastXMin), 2.0 - 2.0 / 1.33, 1e-9);
+    EXPECT_NEAR(std::log10(g.lastXMax), 2.0 + (top - 2.0) / 1.33, 1e-9);
+    s.ZoomXOut(g, false, 2.0);
+    EXPECT_NEAR(g.lastXMin, 1.0, 1e-9);
+    EXPECT_NEAR(g.lastXMax, 24000.0, 1e-6);
+}
+
 }  // namespace

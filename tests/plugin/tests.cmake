@@ -13,6 +13,7 @@ rq_shell_test(mainwnd_win_tests
           ${CMAKE_CURRENT_LIST_DIR}/MainWndTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/FileCommandsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/EntryDialogsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/GraphExportTest.cpp
           ${CMAKE_SOURCE_DIR}/resources/Ressoquarian.rc
   LIBS rq_plugin_win rq_entry_files)
 if(TARGET mainwnd_win_tests)

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "graph2d/BmpFile.h"
 #include "host/QVEffect.h"
 
 namespace {
@@ -67,13 +68,27 @@ typedef void (*DefPropsFn)(char*, int32_t*, int32_t*);
 
 // ---------------------------------------------------------------- options
 
-enum class StepKind { Window, Click, Pick, Type, Tick, Shot };
+enum class StepKind {
+    Window,
+    Click,
+    Pick,
+    Type,
+    Tick,
+    Shot,
+    Drag,
+    Wheel,
+    Key,
+    GraphButton,
+    SaveAs,
+    TimeGraph
+};
 
 struct Step {
     StepKind kind;
     std::string text;   // a window caption, a control caption, a list entry, an entry
-                        // number or a picture's path
+                        // number, a key or a path
     std::string typed;  // --type: what is typed after the click
+    int n[4] = {};      // drag: x1 y1 x2 y2; wheel: x y notches (graph client pixels)
 };
 
 struct Options {
@@ -130,8 +145,15 @@ void Usage() {
         "  --tick K              click the check box of entry K in the current window (the\n"
         "                        \"Load Session\" and \"Load Ambient\" dialogs)\n"
         "  --shot FILE.bmp       a picture of the current window now\n"
-        "                        (--window, --click, --pick, --type, --tick and --shot run in\n"
-        "                        the order given)\n"
+
+        "  --drag X1 Y1 X2 Y2    drag with the left button in the graph (its client pixels)\n"
+        "  --wheel X Y NOTCHES   turn the wheel over that graph point (negative: backward)\n"
+        "  --key NAME            a key to the graph: Left, Right, Up, Down, Escape\n"
+        "  --graph-button CAP    click the graph's toolbar button - O + > M Z W or S\n"
+        "  --save-as PATH        the next file dialog is answered with PATH and OK\n"
+        "  --time-graph N        N pan steps and N wheel zoom steps on the graph, each with\n"
+        "                        its whole redraw; their mean times are printed (speed only)\n"
+        "                        (all the steps above run in the order given)\n"
         "  --screenshot FILE.bmp after the steps, a picture of the current window (frame\n"
         "                        included), then exit; file dialogs are cancelled\n"
         "  --exit-after MS       after the steps, exit after MS milliseconds\n"
@@ -161,6 +183,21 @@ bool ParseInt(const std::string& s, int lo, int hi, int& out) {
     if (*end != '\0' || v < lo || v > hi) return false;
     out = static_cast<int>(v);
     return true;
+}
+
+// The virtual key of a --key name, 0 for none.
+int KeyCode(const std::string& name) {
+    static const struct {
+        const char* name;
+        int vk;
+    } kKeys[] = {{"left", VK_LEFT},
+                 {"right", VK_RIGHT},
+                 {"up", VK_UP},
+                 {"down", VK_DOWN},
+                 {"escape", VK_ESCAPE}};
+    for (const auto& k : kKeys)
+        if (lstrcmpiA(name.c_str(), k.name) == 0) return k.vk;
+    return 0;
 }
 
 // Returns -1 when the command line is good, else the exit status.
@@ -224,6 +261,25 @@ int ParseOptions(int argc, char** argv) {
             if (i + 2 >= argc) return bad("needs a caption and a text");
             const std::string caption = next();
             g_opt.steps.push_back({StepKind::Type, caption, next()});
+        } else if (a == "--drag" || a == "--wheel") {
+            const bool drag = a == "--drag";
+            Step st{drag ? StepKind::Drag : StepKind::Wheel, ""};
+            for (int k = 0; k < (drag ? 4 : 3); ++k)
+                if (!ParseInt(next(), -100000, 100000, st.n[k]))
+                    return bad(drag ? "needs X1 Y1 X2 Y2" : "needs X Y NOTCHES");
+            g_opt.steps.push_back(st);
+        } else if (a == "--time-graph") {
+            Step st{StepKind::TimeGraph, ""};
+            if (!ParseInt(next(), 1, 100000, st.n[0])) return bad("needs a step count");
+            g_opt.steps.push_back(st);
+        } else if (a == "--key" || a == "--graph-button" || a == "--save-as") {
+            if (i + 1 >= argc) return bad("needs a value");
+            const StepKind kind = a == "--key"            ? StepKind::Key
+                                  : a == "--graph-button" ? StepKind::GraphButton
+                                                          : StepKind::SaveAs;
+            g_opt.steps.push_back({kind, next()});
+            if (kind == StepKind::Key && !KeyCode(g_opt.steps.back().text))
+                return bad("needs Left, Right, Up, Down or Escape");
         } else if (a == "--screenshot")
             g_opt.screenshot = next();
         else if (a == "--exit-after")
@@ -545,7 +601,18 @@ bool HandleMessageBox(HWND box, bool firstSight, bool force) {
     return false;
 }
 
+std::string g_saveAs;  // the next file dialog's answer, from --save-as
+
 bool HandleFileDialog(HWND dlg, bool force) {
+    if (!g_saveAs.empty()) {
+        HWND name = GetDlgItem(dlg, kFileNameCombo);
+        if (!name) name = GetDlgItem(dlg, kFileNameEdit);
+        if (name) SetWindowTextA(name, g_saveAs.c_str());
+        Press(dlg, IDOK);
+        Report("file dialog", dlg, " -> " + g_saveAs);
+        g_saveAs.clear();
+        return true;
+    }
     if (!g_autoAnswer && !force) return false;
     Press(dlg, IDCANCEL);
     Report("file dialog", dlg, " -> Cancel (nothing asked for it)");
@@ -673,30 +740,18 @@ HWND TopLevelWindow(const std::string& caption) {
 
 // ---------------------------------------------------------------- screenshot
 
-// The one place that writes BMP files: 24 bits a pixel, rows bottom-up, each padded to
-// four bytes, as `pixels` already holds them.
+// Screenshots are written by the plug-in's own bitmap writer: 24 bits a pixel, rows
+// bottom-up, each padded to four bytes, as `pixels` already holds them.
 bool WriteBmp24(const std::string& path, int width, int height,
                 const std::vector<unsigned char>& pixels) {
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-    if (width <= 0 || height <= 0 || pixels.size() < stride * static_cast<size_t>(height))
+    rq::BmpLayout layout;
+    if (!rq::BmpLayoutFor(width, height, 1, 24, layout) || pixels.size() < layout.imageSize)
         return false;
-    BITMAPINFOHEADER ih = {};
-    ih.biSize = sizeof ih;
-    ih.biWidth = width;
-    ih.biHeight = height;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    ih.biCompression = BI_RGB;
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42;  // "BM"
-    fh.bfOffBits = sizeof fh + sizeof ih;
-    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * static_cast<size_t>(height));
-    FILE* f = OpenUtf8(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&ih, sizeof ih, 1, f) == 1 &&
-              std::fwrite(pixels.data(), stride * static_cast<size_t>(height), 1, f) == 1;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    rq::BmpWriteError error;
+    if (rq::WriteBmpFile(path, layout, {}, pixels, &error)) return true;
+    std::fprintf(stderr, "devhost: %s\n",
+                 rq::FailureText(error.step, error.code, error.text).c_str());
+    return false;
 }
 
 // What the window shows, frame included, as bottom-up 24-bit rows, copied from its window
@@ -808,8 +863,111 @@ void Finish() {
     g_closing = true;
 }
 
+BOOL CALLBACK FindGraph(HWND h, LPARAM lp) {
+    if (ClassOf(h) != "graphKXIR") return TRUE;
+    *reinterpret_cast<HWND*>(lp) = h;
+    return FALSE;
+}
+
+// The steps that act on the graph: mouse, wheel, keys and its toolbar, as the user would.
+bool RunGraphStep(const Step& step) {
+    HWND graph = nullptr;
+    EnumChildWindows(g_script.target ? g_script.target : g_main, FindGraph,
+                     reinterpret_cast<LPARAM>(&graph));
+    if (!graph) {
+        std::fprintf(stderr, "devhost: no graph in the current window\n");
+        g_failed = true;
+        return false;
+    }
+    const int* n = step.n;
+    switch (step.kind) {
+        case StepKind::Drag: {
+            SetFocus(graph);
+            SendMessageA(graph, WM_MOUSEMOVE, 0, MAKELPARAM(n[0], n[1]));
+            SendMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(n[0], n[1]));
+            constexpr int kMoves = 8;
+            for (int k = 1; k <= kMoves; ++k) {
+                const int x = n[0] + (n[2] - n[0]) * k / kMoves;
+                const int y = n[1] + (n[3] - n[1]) * k / kMoves;
+                SendMessageA(graph, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+            }
+            SendMessageA(graph, WM_LBUTTONUP, 0, MAKELPARAM(n[2], n[3]));
+            return true;
+        }
+        case StepKind::Wheel: {
+            POINT pt{n[0], n[1]};
+            ClientToScreen(graph, &pt);
+            const int notches = n[2] < 0 ? -n[2] : n[2];
+            const short delta = n[2] < 0 ? -WHEEL_DELTA : WHEEL_DELTA;
+            for (int k = 0; k < notches; ++k)
+                SendMessageA(graph, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+                             MAKELPARAM(pt.x, pt.y));
+            return true;
+        }
+        case StepKind::Key:
+            SetFocus(graph);
+            SendMessageA(graph, WM_KEYDOWN, static_cast<WPARAM>(KeyCode(step.text)), 0);
+            return true;
+        case StepKind::TimeGraph: {
+            // What a user's drag and wheel cost, each step a new range and a whole redraw
+            // (the model, GDI into the back buffer, the copy to the window).
+            RECT rc;
+            GetClientRect(graph, &rc);
+            const int cx = rc.right / 2, cy = rc.bottom / 2;
+            LARGE_INTEGER f, t0, t1;
+            QueryPerformanceFrequency(&f);
+            FindCtx move{">", nullptr}, zoom{"Z", nullptr};
+            EnumChildWindows(graph, FindByCaption, reinterpret_cast<LPARAM>(&move));
+            EnumChildWindows(graph, FindByCaption, reinterpret_cast<LPARAM>(&zoom));
+            if (move.found) SendMessageA(move.found, BM_CLICK, 0, 0);
+            SendMessageA(graph, WM_MOUSEMOVE, 0, MAKELPARAM(cx, cy));
+            SendMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+            QueryPerformanceCounter(&t0);
+            for (int k = 0; k < n[0]; ++k)
+                SendMessageA(graph, WM_MOUSEMOVE, MK_LBUTTON,
+                             MAKELPARAM(cx + (k % 2 ? 3 : -3), cy));
+            QueryPerformanceCounter(&t1);
+            SendMessageA(graph, WM_LBUTTONUP, 0, MAKELPARAM(cx, cy));
+            if (zoom.found) SendMessageA(zoom.found, BM_CLICK, 0, 0);
+            const double pan = 1000.0 * (t1.QuadPart - t0.QuadPart) / f.QuadPart / n[0];
+            POINT pt{cx, cy};
+            ClientToScreen(graph, &pt);
+            QueryPerformanceCounter(&t0);
+            for (int k = 0; k < n[0]; ++k)
+                SendMessageA(graph, WM_MOUSEWHEEL,
+                             MAKEWPARAM(0, static_cast<WORD>(k % 2 ? -WHEEL_DELTA : WHEEL_DELTA)),
+                             MAKELPARAM(pt.x, pt.y));
+            QueryPerformanceCounter(&t1);
+            const double wheel = 1000.0 * (t1.QuadPart - t0.QuadPart) / f.QuadPart / n[0];
+            std::printf("devhost: graph %ldx%ld, pan step %.2f ms, wheel zoom step %.2f ms\n",
+                        rc.right, rc.bottom, pan, wheel);
+            std::fflush(stdout);
+            return true;
+        }
+        default: {
+            FindCtx ctx{step.text.c_str(), nullptr};
+            EnumChildWindows(graph, FindByCaption, reinterpret_cast<LPARAM>(&ctx));
+            if (!ctx.found) {
+                std::fprintf(stderr, "devhost: no graph button \"%s\"\n", step.text.c_str());
+                g_failed = true;
+                return true;
+            }
+            // Sent: "S" opens the save dialog, and the later steps run inside its loop.
+            SendMessageA(ctx.found, BM_CLICK, 0, 0);
+            return true;
+        }
+    }
+}
+
 // false: the script cannot go on.
 bool RunStep(const Step& step) {
+    if (step.kind == StepKind::SaveAs) {
+        g_saveAs = step.text;
+        return true;
+    }
+    if (step.kind == StepKind::Drag || step.kind == StepKind::Wheel || step.kind == StepKind::Key ||
+        step.kind == StepKind::GraphButton || step.kind == StepKind::TimeGraph)
+        return RunGraphStep(step);
     if (step.kind == StepKind::Window) {
         HWND h = step.text == "main" ? g_main : TopLevelWindow(step.text);
         if (!h) {

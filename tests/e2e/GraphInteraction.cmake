@@ -1,0 +1,66 @@
+# The graph used as a user would, through devhost's --drag, --wheel, --key and --graph-button:
+# a rubber band on the first 50 ms of the demo pair's time view, a wheel zoom on the log
+# spectrum, a pan, the data cursor with its read-out moved by the keys, a marker and distance
+# drag, a dragged arrival marker with its label, and "S" saving the graph, whose file must
+# show exactly what the screenshot of the same run shows. Pictures in <OUT>/graph-interaction.
+# Graph client pixels below: the plot starts 65 pixels in from the left and the top.
+set(dir ${OUT}/graph-interaction)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND ${WINE_RUN} ${DEMO_IR} Z:${dir} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${dir}/demo_right.wav)
+  message(FATAL_ERROR "demo responses not written (${rc})")
+endif()
+
+set(failed "")
+function(run name)
+  set(shot ${dir}/${name}.bmp)
+  execute_process(
+    COMMAND ${WINE_RUN} ${DEVHOST} --dll Z:${PLUGIN}
+            --left Z:${dir}/demo_left.wav --right Z:${dir}/demo_right.wav
+            ${ARGN} --screenshot Z:${shot}
+    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET TIMEOUT 120)
+  string(REPLACE "\r" "" err "${err}")
+  string(REGEX MATCHALL "devhost:[^\n]*" lines "${err}")
+  set(unexpected "")
+  foreach(line ${lines})
+    if(NOT line MATCHES "^devhost: file dialog \"Save File\" -> ")
+      list(APPEND unexpected "${line}")
+    endif()
+  endforeach()
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${shot} OR unexpected)
+    list(APPEND failed "${name} (${rc}: ${err})")
+  else()
+    message(STATUS "${name}: ${shot}")
+  endif()
+  set(failed "${failed}" PARENT_SCOPE)
+endfunction()
+
+# 0 .. 1.2 s over the plot's 710 columns: 50 ms end 30 columns in.
+run(band-first-50ms --drag 66 66 95 460)
+run(wheel-log-spectrum --click FFT --click "Log Scale" --wheel 300 250 3)
+run(pan --graph-button ">" --drag 400 250 250 250)
+run(cursor-read-out --graph-button M --drag 300 260 300 260 --key Right --key Right --key Up)
+run(marker-distance --graph-button M --drag 120 260 300 260)
+# The left arrival marker (10 ms) lies in column 71.
+run(arrival-dragged --click "Show Arrival" --drag 71 200 140 200)
+# The file dialog takes Windows separators only.
+string(REPLACE "/" "\\" saved_win "Z:${dir}/saved-by-S.bmp")
+run(saved --save-as ${saved_win} --graph-button S)
+
+if(EXISTS ${dir}/saved-by-S.bmp AND EXISTS ${dir}/saved.bmp)
+  execute_process(
+    COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/compare_saved_bitmap.py
+            ${dir}/saved-by-S.bmp ${dir}/saved.bmp
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(rc EQUAL 77)
+    message(STATUS "${out}")
+  elseif(NOT rc EQUAL 0)
+    list(APPEND failed "saved bitmap: ${out}")
+  endif()
+else()
+  list(APPEND failed "saved bitmap: no file written by S")
+endif()
+if(failed)
+  message(FATAL_ERROR "graph interaction runs failed: ${failed}")
+endif()
