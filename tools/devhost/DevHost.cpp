@@ -87,7 +87,7 @@ struct Step {
     StepKind kind;
     std::string text;   // a window caption, a control caption, a list entry, an entry
                         // number, a key or a path
-    std::string typed;  // --type: what is typed after the click
+    std::string typed = {};  // --type: what is typed after the click
     int n[4] = {};      // drag: x1 y1 x2 y2; wheel: x y notches (graph client pixels)
 };
 
