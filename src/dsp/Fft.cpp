@@ -6,7 +6,7 @@
 //   3. Drivers: kernel choice, scratch space, complex DFT, Bluestein, real FFT split step
 //   4. Public entry points
 //
-// The stage kernels (FftKernels.inc) work on split (re[], im[]) arrays because the inner
+// The stage kernels (SimdKernels.inc) work on split (re[], im[]) arrays because the inner
 // loops then run over contiguous doubles with one twiddle set per loop, as many lanes at a
 // time as the processor's vectors hold. The first stage reads the caller's interleaved data
 // itself, so only the way out costs a pass. The inverse transform reuses the forward
@@ -22,7 +22,7 @@
 #include <mutex>
 #include <vector>
 
-#include "dsp/FftKernels.h"
+#include "dsp/SimdKernels.h"
 #include "dsp/Simd.h"
 
 namespace rq::dsp {
@@ -34,7 +34,7 @@ namespace {
 
 constexpr long double kTwoPiL = 6.283185307179586476925286766559005768L;
 
-// One Stockham stage (see fftk::StageView), with its tables.
+// One Stockham stage (see simdk::StageView), with its tables.
 struct Stage {
     int p = 0;
     int m = 0;
@@ -46,7 +46,7 @@ struct Stage {
 struct ComplexPlan {
     int n = 0;
     std::vector<Stage> stages;  // empty for n == 1 or when bluestein
-    std::vector<fftk::StageView> views;
+    std::vector<simdk::StageView> views;
     // Bluestein: chirp c_k = e^{-j pi k^2 / n}, and the transform of the conjugate chirp,
     // already divided by the padded length, so one pointwise product does the convolution.
     bool bluestein = false;
@@ -59,7 +59,7 @@ struct ComplexPlan {
         size_t d = chirpR.size() + chirpI.size() + kernR.size() + kernI.size();
         for (const Stage& st : stages)
             d += st.twr.size() + st.twi.size() + st.cs.size() + st.sn.size();
-        return d * sizeof(double) + views.size() * sizeof(fftk::StageView) + sizeof(*this);
+        return d * sizeof(double) + views.size() * sizeof(simdk::StageView) + sizeof(*this);
     }
 };
 
@@ -219,14 +219,7 @@ PlanCache& Cache() {
 // 3. Drivers
 // ---------------------------------------------------------------------------------------
 
-const fftk::KernelTable& Kernels() {
-    const SimdLevel level = ActiveSimd();
-    const fftk::KernelTable* t = nullptr;
-    if (level >= SimdLevel::kAvx512) t = fftk::KernelsAvx512();
-    if (t == nullptr && level >= SimdLevel::kAvx2) t = fftk::KernelsAvx2();
-    if (t == nullptr) t = fftk::KernelsSse2();
-    return *t;
-}
+const simdk::KernelTable& Kernels() { return simdk::Table(); }
 
 // Where a transform left its result.
 struct Result {
@@ -234,7 +227,7 @@ struct Result {
     const double* im;
 };
 
-Result RunStages(const fftk::KernelTable& k, const ComplexPlan& plan, const double* src, bool swap,
+Result RunStages(const simdk::KernelTable& k, const ComplexPlan& plan, const double* src, bool swap,
                  double* ar, double* ai, double* br, double* bi) {
     const bool inB = k.runStages(plan.views.data(), static_cast<int>(plan.views.size()), plan.n,
                                  src, swap, ar, ai, br, bi);
@@ -253,8 +246,8 @@ size_t WorkSize(const ComplexPlan& plan) {
 
 // Forward DFT of plan.n points: from interleaved src (swapped when swap) if src is set, else
 // from (ar, ai). (ar, ai) must hold n each, work WorkSize(plan).
-Result Transform(const fftk::KernelTable& kt, const ComplexPlan& plan, const double* src, bool swap,
-                 double* ar, double* ai, double* work) {
+Result Transform(const simdk::KernelTable& kt, const ComplexPlan& plan, const double* src,
+                 bool swap, double* ar, double* ai, double* work) {
     const int n = plan.n;
     if (!plan.bluestein) return RunStages(kt, plan, src, swap, ar, ai, work, work + n + kGap);
     // Bluestein: X_k = c_k * sum_m (x_m c_m) conj(c_{k-m}), the sum a cyclic convolution of
@@ -400,7 +393,7 @@ bool ComplexDft(std::complex<double>* data, int n, bool inverse) {
     if (data == nullptr || n < 1) return false;
     if (n == 1) return true;
     const std::shared_ptr<const ComplexPlan> plan = Cache().Complex(n);
-    const fftk::KernelTable& kt = Kernels();
+    const simdk::KernelTable& kt = Kernels();
     const Buffers b(*plan);
     double* raw = reinterpret_cast<double*>(data);  // std::complex is laid out as double[2]
     // The inverse is the forward DFT with re and im exchanged on the way in and out.
@@ -438,7 +431,7 @@ bool RealFft(double* data, int n) {
     if (data == nullptr || !IsRealFftSize(n)) return false;
     const int M = n / 2;
     const std::shared_ptr<const RealPlan> plan = Cache().Real(n);
-    const fftk::KernelTable& kt = Kernels();
+    const simdk::KernelTable& kt = Kernels();
     const Buffers b(*plan->half);
     const Result z = Transform(kt, *plan->half, data, false, b.re, b.im, b.work);
     const double* zr = z.re;
@@ -468,7 +461,7 @@ bool RealIfft(double* data, int n) {
     if (data == nullptr || !IsRealFftSize(n)) return false;
     const int M = n / 2;
     const std::shared_ptr<const RealPlan> plan = Cache().Real(n);
-    const fftk::KernelTable& kt = Kernels();
+    const simdk::KernelTable& kt = Kernels();
     const Buffers b(*plan->half);
     // Z is stored swapped (re in zi, im in zr) so the forward kernels invert it.
     double* zr = b.re;

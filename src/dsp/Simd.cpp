@@ -1,6 +1,8 @@
 // Simd.cpp - processor feature detection and the MXCSR scope.
 #include "dsp/Simd.h"
 
+#include "dsp/SimdKernels.h"
+
 #include <atomic>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -76,5 +78,14 @@ DenormalsFlushed::~DenormalsFlushed() { _mm_setcsr(saved_); }
 DenormalsFlushed::DenormalsFlushed() : saved_(0) {}
 DenormalsFlushed::~DenormalsFlushed() {}
 #endif
+
+const simdk::KernelTable& simdk::Table() {
+    const SimdLevel level = ActiveSimd();
+    const KernelTable* t = nullptr;
+    if (level >= SimdLevel::kAvx512) t = KernelsAvx512();
+    if (t == nullptr && level >= SimdLevel::kAvx2) t = KernelsAvx2();
+    if (t == nullptr) t = KernelsSse2();
+    return *t;
+}
 
 }  // namespace rq::dsp

@@ -1,17 +1,17 @@
-// FftKernels.h - the stage kernels of Fft.cpp in one build per instruction set.
+// SimdKernels.h - the vector kernels of Fft.cpp and Iir.cpp in one build per instruction set.
 //
-// FftKernelsSse2.cpp, FftKernelsAvx2.cpp and FftKernelsAvx512.cpp each compile
-// FftKernels.inc with their own compiler flags, so the same source gives two-, four- and
-// eight-lane loops. Fft.cpp picks a table by dsp::ActiveSimd() once per transform. Every
-// build does the same operations on each element in the same order (no fused multiply-add),
-// so all three give bit-identical results.
+// SimdKernelsSse2.cpp, SimdKernelsAvx2.cpp and SimdKernelsAvx512.cpp each compile
+// FftKernels.inc and IirKernels.inc with their own compiler flags, so the same source gives
+// two-, four- and eight-lane loops. The callers pick a table by dsp::ActiveSimd() once per
+// call (Table()). Every build does the same operations on each element in the same order
+// (no fused multiply-add), so all three give bit-identical results.
 //
 // Only plain data crosses this boundary (no std:: types): code compiled with wider
 // instructions must not hand the linker an inline function that the baseline build would
 // then share.
 #pragma once
 
-namespace rq::dsp::fftk {
+namespace rq::dsp::simdk {
 
 // One Stockham stage: radix p, m = (length still to split) / p, s = stride (product of the
 // radices before). twr/twi hold w^{j t} for j < m, t = 1..p-1 at [(t-1)*m + j].
@@ -32,6 +32,12 @@ struct KernelTable {
     // otherwise the input is (ar, ai). Returns true when the result is in (br, bi).
     bool (*runStages)(const StageView* stages, int count, int n, const double* src, bool swap,
                       double* ar, double* ai, double* br, double* bi);
+    // Filters in[0..n) through `lanes` biquad cascades of `stages` stages each at once, one
+    // cascade per vector lane, from zero delay lines, into out[l][0..n). coef holds the taps
+    // as [stage][b0 b1 b2 a1 a2][lane]. lanes 2, 4 or 8 (at most the table's lanes), stages
+    // 1 .. 4; false (nothing written) for anything else.
+    bool (*biquadLanes)(int lanes, int stages, const double* coef, const double* in, int n,
+                        double* const* out);
     int lanes;  // doubles per vector in the widest loops
 };
 
@@ -40,4 +46,7 @@ const KernelTable* KernelsSse2();
 const KernelTable* KernelsAvx2();
 const KernelTable* KernelsAvx512();
 
-}  // namespace rq::dsp::fftk
+// The widest table the processor (capped by LimitSimd) can run.
+const KernelTable& Table();
+
+}  // namespace rq::dsp::simdk

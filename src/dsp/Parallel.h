@@ -1,0 +1,31 @@
+// Parallel.h - work spread over the processor's cores, with progress and cancel kept on the
+// calling thread.
+//
+// ParallelFor(count, work, done): runs work(i) for i = 0 .. count-1 on up to WorkerCount()
+// threads (the caller is one of them) and calls done(i) on the calling thread, once for each
+// finished item, in the order they finish. When done returns false no further item starts;
+// the items already running finish, and ParallelFor returns false. Otherwise it returns true
+// after every item has run. work must not touch the Progress seam (the progress bar belongs
+// to the calling thread); done may. Called from inside a work item, it runs the nested
+// items on the calling thread alone.
+//
+// The threads live only while a ParallelFor runs: a plug-in DLL must not keep threads of its
+// own alive into its unloading, where joining them under the loader lock would hang the host.
+// Starting them costs some tens of microseconds, nothing beside the work worth spreading.
+//
+// WorkerCount: the machine's hardware threads (1 on a single core), capped by
+// LimitWorkers (tests and benchmarks; 0 removes the cap). Results never depend on it: each
+// item's work is the same whichever thread runs it.
+#pragma once
+
+#include <functional>
+
+namespace rq::dsp {
+
+int WorkerCount();
+void LimitWorkers(int threads);
+
+bool ParallelFor(int count, const std::function<void(int)>& work,
+                 const std::function<bool(int)>& done);
+
+}  // namespace rq::dsp
