@@ -94,17 +94,54 @@ void HannWindow(double* x, int n) { CosineWindow(x, n, 0.5, 0.5, 0.0); }
 void HammingWindow(double* x, int n) { CosineWindow(x, n, 0.54, 0.46, 0.0); }
 void BlackmanWindow(double* x, int n) { CosineWindow(x, n, 0.42, 0.5, 0.08); }
 
+// Four lags per pass over a: each a[k] is loaded once for four products, and the four sums
+// are independent chains, so the loop is no longer bound by one accumulator's latency. Each
+// lag's sum still adds its products in order of k, as the plain loop does, so the results
+// are the same bits.
 void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int lowLag,
                           int lagCount, double* out) {
     if (out == nullptr || lagCount <= 0) return;
-    for (int i = 0; i < lagCount; ++i) {
+    if (a == nullptr || b == nullptr || na <= 0 || nb <= 0) {
+        std::fill(out, out + lagCount, 0.0);
+        return;
+    }
+    // The k range of one lag: terms whose index falls outside either signal are zero.
+    auto first = [&](long long lag) { return std::max<long long>(0, -lag); };
+    auto end = [&](long long lag) { return std::min<long long>(na, nb - lag); };
+    int i = 0;
+    for (; i + 4 <= lagCount; i += 4) {
+        const long long lag = static_cast<long long>(lowLag) + i;
+        // Lag lag+q sums over [first(lag+q), end(lag+q)); both ends fall as q grows, so all
+        // four sum over [c0, c1), and each adds its own head before and its tail after.
+        const long long c0 = first(lag), c1 = end(lag + 3);
+        if (c0 >= c1) break;  // no common range: the remaining lags go one by one
+        double s[4];
+        for (int q = 0; q < 4; ++q) {
+            s[q] = 0.0;
+            for (long long k = first(lag + q); k < c0; ++k) s[q] += a[k] * b[k + lag + q];
+        }
+        double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+        const double* bp = b + lag;
+        for (long long k = c0; k < c1; ++k) {
+            const double x = a[k];
+            s0 += x * bp[k];
+            s1 += x * bp[k + 1];
+            s2 += x * bp[k + 2];
+            s3 += x * bp[k + 3];
+        }
+        s[0] = s0;
+        s[1] = s1;
+        s[2] = s2;
+        s[3] = s3;
+        for (int q = 0; q < 4; ++q) {
+            for (long long k = c1; k < end(lag + q); ++k) s[q] += a[k] * b[k + lag + q];
+            out[i + q] = s[q];
+        }
+    }
+    for (; i < lagCount; ++i) {
         const long long lag = static_cast<long long>(lowLag) + i;
         double sum = 0.0;
-        if (a != nullptr && b != nullptr && na > 0 && nb > 0) {
-            const long long k0 = std::max<long long>(0, -lag);
-            const long long k1 = std::min<long long>(na, nb - lag);  // exclusive
-            for (long long k = k0; k < k1; ++k) sum += a[k] * b[k + lag];
-        }
+        for (long long k = first(lag); k < end(lag); ++k) sum += a[k] * b[k + lag];
         out[i] = sum;
     }
 }
@@ -129,10 +166,12 @@ void CrossCorrelate(const double* a, int na, const double* b, int nb, int lowLag
                     double* out) {
     if (out == nullptr || lagCount <= 0) return;
     // Direct work is at most one multiply-add per lag and overlapping sample; the FFT route
-    // costs about three transforms of the padded length whatever the lag range.
+    // costs about three transforms of the padded length whatever the lag range. Measured
+    // (bench/DspBench.cpp, the blocked sums against the transforms): one FFT-route unit of
+    // size * log2(size) costs as much as about 5.5 multiply-adds of the direct sums.
     const double direct = static_cast<double>(lagCount) * std::max(0, std::min(na, nb));
     const int size = FftSizeFor(static_cast<long long>(std::max(na, 0)) + std::max(nb, 0));
-    const double viaFft = size > 0 ? 8.0 * size * std::log2(static_cast<double>(size)) : 1e300;
+    const double viaFft = size > 0 ? 5.5 * size * std::log2(static_cast<double>(size)) : 1e300;
     if (direct <= viaFft) {
         CrossCorrelateDirect(a, na, b, nb, lowLag, lagCount, out);
     } else {
