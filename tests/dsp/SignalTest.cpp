@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/FastMath.h"
 #include "dsp/Signal.h"
 
 namespace {
@@ -236,6 +238,43 @@ TEST(Conversions, SaturateAndTruncate) {
     EXPECT_TRUE(std::isnan(ToFloatSat(nan)));
     EXPECT_EQ(ToFloatSat(0.1), 0.1f);
     EXPECT_EQ(ToFloatSat(-1.5), -1.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Log10 against the long-double logarithm over the whole double range (denormals
+// included), exact at the powers of ten the levels are made of, and std::log10's answers
+// where there is no finite logarithm.
+TEST(Log10, WithinTheLastPlacesEverywhereAndExactAtPowersOfTen) {
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> exponent(-323.0, 308.0);
+    long double worst = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double x = std::pow(10.0, exponent(gen));
+        if (!(x > 0.0)) continue;
+        const long double ref = std::log10(static_cast<long double>(x));
+        // a level of 20 log10: within 1e-12 dB, and within an ulp and a half of the result
+        const long double err = std::fabs(static_cast<long double>(rq::dsp::Log10(x)) - ref);
+        worst = std::max(worst, err);
+        const double r = std::fabs(static_cast<double>(ref));
+        const double ulp = std::nextafter(r, 1e308) - r;
+        ASSERT_LE(err, 3.0L * ulp) << x;
+    }
+    EXPECT_LT(20.0 * static_cast<double>(worst), 1e-12);
+    for (int k = -15; k <= 15; ++k) EXPECT_EQ(rq::dsp::Log10(std::pow(10.0, k)), k) << k;
+    for (double x : {1.0 + 1e-12, 1.0 - 1e-12, 1.4142135623730951, 0.7071067811865476, 1e-15,
+                     4.9406564584124654e-324, 1.7976931348623157e308}) {
+        EXPECT_NEAR(rq::dsp::Log10(x), static_cast<double>(std::log10(static_cast<long double>(x))),
+                    2e-16 * std::max(1.0, std::fabs(std::log10(x))))
+            << x;
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(rq::dsp::Log10(0.0), -inf);
+    EXPECT_EQ(rq::dsp::Log10(inf), inf);
+    EXPECT_TRUE(std::isnan(rq::dsp::Log10(-1.0)));
+    EXPECT_TRUE(std::isnan(rq::dsp::Log10(std::nan(""))));
 }
 
 }  // namespace
