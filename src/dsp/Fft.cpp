@@ -389,6 +389,17 @@ private:
     std::vector<double> own_;  // a large transform's buffer, freed with it
 };
 
+// Real plans (n <= kMaxRealFftSize, so n / 2 <= kKeptFftPoints) stay in the cache for the
+// life of the process: each thread remembers the ones it used and skips the cache's lock.
+const RealPlan* KeptRealPlan(int n) {
+    static_assert(kMaxRealFftSize / 2 <= kKeptFftPoints);
+    thread_local const RealPlan* known[32] = {};
+    int bit = 0;
+    while ((1 << bit) < n) ++bit;
+    if (known[bit] == nullptr) known[bit] = Cache().Real(n).get();
+    return known[bit];
+}
+
 bool ComplexDft(std::complex<double>* data, int n, bool inverse) {
     if (data == nullptr || n < 1) return false;
     if (n == 1) return true;
@@ -429,29 +440,11 @@ bool Ifft(std::complex<double>* data, int n) { return ComplexDft(data, n, true);
 // the even and odd samples, and X[k] = E + W^k O, X[M-k] = conj(E - W^k O), W = e^{-j2pi/n}.
 bool RealFft(double* data, int n) {
     if (data == nullptr || !IsRealFftSize(n)) return false;
-    const int M = n / 2;
-    const std::shared_ptr<const RealPlan> plan = Cache().Real(n);
+    const RealPlan* plan = KeptRealPlan(n);
     const simdk::KernelTable& kt = Kernels();
     const Buffers b(*plan->half);
     const Result z = Transform(kt, *plan->half, data, false, b.re, b.im, b.work);
-    const double* zr = z.re;
-    const double* zi = z.im;
-    data[0] = zr[0] + zi[0];
-    data[n - 1] = zr[0] - zi[0];
-    for (int k = 1; k <= M / 2; ++k) {
-        const int l = M - k;
-        const double er = 0.5 * (zr[k] + zr[l]), ei = 0.5 * (zi[k] - zi[l]);
-        // O = (Z[k] - conj Z[l]) / 2j
-        const double or_ = 0.5 * (zi[k] + zi[l]), oi = -0.5 * (zr[k] - zr[l]);
-        const double wr = plan->wr[k], wi = plan->wi[k];
-        const double tr = or_ * wr - oi * wi, ti = or_ * wi + oi * wr;
-        data[2 * k - 1] = er + tr;
-        data[2 * k] = ei + ti;
-        if (l != k) {
-            data[2 * l - 1] = er - tr;
-            data[2 * l] = ti - ei;
-        }
-    }
+    kt.realSplit(z.re, z.im, plan->wr.data(), plan->wi.data(), n, data);
     return true;
 }
 
@@ -460,34 +453,13 @@ bool RealFft(double* data, int n) {
 bool RealIfft(double* data, int n) {
     if (data == nullptr || !IsRealFftSize(n)) return false;
     const int M = n / 2;
-    const std::shared_ptr<const RealPlan> plan = Cache().Real(n);
+    const RealPlan* plan = KeptRealPlan(n);
     const simdk::KernelTable& kt = Kernels();
     const Buffers b(*plan->half);
     // Z is stored swapped (re in zi, im in zr) so the forward kernels invert it.
     double* zr = b.re;
     double* zi = b.im;
-    const double scale = 1.0 / n;
-    {
-        const double x0 = data[0], xm = data[n - 1];
-        zi[0] = (x0 + xm) * scale;
-        zr[0] = (x0 - xm) * scale;
-    }
-    for (int k = 1; k <= M / 2; ++k) {
-        const int l = M - k;
-        const double xkr = data[2 * k - 1], xki = data[2 * k];
-        const double xlr = data[2 * l - 1], xli = data[2 * l];
-        const double er = xkr + xlr, ei = xki - xli;       // 2E
-        const double dr = xkr - xlr, di = xki + xli;       // 2 W^k O
-        const double wr = plan->wr[k], wi = -plan->wi[k];  // W^{-k}
-        const double or_ = dr * wr - di * wi, oi = dr * wi + di * wr;
-        // Z[k] = E + j O, Z[l] = conj(E) + j conj(O)
-        zi[k] = (er - oi) * scale;
-        zr[k] = (ei + or_) * scale;
-        if (l != k) {
-            zi[l] = (er + oi) * scale;
-            zr[l] = (or_ - ei) * scale;
-        }
-    }
+    kt.realJoin(data, plan->wr.data(), plan->wi.data(), n, 1.0 / n, zr, zi);
     const Result z = Transform(kt, *plan->half, nullptr, false, zr, zi, b.work);
     for (int m = 0; m < M; ++m) {
         data[2 * m] = z.im[m];

@@ -38,6 +38,13 @@ struct KernelTable {
     // 1 .. 4; false (nothing written) for anything else.
     bool (*biquadLanes)(int lanes, int stages, const double* coef, const double* in, int n,
                         double* const* out);
+    // The real FFT's split step. Forward: from Z = DFT of the n/2 packed pairs (zr, zi) to
+    // the packed spectrum `data` of n points. Inverse: from `data` to Z, scaled by `scale`,
+    // stored swapped (re in zi, im in zr). w = e^{-j 2 pi k / n}, k = 0 .. n/4. n >= 4.
+    void (*realSplit)(const double* zr, const double* zi, const double* wr, const double* wi, int n,
+                      double* data);
+    void (*realJoin)(const double* data, const double* wr, const double* wi, int n, double scale,
+                     double* zr, double* zi);
     int lanes;  // doubles per vector in the widest loops
 };
 
