@@ -403,23 +403,29 @@ const RealPlan* KeptRealPlan(int n) {
 bool ComplexDft(std::complex<double>* data, int n, bool inverse) {
     if (data == nullptr || n < 1) return false;
     if (n == 1) return true;
-    const std::shared_ptr<const ComplexPlan> plan = Cache().Complex(n);
+    // Powers of two up to kKeptFftPoints stay in the cache for good (see KeptRealPlan);
+    // other lengths may be evicted, so the transform holds a reference while it runs.
+    std::shared_ptr<const ComplexPlan> held;
+    const ComplexPlan* plan;
+    if (IsPowerOfTwo(n) && n <= kKeptFftPoints) {
+        thread_local const ComplexPlan* known[32] = {};
+        int bit = 0;
+        while ((1 << bit) < n) ++bit;
+        if (known[bit] == nullptr) known[bit] = Cache().Complex(n).get();
+        plan = known[bit];
+    } else {
+        held = Cache().Complex(n);
+        plan = held.get();
+    }
     const simdk::KernelTable& kt = Kernels();
     const Buffers b(*plan);
     double* raw = reinterpret_cast<double*>(data);  // std::complex is laid out as double[2]
     // The inverse is the forward DFT with re and im exchanged on the way in and out.
     const Result r = Transform(kt, *plan, raw, inverse, b.re, b.im, b.work);
     if (inverse) {
-        const double scale = 1.0 / n;
-        for (int k = 0; k < n; ++k) {
-            raw[2 * k] = r.im[k] * scale;
-            raw[2 * k + 1] = r.re[k] * scale;
-        }
+        kt.interleave(r.im, r.re, n, 1.0 / n, raw);
     } else {
-        for (int k = 0; k < n; ++k) {
-            raw[2 * k] = r.re[k];
-            raw[2 * k + 1] = r.im[k];
-        }
+        kt.interleave(r.re, r.im, n, 1.0, raw);  // times 1: the same bits
     }
     return true;
 }
@@ -461,10 +467,7 @@ bool RealIfft(double* data, int n) {
     double* zi = b.im;
     kt.realJoin(data, plan->wr.data(), plan->wi.data(), n, 1.0 / n, zr, zi);
     const Result z = Transform(kt, *plan->half, nullptr, false, zr, zi, b.work);
-    for (int m = 0; m < M; ++m) {
-        data[2 * m] = z.im[m];
-        data[2 * m + 1] = z.re[m];
-    }
+    kt.interleave(z.im, z.re, M, 1.0, data);
     return true;
 }
 

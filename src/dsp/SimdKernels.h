@@ -45,6 +45,8 @@ struct KernelTable {
                       double* data);
     void (*realJoin)(const double* data, const double* wr, const double* wi, int n, double scale,
                      double* zr, double* zi);
+    // out[2k] = a[k] * scale, out[2k+1] = b[k] * scale, k < n.
+    void (*interleave)(const double* a, const double* b, int n, double scale, double* out);
     int lanes;  // doubles per vector in the widest loops
 };
 

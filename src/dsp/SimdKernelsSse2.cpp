@@ -6,8 +6,8 @@
 
 namespace rq::dsp::simdk {
 const KernelTable* KernelsSse2() {
-    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit, &RealJoin,
-                                      RQ_SIMDK_LANES};
+    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit,
+                                      &RealJoin,  &Interleave,  RQ_SIMDK_LANES};
     return &table;
 }
 }  // namespace rq::dsp::simdk
