@@ -10,22 +10,41 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rq::dsp {
 
 double Log10(double x) {
     if (!(x > 0.0) || !(x < HUGE_VAL)) return std::log10(x);  // 0, negative, NaN, +inf
+    int e;
+    double m;  // the mantissa, in [1, 2)
+#if defined(__SSE2__)
+    // The bits stay in a vector register: on 32-bit x86 a trip through the integer
+    // registers goes by memory and stalls the load that reads them back.
+    __m128i bits = _mm_castpd_si128(_mm_set_sd(x));
+    e = _mm_cvtsi128_si32(_mm_srli_epi64(bits, 52));  // x > 0: no sign bit
+    if (e == 0) {                                     // denormal: scale into the normal range first
+        bits = _mm_castpd_si128(_mm_set_sd(x * 18014398509481984.0));  // 2^54
+        e = _mm_cvtsi128_si32(_mm_srli_epi64(bits, 52)) - 54;
+    }
+    const __m128i fraction = _mm_set_epi32(0, 0, 0x000fffff, -1);
+    const __m128i one = _mm_set_epi32(0, 0, 0x3ff00000, 0);
+    m = _mm_cvtsd_f64(_mm_castsi128_pd(_mm_or_si128(_mm_and_si128(bits, fraction), one)));
+#else
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    int e = static_cast<int>((bits >> 52) & 0x7ff);
+    e = static_cast<int>((bits >> 52) & 0x7ff);
     if (e == 0) {                  // denormal: scale into the normal range first
         x *= 18014398509481984.0;  // 2^54
         std::memcpy(&bits, &x, sizeof bits);
         e = static_cast<int>((bits >> 52) & 0x7ff) - 54;
     }
-    e -= 1023;
-    bits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;  // mantissa in [1, 2)
-    double m;
+    bits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
     std::memcpy(&m, &bits, sizeof m);
+#endif
+    e -= 1023;
     if (m > 1.4142135623730951) {
         m *= 0.5;
         ++e;
