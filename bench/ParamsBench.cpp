@@ -129,18 +129,21 @@ const std::vector<double>& Padded(int which) {
     return which == 0 ? l : r;
 }
 
-void BM_ErbPaddedLagsAndDifferences(benchmark::State& state) {
+// IACC lags with the time and level differences, 1 ms lag; range(0) 1: the padded pair.
+void BM_ErbLagsAndDifferences(benchmark::State& state) {
     rq::ErbBank bank;
     rq::BuildErbFilters(bank, kFs);
     const int lag = rq::MaxLagSamples(1.0, kFs);
+    const bool padded = state.range(0) == 1;
     std::vector<double> out, itd, ild;
     for (auto _ : state) {
-        rq::ErbCorrelationLags(bank, kFs, Padded(0), Padded(1), rq::kErbChannels, lag, out,
-                               nullptr, &itd, &ild);
+        rq::ErbCorrelationLags(bank, kFs, padded ? Padded(0) : Left(), padded ? Padded(1) : Right(),
+                               rq::kErbChannels, lag, out, nullptr, &itd, &ild);
         benchmark::DoNotOptimize(out.data());
     }
+    state.SetLabel(padded ? "silent tail" : "decaying noise");
 }
-BENCHMARK(BM_ErbPaddedLagsAndDifferences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ErbLagsAndDifferences)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // IACC lags with the time and level differences (one filtering for both), 1 ms lag.
 void BM_ErbScaling(benchmark::State& state) {

@@ -95,54 +95,68 @@ void HammingWindow(double* x, int n) { CosineWindow(x, n, 0.54, 0.46, 0.0); }
 void BlackmanWindow(double* x, int n) { CosineWindow(x, n, 0.42, 0.5, 0.08); }
 
 // Four lags per pass over a: each a[k] is loaded once for four products, and the four sums
-// are independent chains, so the loop is no longer bound by one accumulator's latency. Each
-// lag's sum still adds its products in order of k, as the plain loop does, so the results
-// are the same bits.
+// are independent chains, so the loop is no longer bound by one accumulator's latency. The
+// passes run over blocks of a few thousand k at a time, every lag through one block before
+// the next, so the block stays in the cache whatever the length. Each lag's sum still adds
+// its products one by one in order of k, as the plain loop does: the same bits.
 void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int lowLag,
                           int lagCount, double* out) {
     if (out == nullptr || lagCount <= 0) return;
-    if (a == nullptr || b == nullptr || na <= 0 || nb <= 0) {
-        std::fill(out, out + lagCount, 0.0);
-        return;
-    }
+    std::fill(out, out + lagCount, 0.0);
+    if (a == nullptr || b == nullptr || na <= 0 || nb <= 0) return;
     // The k range of one lag: terms whose index falls outside either signal are zero.
     auto first = [&](long long lag) { return std::max<long long>(0, -lag); };
     auto end = [&](long long lag) { return std::min<long long>(na, nb - lag); };
-    int i = 0;
-    for (; i + 4 <= lagCount; i += 4) {
-        const long long lag = static_cast<long long>(lowLag) + i;
-        // Lag lag+q sums over [first(lag+q), end(lag+q)); both ends fall as q grows, so all
-        // four sum over [c0, c1), and each adds its own head before and its tail after.
-        const long long c0 = first(lag), c1 = end(lag + 3);
-        if (c0 >= c1) break;  // no common range: the remaining lags go one by one
-        double s[4];
-        for (int q = 0; q < 4; ++q) {
-            s[q] = 0.0;
-            for (long long k = first(lag + q); k < c0; ++k) s[q] += a[k] * b[k + lag + q];
+    constexpr long long kBlock = 2048;
+    for (long long b0 = 0; b0 < na; b0 += kBlock) {
+        const long long b1 = std::min<long long>(na, b0 + kBlock);
+        // Lag lag's part of this block.
+        auto lo = [&](long long lag) { return std::max(first(lag), b0); };
+        auto hi = [&](long long lag) { return std::min(end(lag), b1); };
+        int i = 0;
+        for (; i + 4 <= lagCount; i += 4) {
+            const long long lag = static_cast<long long>(lowLag) + i;
+            // Both ends of a lag's range fall as the lag grows, so the four share
+            // [lo(lag), hi(lag + 3)); each adds its own head before and its tail after.
+            const long long c0 = lo(lag), c1 = hi(lag + 3);
+            if (c0 >= c1) {
+                for (int q = 0; q < 4; ++q) {
+                    double sum = out[i + q];
+                    for (long long k = lo(lag + q); k < hi(lag + q); ++k)
+                        sum += a[k] * b[k + lag + q];
+                    out[i + q] = sum;
+                }
+                continue;
+            }
+            double s[4];
+            for (int q = 0; q < 4; ++q) {
+                s[q] = out[i + q];
+                for (long long k = lo(lag + q); k < c0; ++k) s[q] += a[k] * b[k + lag + q];
+            }
+            double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+            const double* bp = b + lag;
+            for (long long k = c0; k < c1; ++k) {
+                const double x = a[k];
+                s0 += x * bp[k];
+                s1 += x * bp[k + 1];
+                s2 += x * bp[k + 2];
+                s3 += x * bp[k + 3];
+            }
+            s[0] = s0;
+            s[1] = s1;
+            s[2] = s2;
+            s[3] = s3;
+            for (int q = 0; q < 4; ++q) {
+                for (long long k = c1; k < hi(lag + q); ++k) s[q] += a[k] * b[k + lag + q];
+                out[i + q] = s[q];
+            }
         }
-        double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
-        const double* bp = b + lag;
-        for (long long k = c0; k < c1; ++k) {
-            const double x = a[k];
-            s0 += x * bp[k];
-            s1 += x * bp[k + 1];
-            s2 += x * bp[k + 2];
-            s3 += x * bp[k + 3];
+        for (; i < lagCount; ++i) {
+            const long long lag = static_cast<long long>(lowLag) + i;
+            double sum = out[i];
+            for (long long k = lo(lag); k < hi(lag); ++k) sum += a[k] * b[k + lag];
+            out[i] = sum;
         }
-        s[0] = s0;
-        s[1] = s1;
-        s[2] = s2;
-        s[3] = s3;
-        for (int q = 0; q < 4; ++q) {
-            for (long long k = c1; k < end(lag + q); ++k) s[q] += a[k] * b[k + lag + q];
-            out[i + q] = s[q];
-        }
-    }
-    for (; i < lagCount; ++i) {
-        const long long lag = static_cast<long long>(lowLag) + i;
-        double sum = 0.0;
-        for (long long k = first(lag); k < end(lag); ++k) sum += a[k] * b[k + lag];
-        out[i] = sum;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -154,6 +155,36 @@ TEST(CrossCorrelate, DirectFftAndAutomaticAgreeWithNaiveSums) {
             ASSERT_NEAR(fft[i], ref[i], 1e-13 * scale) << i;
             ASSERT_NEAR(aut[i], ref[i], 1e-13 * scale) << i;
         }
+    }
+}
+
+// The direct sums run four lags at a time over cache-sized blocks; each lag must still be
+// the plain in-order sum, bit for bit, wherever its range starts and ends: lag ranges that
+// begin and end inside, across and beyond both signals, block edges, counts not a multiple
+// of four.
+TEST(CrossCorrelate, DirectSumsAreThePlainInOrderSumsBitForBit) {
+    struct Case {
+        int na, nb, lowLag, lagCount;
+    };
+    const Case cases[] = {
+        {5000, 5000, -97, 195}, {3, 9000, -2, 4099},  {9000, 3, -8999, 9003},
+        {2048, 2049, -1, 6},    {4097, 100, 3990, 7}, {1, 1, -3, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.na << "x" << c.nb << " lags " << c.lowLag << "+" << c.lagCount);
+        const std::vector<double> a = Noise(c.na, c.na + 7), b = Noise(c.nb, c.nb + 8);
+        std::vector<double> plain(c.lagCount), got(c.lagCount, -1.0);
+        for (int i = 0; i < c.lagCount; ++i) {
+            const long long lag = static_cast<long long>(c.lowLag) + i;
+            double sum = 0.0;
+            for (long long k = std::max<long long>(0, -lag);
+                 k < std::min<long long>(c.na, c.nb - lag); ++k)
+                sum += a[k] * b[k + lag];
+            plain[i] = sum;
+        }
+        CrossCorrelateDirect(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, got.data());
+        ASSERT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(double)), 0);
     }
 }
 
