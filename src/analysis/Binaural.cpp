@@ -99,6 +99,13 @@ void TimeAndLevel(std::span<const double> a, std::span<const double> b, int samp
     }
 }
 
+// The work buffers of one channel group: the padded ear, both ears' filter outputs, the lag
+// curve and the crossing lists.
+struct ErbWork {
+    std::vector<double> input, curve, tl, tr;
+    std::vector<std::vector<double>> left, right;
+};
+
 int ErbChannels(const ErbBank& bank, int channelCount) {
     return std::clamp(std::min(channelCount, bank.erbChannelCount), 0,
                       static_cast<int>(bank.erbFilters.size()));
@@ -198,12 +205,16 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
     // plans for the length of this computation only.
     const dsp::FftPlanScope plans;
 
+    dsp::WorkPool<ErbWork> pool;
     auto work = [&](int item) {
         const int first = item * group, count = std::min(group, channels - first);
-        std::vector<double> input, curve(static_cast<size_t>(2 * lag + 1)), tl, tr;
-        std::vector<std::vector<double>> bl, br;
-        FilterEar(bank, first, count, left, kErbPad, input, bl);
-        FilterEar(bank, first, count, right, kErbPad, input, br);
+        std::unique_ptr<ErbWork> w = pool.Take();
+        std::vector<double>& curve = w->curve;
+        std::vector<std::vector<double>>& bl = w->left;
+        std::vector<std::vector<double>>& br = w->right;
+        curve.resize(static_cast<size_t>(2 * lag + 1));
+        FilterEar(bank, first, count, left, kErbPad, w->input, bl);
+        FilterEar(bank, first, count, right, kErbPad, w->input, br);
         for (int k = 0; k < count; ++k) {
             const size_t c = static_cast<size_t>(first + k);
             const std::vector<double>& yl = bl[static_cast<size_t>(k)];
@@ -219,10 +230,11 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
             out[c] = silent ? 0.0 : (FirstMaxIndex(curve.data(), 2 * lag + 1) - lag) / fs;
             if (differences) {
                 TimeAndLevel(std::span<const double>(yl.data(), nl),
-                             std::span<const double>(yr.data(), nr), sampleRate, tl, tr, (*itd)[c],
-                             (*ild)[c]);
+                             std::span<const double>(yr.data(), nr), sampleRate, w->tl, w->tr,
+                             (*itd)[c], (*ild)[c]);
             }
         }
+        pool.Give(std::move(w));
     };
     // Six steps a channel: both ears filtered, both energies, the correlation, the peak.
     auto done = [&](int item) {
@@ -279,17 +291,18 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<co
     const int group = ChannelGroup();
     const int items = (channels + group - 1) / group;
 
+    dsp::WorkPool<ErbWork> pool;
     auto work = [&](int item) {
         const int first = item * group, count = std::min(group, channels - first);
-        std::vector<double> input, tl, tr;
-        std::vector<std::vector<double>> a, b;
-        FilterEar(bank, first, count, left, 0, input, a);
-        FilterEar(bank, first, count, right, 0, input, b);
+        std::unique_ptr<ErbWork> w = pool.Take();
+        FilterEar(bank, first, count, left, 0, w->input, w->left);
+        FilterEar(bank, first, count, right, 0, w->input, w->right);
         for (int k = 0; k < count; ++k) {
             const size_t c = static_cast<size_t>(first + k);
-            TimeAndLevel(a[static_cast<size_t>(k)], b[static_cast<size_t>(k)], sampleRate, tl, tr,
-                         itd[c], ild[c]);
+            TimeAndLevel(w->left[static_cast<size_t>(k)], w->right[static_cast<size_t>(k)],
+                         sampleRate, w->tl, w->tr, itd[c], ild[c]);
         }
+        pool.Give(std::move(w));
     };
     auto done = [&](int item) {
         const int count = std::min(group, channels - item * group);

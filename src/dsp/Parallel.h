@@ -19,6 +19,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace rq::dsp {
 
@@ -27,5 +30,29 @@ void LimitWorkers(int threads);
 
 bool ParallelFor(int count, const std::function<void(int)>& work,
                  const std::function<bool(int)>& done);
+
+// Work buffers for the items of one computation: an item takes a set and gives it back when
+// it ends, so there are only as many sets as items run at once, each reused with its memory
+// already touched (fresh large buffers cost a page fault every 4 KiB), and all of them go
+// with the pool. Take and Give may be called from any thread.
+template <typename Buffers>
+class WorkPool {
+public:
+    std::unique_ptr<Buffers> Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.empty()) return std::make_unique<Buffers>();
+        std::unique_ptr<Buffers> b = std::move(free_.back());
+        free_.pop_back();
+        return b;
+    }
+    void Give(std::unique_ptr<Buffers> b) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(b));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Buffers>> free_;
+};
 
 }  // namespace rq::dsp

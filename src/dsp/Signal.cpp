@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/Fft.h"
+#include "dsp/SimdKernels.h"
 
 namespace rq::dsp {
 namespace {
@@ -94,16 +95,19 @@ void HannWindow(double* x, int n) { CosineWindow(x, n, 0.5, 0.5, 0.0); }
 void HammingWindow(double* x, int n) { CosineWindow(x, n, 0.54, 0.46, 0.0); }
 void BlackmanWindow(double* x, int n) { CosineWindow(x, n, 0.42, 0.5, 0.08); }
 
-// Four lags per pass over a: each a[k] is loaded once for four products, and the four sums
-// are independent chains, so the loop is no longer bound by one accumulator's latency. The
-// passes run over blocks of a few thousand k at a time, every lag through one block before
-// the next, so the block stays in the cache whatever the length. Each lag's sum still adds
-// its products one by one in order of k, as the plain loop does: the same bits.
+// Lags in groups: neighbouring lags share most of their k range, and over the shared part
+// the vector kernels run every lag of the group in a lane of its own (each a[k] loaded once
+// for all of them, several independent sums in flight). The passes run over blocks of a few
+// thousand k at a time, every group through one block before the next, so the block stays
+// in the cache whatever the length. Each lag's sum still adds its products one by one in
+// order of k, as the plain loop does: the same bits.
 void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int lowLag,
                           int lagCount, double* out) {
     if (out == nullptr || lagCount <= 0) return;
     std::fill(out, out + lagCount, 0.0);
     if (a == nullptr || b == nullptr || na <= 0 || nb <= 0) return;
+    const simdk::KernelTable& kt = simdk::Table();
+    const int group = 4 * kt.lanes;
     // The k range of one lag: terms whose index falls outside either signal are zero.
     auto first = [&](long long lag) { return std::max<long long>(0, -lag); };
     auto end = [&](long long lag) { return std::min<long long>(na, nb - lag); };
@@ -113,49 +117,23 @@ void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int 
         // Lag lag's part of this block.
         auto lo = [&](long long lag) { return std::max(first(lag), b0); };
         auto hi = [&](long long lag) { return std::min(end(lag), b1); };
-        int i = 0;
-        for (; i + 4 <= lagCount; i += 4) {
+        auto plain = [&](long long lag, long long k0, long long k1, double& sum) {
+            for (long long k = k0; k < k1; ++k) sum += a[k] * b[k + lag];
+        };
+        for (int i = 0; i < lagCount; i += group) {
+            const int count = std::min(group, lagCount - i);
             const long long lag = static_cast<long long>(lowLag) + i;
-            // Both ends of a lag's range fall as the lag grows, so the four share
-            // [lo(lag), hi(lag + 3)); each adds its own head before and its tail after.
-            const long long c0 = lo(lag), c1 = hi(lag + 3);
+            // Both ends of a lag's range fall as the lag grows, so the group shares
+            // [lo(lag), hi(last lag)); each adds its own head before and its tail after.
+            const long long c0 = lo(lag), c1 = hi(lag + count - 1);
             if (c0 >= c1) {
-                for (int q = 0; q < 4; ++q) {
-                    double sum = out[i + q];
-                    for (long long k = lo(lag + q); k < hi(lag + q); ++k)
-                        sum += a[k] * b[k + lag + q];
-                    out[i + q] = sum;
-                }
+                for (int q = 0; q < count; ++q)
+                    plain(lag + q, lo(lag + q), hi(lag + q), out[i + q]);
                 continue;
             }
-            double s[4];
-            for (int q = 0; q < 4; ++q) {
-                s[q] = out[i + q];
-                for (long long k = lo(lag + q); k < c0; ++k) s[q] += a[k] * b[k + lag + q];
-            }
-            double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
-            const double* bp = b + lag;
-            for (long long k = c0; k < c1; ++k) {
-                const double x = a[k];
-                s0 += x * bp[k];
-                s1 += x * bp[k + 1];
-                s2 += x * bp[k + 2];
-                s3 += x * bp[k + 3];
-            }
-            s[0] = s0;
-            s[1] = s1;
-            s[2] = s2;
-            s[3] = s3;
-            for (int q = 0; q < 4; ++q) {
-                for (long long k = c1; k < hi(lag + q); ++k) s[q] += a[k] * b[k + lag + q];
-                out[i + q] = s[q];
-            }
-        }
-        for (; i < lagCount; ++i) {
-            const long long lag = static_cast<long long>(lowLag) + i;
-            double sum = out[i];
-            for (long long k = lo(lag); k < hi(lag); ++k) sum += a[k] * b[k + lag];
-            out[i] = sum;
+            for (int q = 0; q < count; ++q) plain(lag + q, lo(lag + q), c0, out[i + q]);
+            kt.correlate(a, b + lag, c0, c1, count, out + i);
+            for (int q = 0; q < count; ++q) plain(lag + q, c1, hi(lag + q), out[i + q]);
         }
     }
 }

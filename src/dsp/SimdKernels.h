@@ -45,6 +45,10 @@ struct KernelTable {
                       double* data);
     void (*realJoin)(const double* data, const double* wr, const double* wi, int n, double scale,
                      double* zr, double* zi);
+    // Correlation sums of `count` neighbouring lags: s[q] += a[k] * bp[k + q] for k = k0 ..
+    // k1-1 in order, each lag in a lane of its own (so each sum is the plain in-order one).
+    void (*correlate)(const double* a, const double* bp, long long k0, long long k1, int count,
+                      double* s);
     // out[2k] = a[k] * scale, out[2k+1] = b[k] * scale, k < n.
     void (*interleave)(const double* a, const double* b, int n, double scale, double* out);
     int lanes;  // doubles per vector in the widest loops

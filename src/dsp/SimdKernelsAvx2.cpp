@@ -5,11 +5,12 @@
 #define RQ_SIMDK_LANES 4
 #include "dsp/FftKernels.inc"
 #include "dsp/IirKernels.inc"
+#include "dsp/SignalKernels.inc"
 
 namespace rq::dsp::simdk {
 const KernelTable* KernelsAvx2() {
-    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit,
-                                      &RealJoin,  &Interleave,  RQ_SIMDK_LANES};
+    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit,    &RealJoin,
+                                      &Correlate, &Interleave,  RQ_SIMDK_LANES};
     return &table;
 }
 }  // namespace rq::dsp::simdk

@@ -13,6 +13,7 @@
 
 #include "dsp/FastMath.h"
 #include "dsp/Signal.h"
+#include "dsp/Simd.h"
 
 namespace {
 
@@ -158,10 +159,9 @@ TEST(CrossCorrelate, DirectFftAndAutomaticAgreeWithNaiveSums) {
     }
 }
 
-// The direct sums run four lags at a time over cache-sized blocks; each lag must still be
-// the plain in-order sum, bit for bit, wherever its range starts and ends: lag ranges that
-// begin and end inside, across and beyond both signals, block edges, counts not a multiple
-// of four.
+// The direct sums run groups of lags in vector lanes over cache-sized blocks; each lag must still
+// be the plain in-order sum, bit for bit, wherever its range starts and ends: lag ranges that begin
+// and end inside, across and beyond both signals, block edges, counts not a multiple of four.
 TEST(CrossCorrelate, DirectSumsAreThePlainInOrderSumsBitForBit) {
     struct Case {
         int na, nb, lowLag, lagCount;
@@ -183,8 +183,13 @@ TEST(CrossCorrelate, DirectSumsAreThePlainInOrderSumsBitForBit) {
                 sum += a[k] * b[k + lag];
             plain[i] = sum;
         }
-        CrossCorrelateDirect(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, got.data());
-        ASSERT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(double)), 0);
+        for (int level = 0; level <= static_cast<int>(rq::dsp::DetectedSimd()); ++level) {
+            rq::dsp::LimitSimd(static_cast<rq::dsp::SimdLevel>(level));
+            CrossCorrelateDirect(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, got.data());
+            ASSERT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(double)), 0)
+                << rq::dsp::SimdName(rq::dsp::ActiveSimd());
+        }
+        rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
     }
 }
 
