@@ -159,11 +159,13 @@ void CrossCorrelate(const double* a, int na, const double* b, int nb, int lowLag
     if (out == nullptr || lagCount <= 0) return;
     // Direct work is at most one multiply-add per lag and overlapping sample; the FFT route
     // costs about three transforms of the padded length whatever the lag range. Measured
-    // (bench/DspBench.cpp, the blocked sums against the transforms): one FFT-route unit of
-    // size * log2(size) costs as much as about 5.5 multiply-adds of the direct sums.
+    // (bench/DspBench.cpp: CrossCorrelateShort against CrossCorrelateFull), one unit of
+    // size * log2(size) costs as much as about 2.5 direct multiply-adds per vector lane of
+    // the direct kernels (5 with SSE2, 20 with AVX-512).
     const double direct = static_cast<double>(lagCount) * std::max(0, std::min(na, nb));
     const int size = FftSizeFor(static_cast<long long>(std::max(na, 0)) + std::max(nb, 0));
-    const double viaFft = size > 0 ? 5.5 * size * std::log2(static_cast<double>(size)) : 1e300;
+    const double perUnit = 2.5 * simdk::Table().lanes;
+    const double viaFft = size > 0 ? perUnit * size * std::log2(static_cast<double>(size)) : 1e300;
     if (direct <= viaFft) {
         CrossCorrelateDirect(a, na, b, nb, lowLag, lagCount, out);
     } else {
