@@ -82,13 +82,13 @@ void FilterEar(const ErbBank& bank, int first, int count, std::span<const double
     dsp::FilterBank(bank.erbFilters.data() + first, count, input.data(), static_cast<int>(n), rows);
 }
 
-// Time and level difference of one channel from its two filtered ears.
-void TimeAndLevel(std::span<const double> a, std::span<const double> b, int sampleRate,
-                  std::vector<double>& tl, std::vector<double>& tr, double& itd, double& ild) {
+// Time and level difference of one channel from its two filtered ears and their energies.
+void TimeAndLevel(std::span<const double> a, std::span<const double> b, double ea, double eb,
+                  int sampleRate, std::vector<double>& tl, std::vector<double>& tr, double& itd,
+                  double& ild) {
     RisingZeroCrossings(a, sampleRate, tl);
     RisingZeroCrossings(b, sampleRate, tr);
     itd = MeanCrossingDifference(tl, tr);
-    double ea = Energy(a), eb = Energy(b);
     if (ea == 0.0 && eb == 0.0) {
         ild = 0.0;  // two silent ears do not differ (not +150 dB)
     } else {
@@ -96,6 +96,21 @@ void TimeAndLevel(std::span<const double> a, std::span<const double> b, int samp
         double ratio = eb / ea;
         if (!(ratio > 0.0)) ratio = 1e-15;
         ild = -10.0 * std::log10(ratio);
+    }
+}
+
+// energy[c] = sum of rows[c][from + i]^2, i < n, for the channels of a group at once: each
+// sum in order of i (the bits of Energy), the channels' sums interleaved so that they do not
+// wait on each other's additions.
+void GroupEnergies(const std::vector<std::vector<double>>& rows, int count, size_t from, size_t n,
+                   double* energy) {
+    const double* p[16];
+    for (int c = 0; c < count; ++c) {
+        p[c] = rows[static_cast<size_t>(c)].data() + from;
+        energy[c] = 0.0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (int c = 0; c < count; ++c) energy[c] += p[c][i] * p[c][i];
     }
 }
 
@@ -215,14 +230,21 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
         curve.resize(static_cast<size_t>(2 * lag + 1));
         FilterEar(bank, first, count, left, kErbPad, w->input, bl);
         FilterEar(bank, first, count, right, kErbPad, w->input, br);
+        // The correlation skips the filters' first kErbPad outputs; the differences take the
+        // outputs of the unpadded ears, the first nl and nr.
+        double els[16], ers[16], eal[16], ear[16];
+        GroupEnergies(bl, count, kErbPad, nl, els);
+        GroupEnergies(br, count, kErbPad, nr, ers);
+        if (differences) {
+            GroupEnergies(bl, count, 0, nl, eal);
+            GroupEnergies(br, count, 0, nr, ear);
+        }
         for (int k = 0; k < count; ++k) {
             const size_t c = static_cast<size_t>(first + k);
             const std::vector<double>& yl = bl[static_cast<size_t>(k)];
             const std::vector<double>& yr = br[static_cast<size_t>(k)];
-            // The correlation skips the filters' first kErbPad outputs; the differences take
-            // the outputs of the unpadded ears, the first nl and nr.
             const std::span<const double> fl(yl.data() + kErbPad, nl), fr(yr.data() + kErbPad, nr);
-            const double el = Energy(fl), er = Energy(fr);
+            const double el = els[k], er = ers[k];
             Correlate(fl, fr, lag, el, er, curve.data());
             // Without signal in one ear the curve is flat zero; its first value would read as
             // the left ear leading by the whole lag range.
@@ -230,8 +252,8 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
             out[c] = silent ? 0.0 : (FirstMaxIndex(curve.data(), 2 * lag + 1) - lag) / fs;
             if (differences) {
                 TimeAndLevel(std::span<const double>(yl.data(), nl),
-                             std::span<const double>(yr.data(), nr), sampleRate, w->tl, w->tr,
-                             (*itd)[c], (*ild)[c]);
+                             std::span<const double>(yr.data(), nr), eal[k], ear[k], sampleRate,
+                             w->tl, w->tr, (*itd)[c], (*ild)[c]);
             }
         }
         pool.Give(std::move(w));
@@ -297,10 +319,13 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<co
         std::unique_ptr<ErbWork> w = pool.Take();
         FilterEar(bank, first, count, left, 0, w->input, w->left);
         FilterEar(bank, first, count, right, 0, w->input, w->right);
+        double ea[16], eb[16];
+        GroupEnergies(w->left, count, 0, left.size(), ea);
+        GroupEnergies(w->right, count, 0, right.size(), eb);
         for (int k = 0; k < count; ++k) {
             const size_t c = static_cast<size_t>(first + k);
-            TimeAndLevel(w->left[static_cast<size_t>(k)], w->right[static_cast<size_t>(k)],
-                         sampleRate, w->tl, w->tr, itd[c], ild[c]);
+            TimeAndLevel(w->left[static_cast<size_t>(k)], w->right[static_cast<size_t>(k)], ea[k],
+                         eb[k], sampleRate, w->tl, w->tr, itd[c], ild[c]);
         }
         pool.Give(std::move(w));
     };
