@@ -167,6 +167,9 @@ int PhaseTransformCorrelation(std::span<const double> left, std::span<const doub
     while (m < static_cast<size_t>(count)) m *= 2;
     const int n = static_cast<int>(m);
 
+    // Long lag ranges need transforms beyond the kept plan sizes: one plan for the three,
+    // released when this ends.
+    const dsp::FftPlanScope plans;
     std::vector<std::complex<double>> fl(m), fr(m);
     for (size_t i = 0; i < left.size(); ++i) fl[i] = left[i];
     for (size_t i = 0; i < right.size(); ++i) fr[i] = right[i];

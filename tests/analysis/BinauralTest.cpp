@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/Fft.h"
 #include "dsp/Parallel.h"
 #include "dsp/Simd.h"
 #include "support/TestSupport.h"
@@ -249,6 +250,18 @@ TEST(BinauralErb, SameNumbersForAnyThreadCountAndInstructionSetAndOneFilteringFo
     EXPECT_EQ(rq::ErbCorrelationLags(bank, kFs, left, right, 128, 48, lags, &cancel, &itd, &ild),
               -10);
     EXPECT_TRUE(lags.empty() && itd.empty() && ild.empty());
+}
+
+// A lag range longer than any file makes the phase transform's plan larger than the FFT
+// keeps; once the kernel returns, the plan cache holds what it held before.
+TEST(BinauralMemory, LongLagRangesLeaveNoPlansBehind) {
+    const std::vector<double> x = Burst(3000, 8), y = Delayed(Burst(3000, 8), 5);
+    std::vector<double> out;
+    ASSERT_EQ(rq::PhaseTransformCorrelation(x, y, out, 10), 0);  // the usual plans are there
+    const size_t before = rq::dsp::FftCachedBytes();
+    ASSERT_EQ(rq::PhaseTransformCorrelation(x, y, out, 100000), 0);  // 2^18 points
+    EXPECT_EQ(rq::PeakLag(out, 100000), -5);
+    EXPECT_EQ(rq::dsp::FftCachedBytes(), before);
 }
 
 TEST(BinauralCrossings, RisingCrossingsAndTheirDifferences) {
