@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -44,12 +45,23 @@ bool ParallelFor(int count, const std::function<void(int)>& work,
     std::vector<int> finished;  // items finished but not yet reported, under mutex
     int running = 0;            // worker threads still going, under mutex
 
+    std::exception_ptr failure;  // the first exception a work item threw, under mutex
     auto runItem = [&](int i) {
         tInWork = true;
-        work(i);
+        std::exception_ptr caught;
+        try {
+            work(i);
+        } catch (...) {  // e.g. bad_alloc: it must not end a worker thread, and so the process
+            caught = std::current_exception();
+        }
         tInWork = false;
         std::lock_guard<std::mutex> lock(mutex);
-        finished.push_back(i);
+        if (caught) {
+            if (!failure) failure = caught;
+            stop.store(true);
+        } else {
+            finished.push_back(i);
+        }
         wake.notify_one();
     };
     auto worker = [&] {
@@ -108,6 +120,7 @@ bool ParallelFor(int count, const std::function<void(int)>& work,
         if (last) break;
     }
     for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);  // on the caller's thread, as without threads
     return ok;
 }
 

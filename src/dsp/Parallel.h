@@ -7,7 +7,9 @@
 // the items already running finish, and ParallelFor returns false. Otherwise it returns true
 // after every item has run. work must not touch the Progress seam (the progress bar belongs
 // to the calling thread); done may. Called from inside a work item, it runs the nested
-// items on the calling thread alone.
+// items on the calling thread alone. An exception thrown by a work item (an allocation that
+// fails) stops the rest as a false from done would, and is thrown again from ParallelFor on
+// the calling thread once every thread has ended.
 //
 // The threads live only while a ParallelFor runs: a plug-in DLL must not keep threads of its
 // own alive into its unloading, where joining them under the loader lock would hang the host.

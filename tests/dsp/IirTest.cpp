@@ -294,10 +294,6 @@ TEST(BiquadTaps, StageCountsOutsideTheRangeLeaveThePassThrough) {
     EXPECT_EQ(taps.stages, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // FilterBank against Filter, one cascade at a time, at every instruction set the processor
 // has: groups of neighbours with the same stage count run in vector lanes, the rest alone;
 // either way the bits are those of Filter.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,25 @@ TEST(ParallelFor, NestedCallsRunInlineAndGiveTheSameSums) {
         },
         [](int) { return true; });
     for (int i = 0; i < 8; ++i) EXPECT_EQ(sums[i], 4950LL * (i + 1));
+}
+
+// A work item that throws (an allocation that fails) must not take a worker thread, and so
+// the process, down: the rest stops and the caller gets the exception.
+TEST(ParallelFor, AnExceptionInAnItemReachesTheCaller) {
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        const Limit limit(workers);
+        std::atomic<int> ran{0};
+        EXPECT_THROW(rq::dsp::ParallelFor(
+                         1000,
+                         [&](int i) {
+                             ++ran;
+                             if (i == 3) throw std::bad_alloc();
+                         },
+                         [](int) { return true; }),
+                     std::bad_alloc);
+        EXPECT_GE(ran.load(), 4);
+    }
 }
 
 }  // namespace

@@ -276,10 +276,6 @@ TEST(Conversions, SaturateAndTruncate) {
     EXPECT_EQ(ToFloatSat(-1.5), -1.5f);
 }
 
-}  // namespace
-
-namespace {
-
 // Log10 against the long-double logarithm over the whole double range (denormals
 // included), exact at the powers of ten the levels are made of, and std::log10's answers
 // where there is no finite logarithm.
