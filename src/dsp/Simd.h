@@ -1,9 +1,9 @@
 // Simd.h - which vector instructions the kernels use, and denormal flushing.
 //
-// The kernels of the transforms, the filter banks, the correlation and the bulk logarithm
-// come in three builds: SSE2 (two doubles a vector; every x86 processor this program runs
-// on has it), AVX2 (four) and AVX-512 (eight). The widest the processor and the operating
-// system support is chosen at the first use. Every build does the same arithmetic on each
+// The vector kernels of the transforms, the filter banks and the direct correlation
+// (dsp/SimdKernels.h) come in three builds: SSE2 (two doubles a vector; every x86
+// processor this program runs on has it), AVX2 (four) and AVX-512 (eight). The widest the
+// processor and the operating system support is detected once and used from then on. Every build does the same arithmetic on each
 // element in the same order, so the three give bit-identical results; only the speed differs.
 //
 // LimitSimd caps the level (tests compare the builds, benchmarks time them); it never raises
