@@ -274,8 +274,10 @@ int ComputeEnergyParameters(const ChannelRange& ch, const BandBank& bank, RoomPa
         const std::span<const double> band(y.data() + r.start + 4, static_cast<size_t>(m));
         StoreEnergyBand(EnergyValuesFrom(SumEnergies(band, lim, ch.sampleRate)), out, b);
     };
-    if (!dsp::ParallelFor(bands, work,
-                          [&](int) { return progress == nullptr || progress->Step(); })) {
+    // About 4 ns a sample: the filter and the sums.
+    if (!dsp::ParallelFor(
+            bands, work, [&](int) { return progress == nullptr || progress->Step(); },
+            4.0 * filtered)) {
         for (int i = 0; i < 9; ++i) Release(*EnergyBands(out, i));
         StoreEnergy(EnergyValues{}, out);
         out.energyParamsValid = false;
@@ -331,8 +333,10 @@ int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParam
         out.t20Band[b] = bt.t20;
         out.t30Band[b] = bt.t30;
     };
-    if (!dsp::ParallelFor(bands, work,
-                          [&](int) { return progress == nullptr || progress->Step(); }))
+    // About 8 ns a sample: the filter, the backward integral, the levels and the fits.
+    if (!dsp::ParallelFor(
+            bands, work, [&](int) { return progress == nullptr || progress->Step(); },
+            8.0 * filtered))
         return cancel();
     return kStatusDone;
 }

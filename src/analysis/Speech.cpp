@@ -182,8 +182,10 @@ int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* pr
             for (int f = 0; f < 5; ++f) rastiSnr[f] = ApparentSnr(mr[f]);
         }
     };
-    if (!dsp::ParallelFor(kSpeechBands, work,
-                          [&](int) { return progress == nullptr || progress->Step(); })) {
+    // About 20 ns a sample: the filter and 14 (19) modulation frequencies.
+    if (!dsp::ParallelFor(
+            kSpeechBands, work, [&](int) { return progress == nullptr || progress->Step(); },
+            20.0 * c)) {
         Release(out.mtf);
         Release(out.mtiSti);
         Release(out.mtiStipa);

@@ -27,9 +27,13 @@ int WorkerCount() {
 void LimitWorkers(int threads) { gLimit.store(std::max(0, threads), std::memory_order_relaxed); }
 
 bool ParallelFor(int count, const std::function<void(int)>& work,
-                 const std::function<bool(int)>& done) {
+                 const std::function<bool(int)>& done, double itemNanoseconds) {
     if (count <= 0) return true;
-    const int threads = std::min(WorkerCount(), count);
+    int threads = std::min(WorkerCount(), count);
+    if (itemNanoseconds > 0.0) {
+        const double worth = count * itemNanoseconds / kThreadWorthNs;
+        threads = std::min(threads, std::max(1, static_cast<int>(worth)));
+    }
     if (threads <= 1 || tInWork) {
         for (int i = 0; i < count; ++i) {
             work(i);

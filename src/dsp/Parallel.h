@@ -13,7 +13,9 @@
 //
 // The threads live only while a ParallelFor runs: a plug-in DLL must not keep threads of its
 // own alive into its unloading, where joining them under the loader lock would hang the host.
-// Starting them costs some tens of microseconds, nothing beside the work worth spreading.
+// Starting one costs about 40 microseconds natively and up to 0.7 ms under Wine, so a caller
+// that knows roughly what an item costs says so (itemNanoseconds): each thread beyond the
+// caller's own must bring about kThreadWorthNs of work. 0 means "worth every thread".
 //
 // WorkerCount: the machine's hardware threads (1 on a single core), capped by
 // LimitWorkers (tests and benchmarks; 0 removes the cap). Results never depend on it: each
@@ -27,11 +29,19 @@
 
 namespace rq::dsp {
 
+// Work that pays for starting one more thread: Windows threads start slower (much slower
+// under Wine) than Linux ones.
+#ifdef _WIN32
+constexpr double kThreadWorthNs = 1e6;
+#else
+constexpr double kThreadWorthNs = 5e4;
+#endif
+
 int WorkerCount();
 void LimitWorkers(int threads);
 
 bool ParallelFor(int count, const std::function<void(int)>& work,
-                 const std::function<bool(int)>& done);
+                 const std::function<bool(int)>& done, double itemNanoseconds = 0.0);
 
 // Work buffers for the items of one computation: an item takes a set and gives it back when
 // it ends, so there are only as many sets as items run at once, each reused with its memory
