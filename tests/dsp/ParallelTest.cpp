@@ -49,6 +49,22 @@ TEST(ParallelFor, EveryItemOnceAndDoneOnTheCallersThread) {
         0, [](int) { FAIL(); }, [](int) { return false; }));
 }
 
+// Items said to be cheap get no threads beyond the caller: starting one would cost more.
+TEST(ParallelFor, CheapItemsStayOnTheCallersThread) {
+    const Limit limit(8);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0}, ran{0};
+    rq::dsp::ParallelFor(
+        100,
+        [&](int) {
+            ++ran;
+            if (std::this_thread::get_id() != caller) ++elsewhere;
+        },
+        [](int) { return true; }, rq::dsp::kThreadWorthNs / 1000.0);
+    EXPECT_EQ(ran.load(), 100);
+    EXPECT_EQ(elsewhere.load(), 0);
+}
+
 TEST(ParallelFor, FalseFromDoneStopsAndIsReported) {
     for (int workers : {1, 3, 8}) {
         SCOPED_TRACE(workers);
