@@ -3,10 +3,11 @@
 // Sections
 //   1. Plans: stage lists, twiddle tables, Bluestein chirps
 //   2. The cache: which plans stay, which go when the work that needed them ends
-//   3. Drivers: kernel choice, scratch space, complex DFT, Bluestein, real FFT split step
-//   4. Public entry points
+//   3. Drivers: kernel choice, scratch space, complex DFT, Bluestein
+//   4. Public entry points, the real FFT around its split and join steps
 //
-// The stage kernels (SimdKernels.inc) work on split (re[], im[]) arrays because the inner
+// The stage kernels (FftKernels.inc, built once per instruction set, see SimdKernels.h)
+// work on split (re[], im[]) arrays because the inner
 // loops then run over contiguous doubles with one twiddle set per loop, as many lanes at a
 // time as the processor's vectors hold. The first stage reads the caller's interleaved data
 // itself, so only the way out costs a pass. The inverse transform reuses the forward
