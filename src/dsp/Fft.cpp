@@ -7,9 +7,9 @@
 //   4. Public entry points, the real FFT around its split and join steps
 //
 // The stage kernels (FftKernels.inc, built once per instruction set, see SimdKernels.h)
-// work on split (re[], im[]) arrays because the inner
-// loops then run over contiguous doubles with one twiddle set per loop, as many lanes at a
-// time as the processor's vectors hold. The first stage reads the caller's interleaved data
+// work on split (re[], im[]) arrays because the inner loops then run over contiguous
+// doubles with one twiddle set per loop, as many lanes at a time as the processor's
+// vectors hold. The first stage reads the caller's interleaved data
 // itself, so only the way out costs a pass. The inverse transform reuses the forward
 // kernels: swapping re and im before and after a forward DFT gives the unnormalised inverse,
 // so there is one set of kernels to get right.
