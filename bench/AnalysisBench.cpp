@@ -8,6 +8,8 @@
 #include "analysis/BandFilters.h"
 #include "analysis/Decay.h"
 #include "analysis/Spectrum.h"
+#include "dsp/Iir.h"
+#include "dsp/Simd.h"
 
 namespace {
 
@@ -52,6 +54,28 @@ void BM_GammatoneBank128(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GammatoneBank128)->Unit(benchmark::kMillisecond);
+
+// The same bank through dsp::FilterBank on one thread: channels side by side in the lanes of
+// the processor's widest vectors (range(0): 0 SSE2, 1 AVX2, 2 AVX-512, capped at what the
+// processor has).
+void BM_GammatoneBank128Lanes(benchmark::State& state) {
+    const auto x = Response(65536);
+    rq::ErbBank bank;
+    rq::BuildErbFilters(bank, 44100);
+    rq::dsp::LimitSimd(static_cast<rq::dsp::SimdLevel>(state.range(0)));
+    const int n = static_cast<int>(x.size());
+    std::vector<std::vector<double>> out(static_cast<size_t>(bank.erbChannelCount),
+                                         std::vector<double>(x.size()));
+    std::vector<double*> rows;
+    for (auto& o : out) rows.push_back(o.data());
+    for (auto _ : state) {
+        rq::dsp::FilterBank(bank.erbFilters.data(), bank.erbChannelCount, x.data(), n, rows.data());
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetLabel(rq::dsp::SimdName(rq::dsp::ActiveSimd()));
+    rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
+}
+BENCHMARK(BM_GammatoneBank128Lanes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeSpectrum(benchmark::State& state) {
     const auto x = Response(65536);

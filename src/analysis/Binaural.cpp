@@ -8,7 +8,10 @@
 #include "analysis/SafeScale.h"
 #include "analysis/Spectrum.h"
 #include "dsp/Fft.h"
+#include "dsp/Iir.h"
+#include "dsp/Parallel.h"
 #include "dsp/Signal.h"
+#include "dsp/Simd.h"
 
 namespace rq {
 
@@ -53,6 +56,75 @@ int FirstMaxIndex(const double* v, int count) {
 void Release(std::vector<double>& v) {
     v.clear();
     v.shrink_to_fit();
+}
+
+// ---- gammatone channels, several at a time ------------------------------------------------
+
+// Work items of the ERB kernels: groups of neighbouring channels, as many as one vector of
+// the filter kernels holds, so each group's filtering costs about one channel's.
+int ChannelGroup() { return std::clamp(dsp::FilterBankLanes(), 1, 16); }
+
+// One ear through channels [first, first + count) of the bank: `x` with `pad` zeros
+// appended, so each out[c] holds x.size() + pad outputs. Denormals are flushed while the
+// filters run: outputs that small carry nothing, and a response with a silent tail would
+// otherwise spend most of its time in them.
+void FilterEar(const ErbBank& bank, int first, int count, std::span<const double> x, int pad,
+               std::vector<double>& input, std::vector<std::vector<double>>& out) {
+    const size_t n = x.size() + static_cast<size_t>(pad);
+    input.assign(n, 0.0);
+    std::copy(x.begin(), x.end(), input.begin());
+    out.resize(static_cast<size_t>(count));
+    double* rows[16];
+    for (int c = 0; c < count; ++c) {
+        out[static_cast<size_t>(c)].resize(n);
+        rows[c] = out[static_cast<size_t>(c)].data();
+    }
+    const dsp::DenormalsFlushed flush;
+    dsp::FilterBank(bank.erbFilters.data() + first, count, input.data(), static_cast<int>(n), rows);
+}
+
+// Time and level difference of one channel from its two filtered ears and their energies.
+void TimeAndLevel(std::span<const double> a, std::span<const double> b, double ea, double eb,
+                  int sampleRate, std::vector<double>& tl, std::vector<double>& tr, double& itd,
+                  double& ild) {
+    RisingZeroCrossings(a, sampleRate, tl);
+    RisingZeroCrossings(b, sampleRate, tr);
+    itd = MeanCrossingDifference(tl, tr);
+    if (ea == 0.0 && eb == 0.0) {
+        ild = 0.0;  // two silent ears do not differ (not +150 dB)
+    } else {
+        if (ea == 0.0) ea = 1e-15;
+        double ratio = eb / ea;
+        if (!(ratio > 0.0)) ratio = 1e-15;
+        ild = -10.0 * std::log10(ratio);
+    }
+}
+
+// energy[c] = sum of rows[c][from + i]^2, i < n, for the channels of a group at once: each
+// sum in order of i (the bits of Energy), the channels' sums interleaved so that they do not
+// wait on each other's additions.
+void GroupEnergies(const std::vector<std::vector<double>>& rows, int count, size_t from, size_t n,
+                   double* energy) {
+    const double* p[16];
+    for (int c = 0; c < count; ++c) {
+        p[c] = rows[static_cast<size_t>(c)].data() + from;
+        energy[c] = 0.0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (int c = 0; c < count; ++c) energy[c] += p[c][i] * p[c][i];
+    }
+}
+
+// The work buffers of one channel group: the padded ear, both ears' filter outputs, the lag
+// curve and the crossing lists.
+struct ErbWork {
+    std::vector<double> input, curve, tl, tr;
+    std::vector<std::vector<double>> left, right;
+};
+
+int ErbChannels(const ErbBank& bank, int channelCount) {
+    return std::clamp(std::min(channelCount, bank.erbChannelCount), 0,
+                      static_cast<int>(bank.erbFilters.size()));
 }
 
 }  // namespace
@@ -104,6 +176,9 @@ int PhaseTransformCorrelation(std::span<const double> left, std::span<const doub
     while (m < static_cast<size_t>(count)) m *= 2;
     const int n = static_cast<int>(m);
 
+    // Long lag ranges need transforms beyond the kept plan sizes: one plan for the three,
+    // released when this ends.
+    const dsp::FftPlanScope plans;
     std::vector<std::complex<double>> fl(m), fr(m);
     for (size_t i = 0; i < left.size(); ++i) fl[i] = left[i];
     for (size_t i = 0; i < right.size(); ++i) fr[i] = right[i];
@@ -139,53 +214,81 @@ int PhaseTransformCorrelation(std::span<const double> left, std::span<const doub
 
 int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const double> left,
                        std::span<const double> right, int channelCount, int maxLag,
-                       std::vector<double>& out, Progress* progress) {
+                       std::vector<double>& out, Progress* progress, std::vector<double>* itd,
+                       std::vector<double>* ild) {
     if (const double s = SafeScale(left, right); s != 1.0) {
         const std::vector<double> l = ScaledCopy(left, s), r = ScaledCopy(right, s);
-        return ErbCorrelationLags(bank, sampleRate, l, r, channelCount, maxLag, out, progress);
+        return ErbCorrelationLags(bank, sampleRate, l, r, channelCount, maxLag, out, progress, itd,
+                                  ild);
     }
-    const int channels = std::clamp(std::min(channelCount, bank.erbChannelCount), 0,
-                                    static_cast<int>(bank.erbFilters.size()));
+    const int channels = ErbChannels(bank, channelCount);
     const int lag = std::max(maxLag, 0);
     out.assign(static_cast<size_t>(channels), 0.0);
-    const int nl = static_cast<int>(left.size()), nr = static_cast<int>(right.size());
-    // Work buffers, once per call: both ears with their padding, and the lag curve.
-    std::vector<double> bl(static_cast<size_t>(nl + kErbPad)),
-        br(static_cast<size_t>(nr + kErbPad));
-    std::vector<double> curve(static_cast<size_t>(2 * lag + 1));
+    const bool differences = itd != nullptr && ild != nullptr;
+    if (differences) {
+        itd->assign(static_cast<size_t>(channels), 0.0);
+        ild->assign(static_cast<size_t>(channels), 0.0);
+    }
+    const size_t nl = left.size(), nr = right.size();
     const double fs = sampleRate > 0 ? sampleRate : 1.0;
+    const int group = ChannelGroup();
+    const int items = (channels + group - 1) / group;
+    // Large lag ranges correlate through transforms beyond the kept plan sizes: keep those
+    // plans for the length of this computation only.
+    const dsp::FftPlanScope plans;
 
-    for (int c = 0; c < channels; ++c) {
-        const dsp::BiquadTaps& design = bank.erbFilters[static_cast<size_t>(c)];
-        std::copy(left.begin(), left.end(), bl.begin());
-        std::fill(bl.begin() + nl, bl.end(), 0.0);
-        dsp::BiquadState state;
-        dsp::Filter(design, state, bl.data(), nl + kErbPad);
-        bool go = StepOk(progress);
-        std::copy(right.begin(), right.end(), br.begin());
-        std::fill(br.begin() + nr, br.end(), 0.0);
-        state.Reset();
-        dsp::Filter(design, state, br.data(), nr + kErbPad);
-        go = StepOk(progress) && go;
-
-        const std::span<const double> fl(bl.data() + kErbPad, static_cast<size_t>(nl));
-        const std::span<const double> fr(br.data() + kErbPad, static_cast<size_t>(nr));
-        const double el = Energy(fl);
-        go = StepOk(progress) && go;
-        const double er = Energy(fr);
-        go = StepOk(progress) && go;
-        Correlate(fl, fr, lag, el, er, curve.data());
-        go = StepOk(progress) && go;
-        // Without signal in one ear the curve is flat zero; its first value would read as
-        // the left ear leading by the whole lag range.
-        const bool silent = el == 0.0 || er == 0.0;
-        out[static_cast<size_t>(c)] =
-            silent ? 0.0 : (FirstMaxIndex(curve.data(), 2 * lag + 1) - lag) / fs;
-        go = StepOk(progress) && go;
-        if (!go) {
-            Release(out);
-            return kStatusCancelled;
+    dsp::WorkPool<ErbWork> pool;
+    auto work = [&](int item) {
+        const int first = item * group, count = std::min(group, channels - first);
+        std::unique_ptr<ErbWork> w = pool.Take();
+        std::vector<double>& curve = w->curve;
+        std::vector<std::vector<double>>& bl = w->left;
+        std::vector<std::vector<double>>& br = w->right;
+        curve.resize(static_cast<size_t>(2 * lag + 1));
+        FilterEar(bank, first, count, left, kErbPad, w->input, bl);
+        FilterEar(bank, first, count, right, kErbPad, w->input, br);
+        // The correlation skips the filters' first kErbPad outputs; the differences take the
+        // outputs of the unpadded ears, the first nl and nr.
+        double els[16], ers[16], eal[16], ear[16];
+        GroupEnergies(bl, count, kErbPad, nl, els);
+        GroupEnergies(br, count, kErbPad, nr, ers);
+        if (differences) {
+            GroupEnergies(bl, count, 0, nl, eal);
+            GroupEnergies(br, count, 0, nr, ear);
         }
+        for (int k = 0; k < count; ++k) {
+            const size_t c = static_cast<size_t>(first + k);
+            const std::vector<double>& yl = bl[static_cast<size_t>(k)];
+            const std::vector<double>& yr = br[static_cast<size_t>(k)];
+            const std::span<const double> fl(yl.data() + kErbPad, nl), fr(yr.data() + kErbPad, nr);
+            const double el = els[k], er = ers[k];
+            Correlate(fl, fr, lag, el, er, curve.data());
+            // Without signal in one ear the curve is flat zero; its first value would read as
+            // the left ear leading by the whole lag range.
+            const bool silent = el == 0.0 || er == 0.0;
+            out[c] = silent ? 0.0 : (FirstMaxIndex(curve.data(), 2 * lag + 1) - lag) / fs;
+            if (differences) {
+                TimeAndLevel(std::span<const double>(yl.data(), nl),
+                             std::span<const double>(yr.data(), nr), eal[k], ear[k], sampleRate,
+                             w->tl, w->tr, (*itd)[c], (*ild)[c]);
+            }
+        }
+        pool.Give(std::move(w));
+    };
+    // Six steps a channel: both ears filtered, both energies, the correlation, the peak.
+    auto done = [&](int item) {
+        const int count = std::min(group, channels - item * group);
+        bool go = true;
+        for (int k = 0; k < 6 * count; ++k) go = StepOk(progress) && go;
+        return go;
+    };
+    if (!dsp::ParallelFor(items, work, done)) {
+        Release(out);
+        if (differences) {
+            Release(*itd);
+            Release(*ild);
+        }
+        return kStatusCancelled;
     }
     return kStatusDone;
 }
@@ -225,42 +328,38 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<co
         const std::vector<double> l = ScaledCopy(left, s), r = ScaledCopy(right, s);
         return ErbTimeAndLevelDifferences(bank, sampleRate, l, r, itd, ild, channelCount, progress);
     }
-    const int channels = std::clamp(std::min(channelCount, bank.erbChannelCount), 0,
-                                    static_cast<int>(bank.erbFilters.size()));
+    const int channels = ErbChannels(bank, channelCount);
     itd.assign(static_cast<size_t>(channels), 0.0);
     ild.assign(static_cast<size_t>(channels), 0.0);
-    const size_t k = std::max(left.size(), right.size());
-    // Work buffers of K values, zeroed once: the shorter ear keeps zeros past its end.
-    std::vector<double> a(k, 0.0), b(k, 0.0), tl, tr;
-    tl.reserve(k / 2 + 1);
-    tr.reserve(k / 2 + 1);
+    const int group = ChannelGroup();
+    const int items = (channels + group - 1) / group;
 
-    for (int c = 0; c < channels; ++c) {
-        const dsp::BiquadTaps& design = bank.erbFilters[static_cast<size_t>(c)];
-        dsp::BiquadState state;
-        dsp::Filter(design, state, left.data(), a.data(), static_cast<int>(left.size()));
-        state.Reset();
-        dsp::Filter(design, state, right.data(), b.data(), static_cast<int>(right.size()));
-
-        RisingZeroCrossings(a, sampleRate, tl);
-        RisingZeroCrossings(b, sampleRate, tr);
-        itd[static_cast<size_t>(c)] = MeanCrossingDifference(tl, tr);
-
-        double ea = Energy(a), eb = Energy(b);
-        if (ea == 0.0 && eb == 0.0) {
-            ild[static_cast<size_t>(c)] = 0.0;  // two silent ears do not differ (not +150 dB)
-        } else {
-            if (ea == 0.0) ea = 1e-15;
-            double ratio = eb / ea;
-            if (!(ratio > 0.0)) ratio = 1e-15;
-            ild[static_cast<size_t>(c)] = -10.0 * std::log10(ratio);
+    dsp::WorkPool<ErbWork> pool;
+    auto work = [&](int item) {
+        const int first = item * group, count = std::min(group, channels - first);
+        std::unique_ptr<ErbWork> w = pool.Take();
+        FilterEar(bank, first, count, left, 0, w->input, w->left);
+        FilterEar(bank, first, count, right, 0, w->input, w->right);
+        double ea[16], eb[16];
+        GroupEnergies(w->left, count, 0, left.size(), ea);
+        GroupEnergies(w->right, count, 0, right.size(), eb);
+        for (int k = 0; k < count; ++k) {
+            const size_t c = static_cast<size_t>(first + k);
+            TimeAndLevel(w->left[static_cast<size_t>(k)], w->right[static_cast<size_t>(k)], ea[k],
+                         eb[k], sampleRate, w->tl, w->tr, itd[c], ild[c]);
         }
-
-        if (!StepOk(progress)) {
-            Release(itd);
-            Release(ild);
-            return kStatusCancelled;
-        }
+        pool.Give(std::move(w));
+    };
+    auto done = [&](int item) {
+        const int count = std::min(group, channels - item * group);
+        bool go = true;
+        for (int k = 0; k < count; ++k) go = StepOk(progress) && go;
+        return go;
+    };
+    if (!dsp::ParallelFor(items, work, done)) {
+        Release(itd);
+        Release(ild);
+        return kStatusCancelled;
     }
     return kStatusDone;
 }

@@ -8,7 +8,9 @@
 //
 // Cost: the correlations go through the FFT once the lag range is long (see
 // dsp::CrossCorrelate), so lags of a second on 65536-sample responses stay affordable in
-// every one of the 128 gammatone channels.
+// every one of the 128 gammatone channels. The ERB kernels filter groups of neighbouring
+// channels side by side (dsp::FilterBank) and spread the groups over the processor's cores
+// (dsp::ParallelFor); their results do not depend on either.
 //
 // Progress: the kernels only call Step(); the caller begins and ends the bar. Counts:
 // NormalisedCrossCorrelation 4 (answer ignored), PhaseTransformCorrelation 4 (ignored),
@@ -56,10 +58,13 @@ int PhaseTransformCorrelation(std::span<const double> left, std::span<const doub
 // Per ERB channel 0 .. channelCount-1 (at most the designed count): both ears through the
 // channel's gammatone filter (8 zeros appended, the first 8 outputs dropped), normalised
 // cross-correlation over -L .. L, out[c] = (lag of the first maximum) / fs seconds; 0 when
-// either filtered ear carries no energy.
+// either filtered ear carries no energy. Given itd and ild, it also fills them from the same
+// filtered ears, exactly as ErbTimeAndLevelDifferences would (same steps: the bank is
+// filtered once for both).
 int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const double> left,
                        std::span<const double> right, int channelCount, int maxLag,
-                       std::vector<double>& out, Progress* progress = nullptr);
+                       std::vector<double>& out, Progress* progress = nullptr,
+                       std::vector<double>* itd = nullptr, std::vector<double>* ild = nullptr);
 
 // Per ERB channel: itd[c] = mean difference of the rising zero crossings of the filtered
 // ears (left minus right, seconds, pairs of kMaxCrossingDifference or more ignored, 0 when

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "dsp/Parallel.h"
+#include "dsp/Simd.h"
 
 #include "analysis/SafeScale.h"
 
@@ -112,6 +116,15 @@ bool DecayTimesOf(std::span<const double> x, int fs, double* lin, double* db, Pr
     if (!go) return false;
     out = TimesFrom(std::span<const double>(db, static_cast<size_t>(m)), m, idx, fs);
     return true;
+}
+
+// One band of the channel from a zero delay line. Denormals are flushed meanwhile: a
+// response with a silent tail rings down into them, and there each operation costs tens of
+// cycles; values that small square to zero in every sum made of them.
+void FilterBandSamples(const dsp::Iir4Taps& taps, const double* in, double* out, int n) {
+    const dsp::DenormalsFlushed flush;
+    dsp::Iir4State state;
+    dsp::Filter(taps, state, in, out, n);
 }
 
 void StoreEnergy(const EnergyValues& v, RoomParams& p) {
@@ -271,18 +284,21 @@ int ComputeEnergyParameters(const ChannelRange& ch, const BandBank& bank, RoomPa
     if (m < 1) return kStatusNothing;
     // Causal filters: the samples up to the end of the range are all a band needs.
     const int filtered = r.start + r.count;
-    std::vector<double> work(static_cast<size_t>(filtered));
-    for (int b = 0; b < bands; ++b) {
-        dsp::Iir4State state;
-        dsp::Filter(bank.bandFilters[b], state, ch.samples.data(), work.data(), filtered);
-        const std::span<const double> band(work.data() + r.start + 4, static_cast<size_t>(m));
+    // The bands are independent: spread over the cores, each with its own work buffer.
+    auto work = [&](int b) {
+        std::vector<double> y(static_cast<size_t>(filtered));
+        FilterBandSamples(bank.bandFilters[b], ch.samples.data(), y.data(), filtered);
+        const std::span<const double> band(y.data() + r.start + 4, static_cast<size_t>(m));
         StoreEnergyBand(EnergyValuesFrom(SumEnergies(band, lim, ch.sampleRate)), out, b);
-        if (progress && !progress->Step()) {
-            for (int i = 0; i < 9; ++i) Release(*EnergyBands(out, i));
-            StoreEnergy(EnergyValues{}, out);
-            out.energyParamsValid = false;
-            return kStatusCancelled;
-        }
+    };
+    // About 4 ns a sample: the filter and the sums.
+    if (!dsp::ParallelFor(
+            bands, work, [&](int) { return progress == nullptr || progress->Step(); },
+            4.0 * filtered)) {
+        for (int i = 0; i < 9; ++i) Release(*EnergyBands(out, i));
+        StoreEnergy(EnergyValues{}, out);
+        out.energyParamsValid = false;
+        return kStatusCancelled;
     }
     return kStatusDone;
 }
@@ -314,10 +330,8 @@ int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParam
     const Range r = AnalysisRange(ch);
     if (r.count <= 0) return kStatusNothing;
     const int fs = ch.sampleRate;
-    // Work buffers, allocated once per call: the filtered channel, the linear decay and
-    // its levels.
+    // Work buffers of the broadband pass: the linear decay and its levels.
     const int filtered = r.start + r.count;
-    std::vector<double> work(static_cast<size_t>(filtered));
     std::vector<double> lin(static_cast<size_t>(r.count)), db(static_cast<size_t>(r.count));
 
     DecayTimes t;
@@ -329,17 +343,24 @@ int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParam
 
     const int m = r.count - 4;
     if (m < 1) return kStatusNothing;
-    for (int b = 0; b < bands; ++b) {
-        dsp::Iir4State state;
-        dsp::Filter(bank.bandFilters[b], state, ch.samples.data(), work.data(), filtered);
+    // The bands are independent: spread over the cores, each with its own work buffers
+    // (the filtered channel, the linear decay and its levels).
+    auto work = [&](int b) {
+        std::vector<double> y(static_cast<size_t>(filtered)), bl(static_cast<size_t>(r.count)),
+            bd(static_cast<size_t>(r.count));
+        FilterBandSamples(bank.bandFilters[b], ch.samples.data(), y.data(), filtered);
         DecayTimes bt;
-        DecayTimesOf(std::span<const double>(work.data() + r.start + 4, static_cast<size_t>(m)), fs,
-                     lin.data(), db.data(), nullptr, bt);
+        DecayTimesOf(std::span<const double>(y.data() + r.start + 4, static_cast<size_t>(m)), fs,
+                     bl.data(), bd.data(), nullptr, bt);
         out.edtBand[b] = bt.edt;
         out.t20Band[b] = bt.t20;
         out.t30Band[b] = bt.t30;
-        if (progress && !progress->Step()) return cancel();
-    }
+    };
+    // About 8 ns a sample: the filter, the backward integral, the levels and the fits.
+    if (!dsp::ParallelFor(
+            bands, work, [&](int) { return progress == nullptr || progress->Step(); },
+            8.0 * filtered))
+        return cancel();
     return kStatusDone;
 }
 

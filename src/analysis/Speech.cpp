@@ -8,6 +8,8 @@
 #include "analysis/BandFilters.h"
 #include "analysis/SafeScale.h"
 #include "dsp/Iir.h"
+#include "dsp/Parallel.h"
+#include "dsp/Simd.h"
 
 namespace rq {
 
@@ -64,26 +66,42 @@ void ModulationTransfer(std::span<const double> e, int sampleRate, std::span<con
     double energy = 0.0;
     for (double v : e) energy += v;
     const size_t count = std::min(freqs.size(), out.size());
-    for (size_t f = 0; f < count; ++f) {
-        if (energy == 0.0 || sampleRate <= 0) {
-            out[f] = 0.0;
-            continue;
+    if (energy == 0.0 || sampleRate <= 0) {
+        for (size_t f = 0; f < count; ++f) out[f] = 0.0;
+        return;
+    }
+    // Four frequencies per pass over e: their recurrences are independent, so the four run
+    // side by side instead of each waiting on its own multiply-add latency. Each keeps the
+    // operations (and so the bits) it would have alone.
+    constexpr int kGroup = 4;
+    for (size_t f0 = 0; f0 < count; f0 += kGroup) {
+        const int g = static_cast<int>(std::min<size_t>(kGroup, count - f0));
+        double w[kGroup], rc[kGroup], rs[kGroup], c[kGroup], sn[kGroup], pc[kGroup], ps[kGroup];
+        for (int q = 0; q < kGroup; ++q) {
+            // Unused lanes run a zero frequency and are dropped.
+            w[q] = q < g ? 2.0 * std::numbers::pi * freqs[f0 + q] / sampleRate : 0.0;  // rad/sample
+            rc[q] = std::cos(w[q]);  // one-sample step
+            rs[q] = -std::sin(w[q]);
+            c[q] = sn[q] = 0.0;
         }
-        const double w = 2.0 * std::numbers::pi * freqs[f] / sampleRate;  // rad per sample
-        const double rc = std::cos(w), rs = -std::sin(w);                 // one-sample step
-        double c = 0.0, s = 0.0;
         for (int i0 = 0; i0 < n; i0 += kBlock) {
-            double pc = std::cos(w * i0), ps = -std::sin(w * i0);  // exp(-j w i0)
+            for (int q = 0; q < kGroup; ++q) {
+                pc[q] = std::cos(w[q] * i0);  // exp(-j w i0)
+                ps[q] = -std::sin(w[q] * i0);
+            }
             const int end = std::min(n, i0 + kBlock);
             for (int i = i0; i < end; ++i) {
-                c += e[i] * pc;
-                s += e[i] * ps;
-                const double t = pc * rc - ps * rs;
-                ps = pc * rs + ps * rc;
-                pc = t;
+                const double x = e[i];
+                for (int q = 0; q < kGroup; ++q) {
+                    c[q] += x * pc[q];
+                    sn[q] += x * ps[q];
+                    const double t = pc[q] * rc[q] - ps[q] * rs[q];
+                    ps[q] = pc[q] * rs[q] + ps[q] * rc[q];
+                    pc[q] = t;
+                }
             }
         }
-        out[f] = std::sqrt(c * c + s * s) / energy;
+        for (int q = 0; q < g; ++q) out[f0 + q] = std::sqrt(c[q] * c[q] + sn[q] * sn[q]) / energy;
     }
 }
 
@@ -133,7 +151,6 @@ int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* pr
     if (c < 1 || ch.sampleRate <= 0) return kStatusNothing;
     const double fs = ch.sampleRate;
 
-    std::vector<double> e(static_cast<size_t>(c));  // squared band signal, reused per band
     double snr[kSpeechBands][kModulationCount];
     double rastiSnr[5];
     // A band whose centre lies above fs/2 gets no filter. It is taken as transmitting
@@ -142,43 +159,47 @@ int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* pr
     for (auto& row : snr) std::fill(std::begin(row), std::end(row), -15.0);
     std::fill(std::begin(rastiSnr), std::end(rastiSnr), -15.0);
 
-    for (int k = 0; k < kSpeechBands; ++k) {
+    // The bands are independent: spread over the cores, each with its own squared signal.
+    auto work = [&](int k) {
         const double centre = kSpeechBandCentres[k];
-        if (centre <= fs * 0.5) {
-            std::array<double, 10> taps{};
-            DesignBandPass(taps, centre / std::numbers::sqrt2 / fs,
-                           std::min(0.5, centre * std::numbers::sqrt2 / fs), 1.0);
-            dsp::Iir4Taps design;
-            design.Set(taps.data(), taps.data() + 5);
-            dsp::Iir4State state;
+        if (centre > fs * 0.5) return;
+        std::vector<double> e(static_cast<size_t>(c));  // squared band signal
+        std::array<double, 10> taps{};
+        DesignBandPass(taps, centre / std::numbers::sqrt2 / fs,
+                       std::min(0.5, centre * std::numbers::sqrt2 / fs), 1.0);
+        dsp::Iir4Taps design;
+        design.Set(taps.data(), taps.data() + 5);
+        dsp::Iir4State state;
+        {
+            const dsp::DenormalsFlushed flush;  // squares that small are zero anyway
             dsp::Filter(design, state, ch.samples.data() + start, e.data(), c);
-            for (double& v : e) v *= v;
-
-            double* m = out.mtf.data() + k * kModulationCount;
-            ModulationTransfer(e, ch.sampleRate, modulationFrequencies,
-                               std::span<double>(m, kModulationCount));
-            double sum = 0.0;
-            for (int f = 0; f < kModulationCount; ++f) {
-                snr[k][f] = ApparentSnr(m[f]);
-                sum += snr[k][f] + 15.0;
-            }
-            out.mtiSti[k] = sum / (30.0 * kModulationCount);
-
-            if (k == kRastiBand) {
-                double mr[5];
-                ModulationTransfer(e, ch.sampleRate, kRastiFrequencies, mr);
-                for (int f = 0; f < 5; ++f) rastiSnr[f] = ApparentSnr(mr[f]);
-            }
         }
-        if (progress && !progress->Step()) {
-            Release(out.mtf);
-            Release(out.mtiSti);
-            Release(out.mtiStipa);
-            out.speechValid = false;
-            return kStatusCancelled;
+        for (double& v : e) v *= v;
+        double* m = out.mtf.data() + k * kModulationCount;
+        ModulationTransfer(e, ch.sampleRate, modulationFrequencies,
+                           std::span<double>(m, kModulationCount));
+        double sum = 0.0;
+        for (int f = 0; f < kModulationCount; ++f) {
+            snr[k][f] = ApparentSnr(m[f]);
+            sum += snr[k][f] + 15.0;
         }
+        out.mtiSti[k] = sum / (30.0 * kModulationCount);
+        if (k == kRastiBand) {
+            double mr[5];
+            ModulationTransfer(e, ch.sampleRate, kRastiFrequencies, mr);
+            for (int f = 0; f < 5; ++f) rastiSnr[f] = ApparentSnr(mr[f]);
+        }
+    };
+    // About 20 ns a sample: the filter and 14 (19) modulation frequencies.
+    if (!dsp::ParallelFor(
+            kSpeechBands, work, [&](int) { return progress == nullptr || progress->Step(); },
+            20.0 * c)) {
+        Release(out.mtf);
+        Release(out.mtiSti);
+        Release(out.mtiStipa);
+        out.speechValid = false;
+        return kStatusCancelled;
     }
-
     IndicesFrom(out.mtiSti.data(), out.sti, out.stiMale, out.stiFemale);
     out.alcons = AlconsFromSti(out.sti);
 

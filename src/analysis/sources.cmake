@@ -12,3 +12,7 @@ rq_core_library(rq_params SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DecayAssessment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IsoIacc.cpp
   DEPS rq_analysis rq_dsp)
+# The kernels at the level the benchmarks measure, whatever the build type (see
+# docs/performance.md).
+target_compile_options(rq_analysis PRIVATE -O3)
+target_compile_options(rq_params PRIVATE -O3)

@@ -20,12 +20,23 @@
 //
 // Thread safety: every function may be called from any number of threads at once. Plans
 // (twiddles, stage lists, chirps) are built once per size under a lock and are read-only
-// afterwards. Power-of-two plans stay for the life of the process; of the other lengths the
-// 32 most recently planned are kept. Scratch space is per thread and kept, so a transform
-// of a size already planned allocates nothing.
+// afterwards.
+//
+// Memory: plans whose kernels run on at most kKeptFftPoints points (every transform a file
+// of up to 65536 samples needs: real FFTs up to kMaxRealFftSize, any complex length up to
+// 65536) are cached: powers of two for the life of the process, of the other lengths the 32
+// most recently planned. Scratch space for them is per thread and kept, so a transform of a
+// size already planned allocates nothing. Larger plans and their scratch live only as long
+// as the transform that needs them, or, while an FftPlanScope is alive on any thread, until
+// the last such scope ends: a computation that makes several large transforms of one size
+// holds a scope around them. FftCachedBytes() is what the cache and the kept scratch hold.
+//
+// Speed: the stage kernels come in SSE2, AVX2 and AVX-512 builds, chosen per transform from
+// the processor's features (dsp/Simd.h); all give bit-identical results.
 #pragma once
 
 #include <complex>
+#include <cstddef>
 
 namespace rq::dsp {
 
@@ -39,5 +50,19 @@ bool Ifft(std::complex<double>* data, int n);  // divides by n
 
 // True when n is a power of two in 2 .. kMaxRealFftSize.
 bool IsRealFftSize(int n);
+
+constexpr int kKeptFftPoints = 131072;
+
+// Keeps plans larger than kKeptFftPoints cached while it lives (see Memory above).
+class FftPlanScope {
+public:
+    FftPlanScope();
+    ~FftPlanScope();
+    FftPlanScope(const FftPlanScope&) = delete;
+    FftPlanScope& operator=(const FftPlanScope&) = delete;
+};
+
+// Bytes held by cached plans and by the threads' kept scratch buffers.
+std::size_t FftCachedBytes();
 
 }  // namespace rq::dsp

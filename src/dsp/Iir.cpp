@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/SimdKernels.h"
+
 namespace rq::dsp {
 namespace {
 
@@ -124,6 +126,46 @@ void Filter(const BiquadTaps& taps, BiquadState& state, const double* in, double
 void Filter(const BiquadTaps& taps, BiquadState& state, double* inout, int n) {
     Filter(taps, state, inout, inout, n);
 }
+
+void FilterBank(const BiquadTaps* taps, int count, const double* in, int n, double* const* out) {
+    if (taps == nullptr || in == nullptr || out == nullptr || count <= 0 || n <= 0) return;
+    const simdk::KernelTable& k = simdk::Table();
+    double coef[4 * 5 * 8];  // [stage][tap][lane], the widest group
+    int c = 0;
+    while (c < count) {
+        const int stages = taps[c].stages;
+        // The widest group of neighbours with the same stage count.
+        int lanes = k.lanes;
+        while (lanes >= 2) {
+            bool same = c + lanes <= count;
+            for (int l = 1; same && l < lanes; ++l) same = taps[c + l].stages == stages;
+            if (same) break;
+            lanes /= 2;
+        }
+        if (lanes >= 2 && stages >= 1 && stages <= 4) {
+            for (int s = 0; s < stages; ++s) {
+                for (int l = 0; l < lanes; ++l) {
+                    const BiquadStage& st = taps[c + l].stage[s];
+                    double* at = coef + 5 * lanes * s + l;
+                    at[0] = st.b0;
+                    at[lanes] = st.b1;
+                    at[2 * lanes] = st.b2;
+                    at[3 * lanes] = st.a1;
+                    at[4 * lanes] = st.a2;
+                }
+            }
+            if (k.biquadLanes(lanes, stages, coef, in, n, out + c)) {
+                c += lanes;
+                continue;
+            }
+        }
+        BiquadState state;
+        Filter(taps[c], state, in, out[c], n);
+        ++c;
+    }
+}
+
+int FilterBankLanes() { return simdk::Table().lanes; }
 
 // ---- one design with one state ------------------------------------------------------------
 

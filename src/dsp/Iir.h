@@ -18,6 +18,12 @@
 // from one call to the next, so a long signal may be fed in blocks; start each signal from a
 // reset state. Filtering allocates nothing.
 //
+// FilterBank(taps, count, in, n, out): in[0..n) through `count` cascades, each from a zero
+// delay line, into out[c][0..n): bit for bit what Filter(taps[c], fresh state, in, out[c], n)
+// writes. Neighbouring cascades of one to four stages run side by side in the lanes of the
+// widest vectors the processor has (dsp/Simd.h), the rest one at a time. No out[c] may
+// overlap in or another out[c].
+//
 // Iir4 and BiquadCascade bundle one design with one state for code that filters a single
 // stream. Replacing the taps keeps the delay line (taps may change while a signal streams
 // through), except that a BiquadCascade given a different stage count starts from zero. Made
@@ -68,6 +74,8 @@ void Filter(const Iir4Taps& taps, Iir4State& state, const double* in, double* ou
 void Filter(const Iir4Taps& taps, Iir4State& state, double* inout, int n);
 void Filter(const BiquadTaps& taps, BiquadState& state, const double* in, double* out, int n);
 void Filter(const BiquadTaps& taps, BiquadState& state, double* inout, int n);
+void FilterBank(const BiquadTaps* taps, int count, const double* in, int n, double* const* out);
+int FilterBankLanes();  // how many cascades FilterBank runs side by side (2, 4 or 8)
 
 class Iir4 {
 public:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/Fft.h"
+#include "dsp/SimdKernels.h"
 
 namespace rq::dsp {
 namespace {
@@ -94,18 +95,46 @@ void HannWindow(double* x, int n) { CosineWindow(x, n, 0.5, 0.5, 0.0); }
 void HammingWindow(double* x, int n) { CosineWindow(x, n, 0.54, 0.46, 0.0); }
 void BlackmanWindow(double* x, int n) { CosineWindow(x, n, 0.42, 0.5, 0.08); }
 
+// Lags in groups: neighbouring lags share most of their k range, and over the shared part
+// the vector kernels run every lag of the group in a lane of its own (each a[k] loaded once
+// for all of them, several independent sums in flight). The passes run over blocks of a few
+// thousand k at a time, every group through one block before the next, so the block stays
+// in the cache whatever the length. Each lag's sum still adds its products one by one in
+// order of k, as the plain loop does: the same bits.
 void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int lowLag,
                           int lagCount, double* out) {
     if (out == nullptr || lagCount <= 0) return;
-    for (int i = 0; i < lagCount; ++i) {
-        const long long lag = static_cast<long long>(lowLag) + i;
-        double sum = 0.0;
-        if (a != nullptr && b != nullptr && na > 0 && nb > 0) {
-            const long long k0 = std::max<long long>(0, -lag);
-            const long long k1 = std::min<long long>(na, nb - lag);  // exclusive
+    std::fill(out, out + lagCount, 0.0);
+    if (a == nullptr || b == nullptr || na <= 0 || nb <= 0) return;
+    const simdk::KernelTable& kt = simdk::Table();
+    const int group = 4 * kt.lanes;
+    // The k range of one lag: terms whose index falls outside either signal are zero.
+    auto first = [&](long long lag) { return std::max<long long>(0, -lag); };
+    auto end = [&](long long lag) { return std::min<long long>(na, nb - lag); };
+    constexpr long long kBlock = 2048;
+    for (long long b0 = 0; b0 < na; b0 += kBlock) {
+        const long long b1 = std::min<long long>(na, b0 + kBlock);
+        // Lag lag's part of this block.
+        auto lo = [&](long long lag) { return std::max(first(lag), b0); };
+        auto hi = [&](long long lag) { return std::min(end(lag), b1); };
+        auto plain = [&](long long lag, long long k0, long long k1, double& sum) {
             for (long long k = k0; k < k1; ++k) sum += a[k] * b[k + lag];
+        };
+        for (int i = 0; i < lagCount; i += group) {
+            const int count = std::min(group, lagCount - i);
+            const long long lag = static_cast<long long>(lowLag) + i;
+            // Both ends of a lag's range fall as the lag grows, so the group shares
+            // [lo(lag), hi(last lag)); each adds its own head before and its tail after.
+            const long long c0 = lo(lag), c1 = hi(lag + count - 1);
+            if (c0 >= c1) {
+                for (int q = 0; q < count; ++q)
+                    plain(lag + q, lo(lag + q), hi(lag + q), out[i + q]);
+                continue;
+            }
+            for (int q = 0; q < count; ++q) plain(lag + q, lo(lag + q), c0, out[i + q]);
+            kt.correlate(a, b + lag, c0, c1, count, out + i);
+            for (int q = 0; q < count; ++q) plain(lag + q, c1, hi(lag + q), out[i + q]);
         }
-        out[i] = sum;
     }
 }
 
@@ -129,10 +158,14 @@ void CrossCorrelate(const double* a, int na, const double* b, int nb, int lowLag
                     double* out) {
     if (out == nullptr || lagCount <= 0) return;
     // Direct work is at most one multiply-add per lag and overlapping sample; the FFT route
-    // costs about three transforms of the padded length whatever the lag range.
+    // costs about three transforms of the padded length whatever the lag range. Measured
+    // (bench/DspBench.cpp: CrossCorrelateShort against CrossCorrelateFull), one unit of
+    // size * log2(size) costs as much as about 2.5 direct multiply-adds per vector lane of
+    // the direct kernels (5 with SSE2, 20 with AVX-512).
     const double direct = static_cast<double>(lagCount) * std::max(0, std::min(na, nb));
     const int size = FftSizeFor(static_cast<long long>(std::max(na, 0)) + std::max(nb, 0));
-    const double viaFft = size > 0 ? 8.0 * size * std::log2(static_cast<double>(size)) : 1e300;
+    const double perUnit = 2.5 * simdk::Table().lanes;
+    const double viaFft = size > 0 ? perUnit * size * std::log2(static_cast<double>(size)) : 1e300;
     if (direct <= viaFft) {
         CrossCorrelateDirect(a, na, b, nb, lowLag, lagCount, out);
     } else {

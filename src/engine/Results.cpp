@@ -328,8 +328,12 @@ bool ResultsEngine::EnsureErbLags(int maxLag, StatusRecord& st, Progress& p) {
     if (!pair_.iaccLagErb.empty()) return true;
     if (st.Cancelled() || !PairEligible()) return false;
     ++kernelCalls;
+    // The time and level differences come from the same filtered channels at no extra cost.
+    const bool differences = pair_.itdErb.empty() || pair_.ildErb.empty();
     st.Add(ErbCorrelationLags(erb_, rate_, store_[0].Selection(), store_[1].Selection(),
-                              erb_.erbChannelCount, std::max(maxLag, 0), pair_.iaccLagErb, &p));
+                              erb_.erbChannelCount, std::max(maxLag, 0), pair_.iaccLagErb, &p,
+                              differences ? &pair_.itdErb : nullptr,
+                              differences ? &pair_.ildErb : nullptr));
     return !pair_.iaccLagErb.empty();
 }
 

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "dsp/FastMath.h"
+
 namespace rq {
 
 // ---- conversion functions ------------------------------------------------------------------
@@ -62,7 +64,7 @@ double DbSplToDb(double s, double ref, double off) {
 }
 
 double LinearToDbSpl(double v, double ref, double off) {
-    return 20.0 * std::log10(v / ref + kUnitEps) + off;
+    return 20.0 * dsp::Log10(v / ref + kUnitEps) + off;
 }
 
 bool IsTimeUnit(int u) {
@@ -77,7 +79,7 @@ double ConvertLevel(double v, int from, int to, int law, double ref, double off,
     const double k = law == 10 ? 10.0 : 20.0;
     if (from == kUnitLinear) {
         if (clampNegative && v < 0) v = 0;
-        if (to == kUnitDb) return k * std::log10(v + kUnitEps);
+        if (to == kUnitDb) return k * dsp::Log10(v + kUnitEps);  // once a point of a curve
         if (to == kUnitDbSpl) return LinearToDbSpl(v, ref, off);
     } else if (from == kUnitDb) {
         if (to == kUnitLinear) return std::pow(10.0, v / k) - kUnitEps;

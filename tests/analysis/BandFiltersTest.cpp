@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Gain in dB at `hz` of a filter's impulse response, from one large real FFT (nearest bin).
 struct Response {
     std::vector<double> packed;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/Fft.h"
+#include "dsp/Parallel.h"
+#include "dsp/Simd.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -201,6 +204,64 @@ TEST(BinauralErb, CancelClearsTheOutputs) {
         EXPECT_EQ(rq::ErbTimeAndLevelDifferences(bank, kFs, x, x, itd, ild, 128, &prg), -10);
         EXPECT_TRUE(itd.empty() && ild.empty());
     }
+}
+
+// The ERB kernels filter channel groups in vector lanes on several threads: the numbers are
+// the same bits for one thread or many, at every instruction set, and the lags' optional
+// differences are those ErbTimeAndLevelDifferences gives. The right ear has a long silent
+// tail, where the filters ring down to nothing.
+TEST(BinauralErb, SameNumbersForAnyThreadCountAndInstructionSetAndOneFilteringForBoth) {
+    const rq::ErbBank bank = Erb(kFs);
+    const std::vector<double> left = Burst(6000, 5);
+    std::vector<double> right = Delayed(Burst(3000, 6), 3);
+    right.resize(20000, 0.0);
+    auto run = [&](std::vector<double>& lags, std::vector<double>& itd, std::vector<double>& ild) {
+        ASSERT_EQ(rq::ErbCorrelationLags(bank, kFs, left, right, 128, 48, lags), 0);
+        ASSERT_EQ(rq::ErbTimeAndLevelDifferences(bank, kFs, left, right, itd, ild, 128), 0);
+    };
+    std::vector<double> lags0, itd0, ild0;
+    rq::dsp::LimitWorkers(1);
+    rq::dsp::LimitSimd(rq::dsp::SimdLevel::kSse2);
+    run(lags0, itd0, ild0);
+    for (int workers : {1, 3, 0}) {
+        for (int level = 0; level <= static_cast<int>(rq::dsp::DetectedSimd()); ++level) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, level " << level);
+            rq::dsp::LimitWorkers(workers);
+            rq::dsp::LimitSimd(static_cast<rq::dsp::SimdLevel>(level));
+            std::vector<double> lags, itd, ild, itd2, ild2;
+            run(lags, itd, ild);
+            EXPECT_EQ(lags, lags0);
+            EXPECT_EQ(itd, itd0);
+            EXPECT_EQ(ild, ild0);
+            rqtest::ScriptedProgress steps;
+            ASSERT_EQ(
+                rq::ErbCorrelationLags(bank, kFs, left, right, 128, 48, lags, &steps, &itd2, &ild2),
+                0);
+            EXPECT_EQ(steps.steps, 6 * 128);
+            EXPECT_EQ(lags, lags0);
+            EXPECT_EQ(itd2, itd0);
+            EXPECT_EQ(ild2, ild0);
+        }
+    }
+    rq::dsp::LimitWorkers(0);
+    rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
+    rqtest::ScriptedProgress cancel(7);
+    std::vector<double> lags, itd, ild;
+    EXPECT_EQ(rq::ErbCorrelationLags(bank, kFs, left, right, 128, 48, lags, &cancel, &itd, &ild),
+              -10);
+    EXPECT_TRUE(lags.empty() && itd.empty() && ild.empty());
+}
+
+// A lag range longer than any file makes the phase transform's plan larger than the FFT
+// keeps; once the kernel returns, the plan cache holds what it held before.
+TEST(BinauralMemory, LongLagRangesLeaveNoPlansBehind) {
+    const std::vector<double> x = Burst(3000, 8), y = Delayed(Burst(3000, 8), 5);
+    std::vector<double> out;
+    ASSERT_EQ(rq::PhaseTransformCorrelation(x, y, out, 10), 0);  // the usual plans are there
+    const size_t before = rq::dsp::FftCachedBytes();
+    ASSERT_EQ(rq::PhaseTransformCorrelation(x, y, out, 100000), 0);  // 2^18 points
+    EXPECT_EQ(rq::PeakLag(out, 100000), -5);
+    EXPECT_EQ(rq::dsp::FftCachedBytes(), before);
 }
 
 TEST(BinauralCrossings, RisingCrossingsAndTheirDifferences) {

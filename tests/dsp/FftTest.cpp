@@ -1,16 +1,19 @@
 // Transforms against long-double references: every power of two forward and back, general
 // lengths through the mixed-radix and Bluestein paths, Parseval, tones into bins, shared
-// use from several threads.
+// use from several threads, the same bits from every instruction set, and the plan cache
+// letting go of large plans.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "dsp/Fft.h"
+#include "dsp/Simd.h"
 
 namespace {
 
@@ -304,6 +307,86 @@ TEST(Fft, ThreadsSharingPlansGetTheSameResults) {
                       0)
                 << "size " << sizes[s] << " thread " << t;
         }
+    }
+}
+
+// Every kernel build the processor can run (SSE2, AVX2, AVX-512) gives the same bits: the
+// stage kernels of each stride width, the first-stage transposes, odd radices, Bluestein,
+// the real split step and the inverses.
+TEST(Fft, EveryInstructionSetGivesTheSameBits) {
+    using rq::dsp::SimdLevel;
+    const int complexSizes[] = {2, 4, 8, 12, 16, 20, 28, 60, 64, 96, 210, 1000, 1001, 4096, 48000};
+    auto runAll = [&] {
+        std::vector<std::vector<double>> out;
+        for (int n = 2; n <= 65536; n *= 2) {
+            std::vector<double> x = RandomReal(n, 900 + n);
+            RealFft(x.data(), n);
+            out.push_back(x);
+            RealIfft(x.data(), n);
+            out.push_back(x);
+        }
+        for (int n : complexSizes) {
+            std::vector<cd> x = RandomComplex(n, 700 + n);
+            Fft(x.data(), n);
+            out.emplace_back(reinterpret_cast<double*>(x.data()),
+                             reinterpret_cast<double*>(x.data()) + 2 * n);
+            Ifft(x.data(), n);
+            out.emplace_back(reinterpret_cast<double*>(x.data()),
+                             reinterpret_cast<double*>(x.data()) + 2 * n);
+        }
+        return out;
+    };
+    rq::dsp::LimitSimd(SimdLevel::kSse2);
+    const std::vector<std::vector<double>> base = runAll();
+    const int detected = static_cast<int>(rq::dsp::DetectedSimd());
+    for (int level = 1; level <= detected; ++level) {
+        rq::dsp::LimitSimd(static_cast<SimdLevel>(level));
+        SCOPED_TRACE(rq::dsp::SimdName(rq::dsp::ActiveSimd()));
+        const std::vector<std::vector<double>> got = runAll();
+        ASSERT_EQ(got.size(), base.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(std::memcmp(got[i].data(), base[i].data(), got[i].size() * sizeof(double)), 0)
+                << "transform " << i;
+        }
+    }
+    rq::dsp::LimitSimd(SimdLevel::kAvx512);
+    EXPECT_EQ(rq::dsp::ActiveSimd(), rq::dsp::DetectedSimd());
+    std::printf("kernels in use: %s\n", rq::dsp::SimdName(rq::dsp::ActiveSimd()));
+}
+
+// Plans and scratch for the sizes a normal file needs stay cached; a transform beyond them
+// leaves the cache as it found it, and a scope keeps its large plans only while it lives.
+TEST(FftMemory, LargePlansAndScratchGoWhenTheWorkThatNeededThemEnds) {
+    using rq::dsp::FftCachedBytes;
+    std::vector<double> real = RandomReal(65536, 3);
+    std::vector<cd> small = RandomComplex(4800, 4);
+    ASSERT_TRUE(RealFft(real.data(), 65536));
+    ASSERT_TRUE(Fft(small.data(), 4800));
+    const size_t normal = FftCachedBytes();
+    ASSERT_TRUE(RealIfft(real.data(), 65536));
+    ASSERT_TRUE(Ifft(small.data(), 4800));
+    EXPECT_EQ(FftCachedBytes(), normal) << "kept plans are reused, not rebuilt";
+    EXPECT_GT(normal, 65536 * sizeof(double));
+
+    // Powers of two, a mixed-radix length and a prime (Bluestein) beyond the kept sizes.
+    for (int n : {1 << 18, 3 * 5 * 7 * 2048, 131101}) {
+        SCOPED_TRACE(n);
+        std::vector<cd> big = RandomComplex(n, 5);
+        const std::vector<cd> x = big;
+        ASSERT_TRUE(Fft(big.data(), n));
+        EXPECT_EQ(FftCachedBytes(), normal);
+        {
+            rq::dsp::FftPlanScope scope;
+            std::vector<cd> again = x;
+            ASSERT_TRUE(Fft(again.data(), n));
+            EXPECT_EQ(std::memcmp(again.data(), big.data(), n * sizeof(cd)), 0);
+            const size_t held = FftCachedBytes();
+            EXPECT_GT(held, normal + static_cast<size_t>(n) * sizeof(double));
+            ASSERT_TRUE(Ifft(again.data(), n));
+            EXPECT_EQ(FftCachedBytes(), held) << "the scope's plan is reused";
+            EXPECT_LT(RelRms(again, x), 4 * Tolerance(n));
+        }
+        EXPECT_EQ(FftCachedBytes(), normal);
     }
 }
 

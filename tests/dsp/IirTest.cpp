@@ -1,12 +1,15 @@
-// Filter states against the difference equation written out directly.
+// Filter states against the difference equation written out directly; the bank filter
+// against one cascade at a time; the denormal scope.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "dsp/Iir.h"
+#include "dsp/Simd.h"
 
 namespace {
 
@@ -289,6 +292,65 @@ TEST(BiquadTaps, StageCountsOutsideTheRangeLeaveThePassThrough) {
     EXPECT_FALSE(taps.Set(nullptr, 1));
     EXPECT_TRUE(taps.Set(nullptr, 0));
     EXPECT_EQ(taps.stages, 0);
+}
+
+// FilterBank against Filter, one cascade at a time, at every instruction set the processor
+// has: groups of neighbours with the same stage count run in vector lanes, the rest alone;
+// either way the bits are those of Filter.
+TEST(FilterBank, EveryCascadeGetsFiltersBitsAtEveryInstructionSet) {
+    std::mt19937 gen(17);
+    std::uniform_real_distribution<double> d(-0.4, 0.4);
+    // Stable stages (poles inside the unit circle), stage counts 0 .. 5 in runs that leave
+    // odd groups: 4-stage runs of 11 and 3, then singles and a 5-stage cascade.
+    const int counts[] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 2, 1, 3, 5, 0, 4, 4, 4};
+    std::vector<rq::dsp::BiquadTaps> taps;
+    for (int stages : counts) {
+        std::vector<double> t;
+        for (int s = 0; s < stages; ++s) {
+            const double r = 0.5 + d(gen), w = 1.0 + d(gen);
+            t.insert(t.end(), {1.0 + d(gen), d(gen), d(gen), 1.0, -2 * r * std::cos(w), r * r});
+        }
+        rq::dsp::BiquadTaps bt;
+        ASSERT_TRUE(bt.Set(t.data(), stages));
+        taps.push_back(bt);
+    }
+    const int n = 1001;
+    const std::vector<double> x = Noise(n, 3);
+    std::vector<std::vector<double>> want(taps.size(), std::vector<double>(n));
+    for (size_t c = 0; c < taps.size(); ++c) {
+        rq::dsp::BiquadState st;
+        rq::dsp::Filter(taps[c], st, x.data(), want[c].data(), n);
+    }
+    const int detected = static_cast<int>(rq::dsp::DetectedSimd());
+    for (int level = 0; level <= detected; ++level) {
+        rq::dsp::LimitSimd(static_cast<rq::dsp::SimdLevel>(level));
+        SCOPED_TRACE(rq::dsp::SimdName(rq::dsp::ActiveSimd()));
+        for (int first : {0, 1, 5}) {  // groups start at every offset
+            std::vector<std::vector<double>> got(taps.size() - first, std::vector<double>(n));
+            std::vector<double*> rows;
+            for (auto& g : got) rows.push_back(g.data());
+            rq::dsp::FilterBank(taps.data() + first, static_cast<int>(rows.size()), x.data(), n,
+                                rows.data());
+            for (size_t c = 0; c < got.size(); ++c) {
+                ASSERT_EQ(std::memcmp(got[c].data(), want[c + first].data(), n * sizeof(double)), 0)
+                    << "cascade " << c + first;
+            }
+        }
+    }
+    rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
+}
+
+// Inside the scope denormal results become zero; outside it, and after it, they do not.
+TEST(DenormalsFlushed, FlushesInsideTheScopeOnlyAndRestores) {
+    volatile double tiny = 1e-300, scale = 1e-10;
+    EXPECT_GT(tiny * scale, 0.0);
+    {
+        const rq::dsp::DenormalsFlushed flush;
+        EXPECT_EQ(tiny * scale, 0.0);
+        { const rq::dsp::DenormalsFlushed nested; }
+        EXPECT_EQ(tiny * scale, 0.0) << "a nested scope restores its outer one's mode";
+    }
+    EXPECT_GT(tiny * scale, 0.0);
 }
 
 }  // namespace

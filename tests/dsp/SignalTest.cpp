@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "dsp/FastMath.h"
 #include "dsp/Signal.h"
+#include "dsp/Simd.h"
 
 namespace {
 
@@ -155,6 +159,40 @@ TEST(CrossCorrelate, DirectFftAndAutomaticAgreeWithNaiveSums) {
     }
 }
 
+// The direct sums run groups of lags in vector lanes over cache-sized blocks; each lag must still
+// be the plain in-order sum, bit for bit, wherever its range starts and ends: lag ranges that begin
+// and end inside, across and beyond both signals, block edges, counts not a multiple of four.
+TEST(CrossCorrelate, DirectSumsAreThePlainInOrderSumsBitForBit) {
+    struct Case {
+        int na, nb, lowLag, lagCount;
+    };
+    const Case cases[] = {
+        {5000, 5000, -97, 195}, {3, 9000, -2, 4099},  {9000, 3, -8999, 9003},
+        {2048, 2049, -1, 6},    {4097, 100, 3990, 7}, {1, 1, -3, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.na << "x" << c.nb << " lags " << c.lowLag << "+" << c.lagCount);
+        const std::vector<double> a = Noise(c.na, c.na + 7), b = Noise(c.nb, c.nb + 8);
+        std::vector<double> plain(c.lagCount), got(c.lagCount, -1.0);
+        for (int i = 0; i < c.lagCount; ++i) {
+            const long long lag = static_cast<long long>(c.lowLag) + i;
+            double sum = 0.0;
+            for (long long k = std::max<long long>(0, -lag);
+                 k < std::min<long long>(c.na, c.nb - lag); ++k)
+                sum += a[k] * b[k + lag];
+            plain[i] = sum;
+        }
+        for (int level = 0; level <= static_cast<int>(rq::dsp::DetectedSimd()); ++level) {
+            rq::dsp::LimitSimd(static_cast<rq::dsp::SimdLevel>(level));
+            CrossCorrelateDirect(a.data(), c.na, b.data(), c.nb, c.lowLag, c.lagCount, got.data());
+            ASSERT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(double)), 0)
+                << rq::dsp::SimdName(rq::dsp::ActiveSimd());
+        }
+        rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
+    }
+}
+
 TEST(CrossCorrelate, DelayedCopyPeaksAtTheDelay) {
     const std::vector<double> a = Noise(5000, 9);
     for (int delay : {0, 1, 37, 1200, -15}) {
@@ -236,6 +274,39 @@ TEST(Conversions, SaturateAndTruncate) {
     EXPECT_TRUE(std::isnan(ToFloatSat(nan)));
     EXPECT_EQ(ToFloatSat(0.1), 0.1f);
     EXPECT_EQ(ToFloatSat(-1.5), -1.5f);
+}
+
+// Log10 against the long-double logarithm over the whole double range (denormals
+// included), exact at the powers of ten the levels are made of, and std::log10's answers
+// where there is no finite logarithm.
+TEST(Log10, WithinTheLastPlacesEverywhereAndExactAtPowersOfTen) {
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> exponent(-323.0, 308.0);
+    long double worst = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double x = std::pow(10.0, exponent(gen));
+        if (!(x > 0.0)) continue;
+        const long double ref = std::log10(static_cast<long double>(x));
+        // a level of 20 log10: within 1e-12 dB, and within an ulp and a half of the result
+        const long double err = std::fabs(static_cast<long double>(rq::dsp::Log10(x)) - ref);
+        worst = std::max(worst, err);
+        const double r = std::fabs(static_cast<double>(ref));
+        const double ulp = std::nextafter(r, 1e308) - r;
+        ASSERT_LE(err, 3.0L * ulp) << x;
+    }
+    EXPECT_LT(20.0 * static_cast<double>(worst), 1e-12);
+    for (int k = -15; k <= 15; ++k) EXPECT_EQ(rq::dsp::Log10(std::pow(10.0, k)), k) << k;
+    for (double x : {1.0 + 1e-12, 1.0 - 1e-12, 1.4142135623730951, 0.7071067811865476, 1e-15,
+                     4.9406564584124654e-324, 1.7976931348623157e308}) {
+        EXPECT_NEAR(rq::dsp::Log10(x), static_cast<double>(std::log10(static_cast<long double>(x))),
+                    2e-16 * std::max(1.0, std::fabs(std::log10(x))))
+            << x;
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(rq::dsp::Log10(0.0), -inf);
+    EXPECT_EQ(rq::dsp::Log10(inf), inf);
+    EXPECT_TRUE(std::isnan(rq::dsp::Log10(-1.0)));
+    EXPECT_TRUE(std::isnan(rq::dsp::Log10(std::nan(""))));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// SimdKernelsAvx2.cpp - the vector kernels (FFT stages, filter lanes) built for AVX2: four doubles
+// a vector. src/dsp/sources.cmake gives this file its instruction-set flags; the callers use it
+// only when the processor has them. Other architectures get no such kernels.
+#if defined(__x86_64__) || defined(__i386__)
+#define RQ_SIMDK_LANES 4
+#include "dsp/FftKernels.inc"
+#include "dsp/IirKernels.inc"
+#include "dsp/SignalKernels.inc"
+
+namespace rq::dsp::simdk {
+const KernelTable* KernelsAvx2() {
+    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit,    &RealJoin,
+                                      &Correlate, &Interleave,  RQ_SIMDK_LANES};
+    return &table;
+}
+}  // namespace rq::dsp::simdk
+#else
+#include "dsp/SimdKernels.h"
+const rq::dsp::simdk::KernelTable* rq::dsp::simdk::KernelsAvx2() { return nullptr; }
+#endif

@@ -1,0 +1,121 @@
+// ParallelFor: every item runs once, done() is called on the calling thread once per item,
+// a false from done() stops the rest, nesting runs inline, and one worker means one thread.
+#include "dsp/Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Limit {
+    explicit Limit(int n) { rq::dsp::LimitWorkers(n); }
+    ~Limit() { rq::dsp::LimitWorkers(0); }
+};
+
+TEST(ParallelFor, EveryItemOnceAndDoneOnTheCallersThread) {
+    for (int workers : {1, 2, 4, 16}) {
+        SCOPED_TRACE(workers);
+        const Limit limit(workers);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::atomic<int>> ran(100);
+        std::vector<int> reported(100, 0);
+        std::atomic<int> otherThreads{0};
+        const bool ok = rq::dsp::ParallelFor(
+            100,
+            [&](int i) {
+                ++ran[i];
+                if (std::this_thread::get_id() != caller) ++otherThreads;
+            },
+            [&](int i) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                EXPECT_EQ(ran[i].load(), 1) << "done before its work";
+                ++reported[i];
+                return true;
+            });
+        EXPECT_TRUE(ok);
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_EQ(ran[i].load(), 1) << i;
+            EXPECT_EQ(reported[i], 1) << i;
+        }
+        if (workers == 1) {
+            EXPECT_EQ(otherThreads.load(), 0) << "one worker is the caller alone";
+        }
+    }
+    EXPECT_TRUE(rq::dsp::ParallelFor(
+        0, [](int) { FAIL(); }, [](int) { return false; }));
+}
+
+// Items said to be cheap get no threads beyond the caller: starting one would cost more.
+TEST(ParallelFor, CheapItemsStayOnTheCallersThread) {
+    const Limit limit(8);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0}, ran{0};
+    rq::dsp::ParallelFor(
+        100,
+        [&](int) {
+            ++ran;
+            if (std::this_thread::get_id() != caller) ++elsewhere;
+        },
+        [](int) { return true; }, rq::dsp::kThreadWorthNs / 1000.0);
+    EXPECT_EQ(ran.load(), 100);
+    EXPECT_EQ(elsewhere.load(), 0);
+}
+
+TEST(ParallelFor, FalseFromDoneStopsAndIsReported) {
+    for (int workers : {1, 3, 8}) {
+        SCOPED_TRACE(workers);
+        const Limit limit(workers);
+        std::vector<std::atomic<int>> ran(10000);
+        int reports = 0;
+        const bool ok = rq::dsp::ParallelFor(
+            10000, [&](int i) { ++ran[i]; }, [&](int) { return ++reports < 5; });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(reports, 5) << "no done() after the one that said stop";
+        for (const std::atomic<int>& r : ran) ASSERT_LE(r.load(), 1);
+        if (workers == 1) {
+            int total = 0;
+            for (const std::atomic<int>& r : ran) total += r.load();
+            EXPECT_EQ(total, 5) << "alone, nothing runs past the stop";
+        }
+    }
+}
+
+TEST(ParallelFor, NestedCallsRunInlineAndGiveTheSameSums) {
+    const Limit limit(4);
+    std::vector<long long> sums(8, 0);
+    rq::dsp::ParallelFor(
+        8,
+        [&](int i) {
+            long long s = 0;
+            rq::dsp::ParallelFor(
+                100, [&](int k) { s += k * (i + 1); }, [](int) { return true; });
+            sums[i] = s;
+        },
+        [](int) { return true; });
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(sums[i], 4950LL * (i + 1));
+}
+
+// A work item that throws (an allocation that fails) must not take a worker thread, and so
+// the process, down: the rest stops and the caller gets the exception.
+TEST(ParallelFor, AnExceptionInAnItemReachesTheCaller) {
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        const Limit limit(workers);
+        std::atomic<int> ran{0};
+        EXPECT_THROW(rq::dsp::ParallelFor(
+                         1000,
+                         [&](int i) {
+                             ++ran;
+                             if (i == 3) throw std::bad_alloc();
+                         },
+                         [](int) { return true; }),
+                     std::bad_alloc);
+        EXPECT_GE(ran.load(), 4);
+    }
+}
+
+}  // namespace
