@@ -29,6 +29,7 @@
 #include "engine/Results.h"
 #include "plugin/PlugInState.h"
 #include "tools/cli/AnalyzeCommand.h"
+#include "tools/cli/CliFilter.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/Trust.h"
@@ -81,6 +82,8 @@ void PrintAnalyzeHelp(FILE* out) {
         "  --any-wave          also read 8-, 24- and 32-bit integer and 32- and 64-bit\n"
         "                      float wave files (WAVE_FORMAT_EXTENSIBLE too), scaled to the\n"
         "                      16-bit range; the conversion is noted on standard error\n"
+        "  the filter window's chain, run on both channels before the analysis:\n"
+        "@FILTER@"
         "  --help, -h          this text\n"
         "\n"
         "  The analysis range starts at the detected arrival; the whole file is selected.\n"
@@ -93,7 +96,11 @@ void PrintAnalyzeHelp(FILE* out) {
         "  file did not load. Exit status: 0 done, 1 a file did not load, 2 bad command line,\n"
         "  3 a result could not be computed (a silent channel or ear, a number that is not\n"
         "  finite), 4 the output could not be written.\n";
-    std::fputs(kHelp, out);
+    const std::string help = kHelp;
+    const size_t at = help.find("@FILTER@");
+    std::fputs(help.substr(0, at).c_str(), out);
+    std::fputs(rq::kFilterOptionsHelp, out);
+    std::fputs(help.substr(at + 8).c_str(), out);
 }
 
 namespace {
@@ -109,6 +116,7 @@ struct AnalyzeOptions {
     bool normalize = false;
     bool json = false;
     int decayMethod = rq::kDecayPlain;
+    CliFilter filter;
 };
 
 void UsageError(FILE* err, const char* what, const char* arg) {
@@ -144,6 +152,13 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
         if (IsLoadFlag(opt, true)) {
             SetLoadFlag(opt, o.load);
             continue;
+        }
+        std::string filterError;
+        const rq::FilterOption f = TakeCliFilter(argc, argv, i, o.filter, filterError);
+        if (f == rq::FilterOption::Taken) continue;
+        if (f == rq::FilterOption::Error) {
+            UsageError(err, filterError.c_str(), nullptr);
+            return kExitUsage;
         }
         const bool takesValue =
             IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" || opt == "--decay";
@@ -556,6 +571,15 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
         return a;
     }
     UseBandDivision(*st, settings.bandDivision);
+    // The filter window's chain, when options asked for it.
+    AppliedFilter filter;
+    std::string filterError;
+    if (!filter.Apply(*st, settings.filter, filterError)) {
+        a.status = kExitUsage;
+        a.reason = filterError;
+        err.Printf("%s: error: %s\n", kTool, filterError.c_str());
+        return a;
+    }
 
     Results res;
     res.sampleRate = st->SampleRate();
@@ -587,6 +611,7 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     settings.bandDivision = o.bandDivision;
     settings.normalize = o.normalize;
     settings.decayMethod = o.decayMethod;
+    settings.filter = o.filter;
     rq::NullProgress quiet;
     const Analysis a = AnalyzeFiles(o.files, settings, err, quiet);
     if (a.status != kExitOk && a.status != kExitIncomplete) return a.status;

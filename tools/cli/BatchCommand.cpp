@@ -62,7 +62,9 @@ void PrintBatchHelp(FILE* out) {
         "                      band; jsonl: one JSON object per file, laid out as\n"
         "                      'analyze --format json' with \"path\" and \"status\" in front\n"
         "  --type N, --rate HZ, --channels 1|2, --bands octave|third, --normalize,\n"
-        "  --decay plain|lundeby|subtract, --full-length, --any-wave\n"
+        "  --decay plain|lundeby|subtract, --full-length, --any-wave, and the filter\n"
+        "  options (--dc-reject, --lowpass, --highpass, --bandpass, --prototype, --slope,\n"
+        "  --notch, --gain, --delay)\n"
         "                      as for 'analyze', for every file\n"
         "  --help, -h          this text\n"
         "\n"
@@ -127,6 +129,13 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
         if (IsLoadFlag(opt, true)) {
             SetLoadFlag(opt, o.settings.load);
             continue;
+        }
+        std::string filterError;
+        const rq::FilterOption f = TakeCliFilter(argc, argv, i, o.settings.filter, filterError);
+        if (f == rq::FilterOption::Taken) continue;
+        if (f == rq::FilterOption::Error) {
+            UsageError(err, filterError.c_str(), nullptr);
+            return kExitUsage;
         }
         const bool takesValue = IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" ||
                                 opt == "--jobs" || opt == "--list" || opt == "--pair-suffix" ||

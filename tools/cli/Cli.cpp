@@ -27,6 +27,8 @@ void PrintHelp(FILE* out) {
         "            (ressoquarian-cli batch --help lists its options)\n"
         "  table     one tab of the table window as text, Scilab or Matlab\n"
         "            (ressoquarian-cli table --help lists its options)\n"
+        "  filter    a response through the filter window's chain, written to a file\n"
+        "            (ressoquarian-cli filter --help lists its options)\n"
         "  waterfall the 3D window's matrix of one kind with its axis values\n"
         "            (ressoquarian-cli waterfall --help lists its options)\n"
         "\n",
@@ -63,6 +65,8 @@ int RunCli(int argc, char** argv, FILE* out, FILE* err) {
         return CheckOutput(RunBatch(argc - 1, argv + 1, out, err), out, err);
     if (std::strcmp(argv[1], "table") == 0)
         return CheckOutput(RunTable(argc - 1, argv + 1, out, err), out, err);
+    if (std::strcmp(argv[1], "filter") == 0)
+        return CheckOutput(RunFilter(argc - 1, argv + 1, out, err), out, err);
     if (std::strcmp(argv[1], "waterfall") == 0)
         return CheckOutput(RunWaterfall(argc - 1, argv + 1, out, err), out, err);
     std::fprintf(err, "ressoquarian-cli: unknown command '%s'\nTry 'ressoquarian-cli --help'.\n",

@@ -13,6 +13,8 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err);
 int RunTable(int argc, char** argv, FILE* out, FILE* err);
 // `ressoquarian-cli waterfall ...`: the 3D window's matrix with its axis values.
 int RunWaterfall(int argc, char** argv, FILE* out, FILE* err);
+// `ressoquarian-cli filter IN OUT ...`: a response through the filter chain, to a file.
+int RunFilter(int argc, char** argv, FILE* out, FILE* err);
 // Dispatch on argv[1]; prints the help for --help or no command.
 int RunCli(int argc, char** argv, FILE* out, FILE* err);
 

@@ -15,6 +15,7 @@
 #include "analysis/Spectrum.h"
 #include "engine/ViewCatalogue.h"
 #include "plugin/PlugInState.h"
+#include "tools/cli/CliFilter.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
 
@@ -49,6 +50,9 @@ const char kHelp[] =
     "  --type N           file type instead of the extension's (1 wave 16-bit .. 6 float 64)\n"
     "  --rate HZ          sample rate of headerless files (default 48000)\n"
     "  --any-wave         also read 8-, 24- and 32-bit integer and float wave files\n"
+    "  --dc-reject, --lowpass F, --highpass F, --bandpass F1,F2, --prototype NAME,\n"
+    "  --slope DB, --notch F[,Q], --gain V[dB], --delay V[ms|samples]\n"
+    "                     the filter window's chain on both channels (as for analyze)\n"
     "  --help, -h         this text\n"
     "\n"
     "  The files load as analyze loads them: a lone two-channel file fills both channels.\n"
@@ -60,6 +64,7 @@ constexpr const char* kUnitNames[11] = {"linear", "percent", "dB",      "sec", "
 
 struct CurvesOptions {
     std::vector<std::string> files;
+    CliFilter filter;  // the filter window's chain, when options ask for it
     int viewCode = -1, phaseView = 0;
     int xUnit = -1, yUnit = -1;  // -1: the view's initial display unit
     int fft = 4096, window = 0, smoothing = 0, bandDivision = 21;
@@ -120,6 +125,13 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
         if (IsLoadFlag(opt, false)) {
             SetLoadFlag(opt, o.load);  // --any-wave
             continue;
+        }
+        std::string filterError;
+        const rq::FilterOption f = TakeCliFilter(argc, argv, i, o.filter, filterError);
+        if (f == rq::FilterOption::Taken) continue;
+        if (f == rq::FilterOption::Error) {
+            UsageError(err, filterError.c_str(), nullptr);
+            return kExitUsage;
         }
         static const char* const kValued[] = {"--view",   "--x-unit",    "--y-unit", "--fft",
                                               "--window", "--smoothing", "--bands",  "--band"};
@@ -233,6 +245,12 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
     for (const std::string& line : notes) std::fputs(line.c_str(), err);
     if (!loaded) return kExitLoad;
     UseBandDivision(st, o.bandDivision);
+    AppliedFilter filter;
+    std::string filterError;
+    if (!filter.Apply(st, o.filter, filterError)) {
+        std::fprintf(err, "%s: error: %s\n", kTool, filterError.c_str());
+        return kExitUsage;
+    }
     if (!o.band.empty() && !Lower(o.band, "broadband")) {
         int found = -99;
         const rq::BandBank& bank = st.Bands();

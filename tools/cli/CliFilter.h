@@ -1,0 +1,42 @@
+// The filter chain on the command line: analyze, curves and batch take the filter window's
+// options and run the loaded channels through the very FilterChain the window runs, and
+// `ressoquarian-cli filter IN OUT` writes the filtered response to a file.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "filter/FilterChain.h"
+#include "filter/FilterOptions.h"
+#include "plugin/PlugInState.h"
+
+namespace rqcli {
+
+struct CliFilter {
+    rq::FilterOptions options;
+    bool given = false;  // at least one filter option
+};
+
+// argv[i] a filter option? Taken (i moved past its value), Error (`error` says why) or
+// NotOne.
+rq::FilterOption TakeCliFilter(int argc, char** argv, int& i, CliFilter& f, std::string& error);
+
+// The chain plugged into a state's channel pipeline for as long as it lives.
+class AppliedFilter {
+public:
+    AppliedFilter() = default;
+    AppliedFilter(const AppliedFilter&) = delete;
+    AppliedFilter& operator=(const AppliedFilter&) = delete;
+    ~AppliedFilter();
+    // Checks the options against the loaded rate and runs both channels through the chain.
+    // Nothing happens when no option was given. False with `error` set.
+    bool Apply(rq::PlugInState& st, const CliFilter& f, std::string& error);
+
+private:
+    std::unique_ptr<rq::FilterChain> chain_;
+    rq::PlugInState* st_ = nullptr;
+};
+
+// `ressoquarian-cli filter IN OUT [options]`.
+int RunFilter(int argc, char** argv, FILE* out, FILE* err);
+
+}  // namespace rqcli
