@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "ir/RawFormats.h"
 #include "ir/WavClass.h"
@@ -28,20 +29,8 @@ using nlohmann::json;
 
 // ------------------------------------------------------------------ running the tool
 
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Drain(FILE* f) {
-    std::string s;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
+using rqtest::CliRun;
+using rqtest::Drain;
 
 // `ressoquarian-cli <args>`; a control given runs batch through RunBatchWith instead.
 CliRun Cli(const std::vector<std::string>& args, const rqcli::BatchControl* control = nullptr) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EntryFiles.h"
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "analysis/Binaural.h"
 #include "analysis/RoomAcoustics.h"
@@ -97,39 +98,9 @@ std::vector<double> DecayingNoise(int rate, int n, double t60, double peak) {
     return x;
 }
 
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Drain(FILE* f) {
-    std::string s;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-CliRun Cli(const std::vector<std::string>& args) {
-    std::vector<std::string> a = {"ressoquarian-cli"};
-    a.insert(a.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    CliRun r;
-    if (!out || !err) {
-        ADD_FAILURE() << "tmpfile() failed";
-        return r;
-    }
-    r.code = rqcli::RunCli(static_cast<int>(a.size()), argv.data(), out, err);
-    r.out = Drain(out);
-    r.err = Drain(err);
-    return r;
-}
+using rqtest::Cli;
+using rqtest::CliRun;
+using rqtest::Drain;
 
 // The TSV as sections of named columns.
 struct Table {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RecordingMessages.h"
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "plugin/PlugInState.h"
 #include "tools/cli/Commands.h"
@@ -460,31 +461,12 @@ std::vector<Case> Cases() {
     return t;
 }
 
-struct CliRun {
-    int code = -1;
-    std::string err;
-};
-
-CliRun Analyze(const std::string& path, int type, int rate, int channels) {
-    std::vector<std::string> a = {"ressoquarian-cli", "analyze", path, "--type",
-                                  std::to_string(type)};
+rqtest::CliRun Analyze(const std::string& path, int type, int rate, int channels) {
+    std::vector<std::string> a = {"analyze", path, "--type", std::to_string(type)};
     if (type != 1) {
         a.insert(a.end(), {"--rate", std::to_string(rate), "--channels", std::to_string(channels)});
     }
-    std::vector<char*> argv;
-    for (std::string& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    CliRun r;
-    r.code = rqcli::RunCli(static_cast<int>(a.size()), argv.data(), out, err);
-    std::rewind(err);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, err)) > 0) r.err.append(buf, n);
-    std::fclose(out);
-    std::fclose(err);
-    return r;
+    return rqtest::Cli(a);
 }
 
 class State : public rq::PlugInState {
@@ -528,7 +510,7 @@ TEST(MalformedInput, EachFileHasItsDefinedOutcome) {
             case Kept::Empty: EXPECT_EQ(s.store[0].sampleCount, 0); break;
         }
 
-        const CliRun cli = Analyze(path, k.type, k.rawRate, k.rawChannels);
+        const rqtest::CliRun cli = Analyze(path, k.type, k.rawRate, k.rawChannels);
         EXPECT_EQ(cli.code, k.cliExit) << cli.err;
         if (k.cliExit != 0) {
             EXPECT_FALSE(cli.err.empty());

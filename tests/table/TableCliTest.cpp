@@ -12,43 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "tools/cli/Commands.h"
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Drain(FILE* f) {
-    std::string s;
-    std::rewind(f);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), "ressoquarian-cli");
-    std::vector<char*> argv;
-    for (std::string& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    CliRun r;
-    if (!out || !err) {
-        ADD_FAILURE() << "tmpfile() failed";
-        return r;
-    }
-    r.code = rqcli::RunCli(static_cast<int>(args.size()), argv.data(), out, err);
-    r.out = Drain(out);
-    r.err = Drain(err);
-    return r;
-}
+using rqtest::Cli;
+using rqtest::CliRun;
 
 std::vector<std::string> Split(const std::string& line, char sep) {
     std::vector<std::string> cells;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "plugin/PlugInState.h"
 #include "tools/cli/Commands.h"
@@ -17,33 +18,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct CliRun {
-    int status = 0;
-    std::string out, err;
-};
-
-std::string ReadAll(FILE* f) {
-    std::string s;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), "ressoquarian-cli");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    CliRun r;
-    r.status = rqcli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    r.out = ReadAll(out);
-    r.err = ReadAll(err);
-    return r;
-}
+using rqtest::Cli;
+using rqtest::CliRun;
 
 // A decaying two-tone response as a headerless 64-bit float file.
 std::string WriteResponse(const std::string& dir, const char* name, int n, double f) {
@@ -120,7 +96,7 @@ TEST(WaterfallCli, PrintsTheWindowsMatrixWithItsAxes) {
         std::vector<std::string> args = {"waterfall", left, right};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const CliRun r = Cli(args);
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.code, 0) << r.err;
         rq::Waterfall w;
         w.kind = c.kind, w.steps = c.steps, w.fftSize = c.fft, w.windowType = c.window;
         w.smoothing = c.smoothing, w.sampleRate = 48000;
@@ -149,7 +125,7 @@ TEST(WaterfallCli, PrintsTheWindowsMatrixWithItsAxes) {
     }
 
     const CliRun json = Cli({"waterfall", left, "--kind", "etc", "--format", "json"});
-    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_EQ(json.code, 0) << json.err;
     EXPECT_NE(json.out.find("\"kind\":\"ETC\""), std::string::npos);
     EXPECT_NE(json.out.find("\"units\":[\"Hz\",\"ms\",\"dB\"]"), std::string::npos);
 }
@@ -174,13 +150,13 @@ TEST(WaterfallCli, RefusalsAndBadCommandLines) {
         std::vector<std::string> args = {"waterfall", left};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const CliRun r = Cli(args);
-        EXPECT_EQ(r.status, c.status) << c.args[1] << ": " << r.err;
+        EXPECT_EQ(r.code, c.status) << c.args[1] << ": " << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
     // 9000 slices of 32769 bins would pass 2 GB: refused with the window's message.
     const std::string longer = WriteResponse(dir, "long.f64", 9000, 1000);
     const CliRun r = Cli({"waterfall", longer, "--kind", "fft", "--steps", "1", "--fft", "65536"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Not a valid Steps value or FFT Size."), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
 }
