@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "ir/FileIo.h"
 #include "table/TableExport.h"
 #include "ui/Module.h"
 
@@ -32,18 +34,22 @@ void AddEntry(HWND list, const char* text, int data) {
 }  // namespace
 
 bool Win32ExportDialog::Ask(HWND owner, int filterIndex, ExportChoice& choice) {
-    char name[256] = {};
-    OPENFILENAMEA ofn{};
+    // The wide dialog: a folder or name in any script comes back, as UTF-8.
+    wchar_t name[256] = {};
+    std::wstring filter(sizeof kExportFilter, L'\0');
+    for (std::size_t i = 0; i < sizeof kExportFilter; ++i)
+        filter[i] = static_cast<unsigned char>(kExportFilter[i]);
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kExportFilter;
+    ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
     ofn.lpstrFile = name;
     ofn.nMaxFile = 254;
-    ofn.lpstrTitle = "Export Data";
+    ofn.lpstrTitle = L"Export Data";
     ofn.Flags = OFN_NOCHANGEDIR;  // the process keeps its current folder
-    if (!GetSaveFileNameA(&ofn)) return false;
-    choice.path = name;
+    if (!GetSaveFileNameW(&ofn)) return false;
+    choice.path = Utf8FromWide(name);
     choice.filterIndex = static_cast<int>(ofn.nFilterIndex);
     return true;
 }
