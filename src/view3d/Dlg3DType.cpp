@@ -60,7 +60,8 @@ bool Dlg3DType::Create(COLORREF background, const View3DInputs& inputs, HWND par
     GetClientRect(window, &client);
     clientWidth = client.right, clientHeight = client.bottom;
     plot.SetMessages(&Msgs());
-    plot.Create(window, 0, 0, clientWidth, std::max(clientHeight - kStripHeight3D, 1));
+    // The plot (its render thread and OpenGL context) starts when the window is first shown:
+    // a plug-in whose 3D window is never opened does not pay for them.
 
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     kindList =
@@ -156,6 +157,12 @@ void Dlg3DType::Show() {
     if (!window) return;
     shown = true;
     plot.SetMessages(&Msgs());
+    if (!plotStarted) {
+        RECT client;
+        GetClientRect(window, &client);
+        plotStarted = plot.Create(window, 0, 0, std::max<int>(client.right, 1),
+                                  std::max<int>(client.bottom - kStripHeight3D, 1));
+    }
     RebuildStepsList();
     ComputeData();
     ResetRanges();

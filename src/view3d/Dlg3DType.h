@@ -116,6 +116,7 @@ private:
     NullProgress noProgress;
     SilentMessages silent;
     bool shown = false;
+    bool plotStarted = false;  // the plot's thread and window exist (from the first Show)
     bool autoUpdate = true;
     bool updatePending = false;
     bool resized = false;

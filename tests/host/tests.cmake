@@ -5,7 +5,9 @@ if(WIN32)
   target_compile_definitions(host_e2e_tests PRIVATE RQ_PLUGIN_DLL="Z:$<TARGET_FILE:Ressoquarian>")
 endif()
 # The plug-in created and destroyed, and a pair analysed and cleared, many times: what the
-# process holds stays where it was. The two cases run as two tests, side by side.
+# process holds stays where it was. The two cases run as two tests, side by side; each takes
+# minutes under Wine (a thousand main windows made and destroyed), so their bound against a
+# hung process is longer than the other tests'.
 rq_listed(${CMAKE_CURRENT_LIST_DIR}/LifetimeTest.cpp)
 if(WIN32)
   add_executable(host_lifetime_tests ${CMAKE_CURRENT_LIST_DIR}/LifetimeTest.cpp)
@@ -15,6 +17,6 @@ if(WIN32)
   foreach(c CreatedAndDestroyedAThousandTimes APairLoadedAnalysedInEveryViewAndClearedTwoHundredTimes)
     add_test(NAME host_lifetime_${c} COMMAND host_lifetime_tests --gtest_filter=Lifetime.${c})
     set_tests_properties(host_lifetime_${c} PROPERTIES
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 900)
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 2400)
   endforeach()
 endif()
