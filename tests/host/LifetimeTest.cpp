@@ -290,11 +290,14 @@ protected:
     std::string dir, left, right;
 };
 
-TEST_F(Lifetime, CreatedAndDestroyedAThousandTimes) {
+// A cycle costs about half a second under Wine and grows slowly with the cycles already run
+// (Wine's own bookkeeping of windows made and destroyed), so the counts are what a test run
+// can afford; the holdings are compared exactly, so a leak of one object a cycle shows.
+TEST_F(Lifetime, CreatedAndDestroyedThreeHundredTimes) {
     Session(false);  // the first one registers the window classes and fills the caches
     Session(false);
     const Holdings before = Measure();
-    const int cycles = 1000;
+    const int cycles = 300;
     for (int i = 0; i < cycles; ++i) Session(false);
     const Holdings after = Measure();
     Report("create/destroy", before, after, cycles);
@@ -302,11 +305,11 @@ TEST_F(Lifetime, CreatedAndDestroyedAThousandTimes) {
     EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 }
 
-TEST_F(Lifetime, APairLoadedAnalysedInEveryViewAndClearedTwoHundredTimes) {
+TEST_F(Lifetime, APairLoadedAnalysedInEveryViewAndClearedSixtyTimes) {
     Session(true);
     Session(true);
     const Holdings before = Measure();
-    const int cycles = 200;
+    const int cycles = 60;
     for (int i = 0; i < cycles; ++i) Session(true);
     const Holdings after = Measure();
     Report("load/analyse/clear", before, after, cycles);

@@ -6,7 +6,7 @@ if(WIN32)
 endif()
 # The plug-in created and destroyed, and a pair analysed and cleared, many times: what the
 # process holds stays where it was. The two cases run as two tests, side by side; each takes
-# minutes under Wine (a thousand main windows made and destroyed), so their bound against a
+# minutes under Wine (hundreds of main windows made and destroyed), so their bound against a
 # hung process is longer than the other tests'.
 rq_listed(${CMAKE_CURRENT_LIST_DIR}/LifetimeTest.cpp)
 if(WIN32)
@@ -14,7 +14,7 @@ if(WIN32)
   target_link_libraries(host_lifetime_tests PRIVATE rq_testsupport ${RQ_GTEST_MAIN})
   add_dependencies(host_lifetime_tests Ressoquarian)
   target_compile_definitions(host_lifetime_tests PRIVATE RQ_PLUGIN_DLL="Z:$<TARGET_FILE:Ressoquarian>")
-  foreach(c CreatedAndDestroyedAThousandTimes APairLoadedAnalysedInEveryViewAndClearedTwoHundredTimes)
+  foreach(c CreatedAndDestroyedThreeHundredTimes APairLoadedAnalysedInEveryViewAndClearedSixtyTimes)
     add_test(NAME host_lifetime_${c} COMMAND host_lifetime_tests --gtest_filter=Lifetime.${c})
     set_tests_properties(host_lifetime_${c} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 2400)
