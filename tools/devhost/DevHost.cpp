@@ -33,34 +33,16 @@
 #include <vector>
 
 #include "graph2d/BmpFile.h"
+#include "ir/FileIo.h"
 #include "host/QVEffect.h"
 
 namespace {
 
-// Paths are UTF-8 inside devhost (its command line arrives as UTF-16 and is converted), so
-// files are opened through the wide-character functions.
-std::wstring Wide(const std::string& s) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
-    w.resize(static_cast<size_t>(n - 1));
-    return w;
-}
-
-std::string Utf8(const wchar_t* w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    std::string s(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
-    s.resize(static_cast<size_t>(n - 1));
-    return s;
-}
-
-FILE* OpenUtf8(const std::string& path, const char* mode) {
-    const std::wstring w = Wide(path), m = Wide(mode);
-    return w.empty() ? nullptr : _wfopen(w.c_str(), m.c_str());
-}
+// Paths are UTF-8 inside devhost (its command line arrives as UTF-16 and is converted) and
+// open through the plug-in's own file layer.
+std::wstring Wide(const std::string& s) { return rq::WideFromUtf8(s); }
+std::string Utf8(const wchar_t* w) { return rq::Utf8FromWide(w); }
+FILE* OpenUtf8(const std::string& path, const char* mode) { return rq::OpenFile(path, mode); }
 
 typedef QVEffect* (*LoadEffectFn)(HostCallback, int32_t, HWND);
 typedef int32_t (*UnLoadEffectFn)(QVEffect*);
@@ -85,10 +67,10 @@ enum class StepKind {
 
 struct Step {
     StepKind kind;
-    std::string text;   // a window caption, a control caption, a list entry, an entry
-                        // number, a key or a path
+    std::string text;        // a window caption, a control caption, a list entry, an entry
+                             // number, a key or a path
     std::string typed = {};  // --type: what is typed after the click
-    int n[4] = {};      // drag: x1 y1 x2 y2; wheel: x y notches (graph client pixels)
+    int n[4] = {};           // drag: x1 y1 x2 y2; wheel: x y notches (graph client pixels)
 };
 
 struct Options {
