@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/Module.h"
+#include "ui/WindowMessages.h"
+
 namespace rq {
 
 namespace {
@@ -20,11 +23,6 @@ constexpr COLORREF kLabelText = RGB(220, 220, 220);
 
 constexpr COLORREF kReadOutBack = RGB(60, 60, 60);
 constexpr COLORREF kBandDark = RGB(12, 12, 12);
-
-// Notifications to the parent (the main window).
-constexpr UINT kNotifyBackground = 0x8002;  // sent; wParam 1 white scheme, 0 dark
-constexpr UINT kNotifyArrival = 0x8003;     // posted; wParam the graph window
-constexpr UINT kNotifySelector = 0x8004;    // posted; wParam the graph window
 
 // Child control ids.
 constexpr int kLegendButtonId = 1100;
@@ -64,14 +62,6 @@ bool FontFaceExists(const char* face) {
 }
 
 RECT ToRect(const GraphRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-HINSTANCE ThisModule() {
-    HMODULE m = nullptr;
-    GetModuleHandleExA(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCSTR>(&ThisModule), &m);
-    return m;
-}
 
 HFONT MakeFont(int height, int escapement, int weight, DWORD charset, DWORD quality,
                const std::string& face) {
@@ -146,13 +136,13 @@ Graph2D::Graph2D() : measure_(*this) {
 void Graph2D::SetActions(GraphActions* actions) { actions_ = actions; }
 
 void Graph2D::Forwarder::ArrivalMarkerMoved() {
-    if (g->parent_) PostMessageA(g->parent_, kNotifyArrival, reinterpret_cast<WPARAM>(g->hwnd_), 0);
+    if (g->parent_) PostMessageA(g->parent_, kMsgArrivalMoved, reinterpret_cast<WPARAM>(g->hwnd_), 0);
     if (g->actions_) g->actions_->ArrivalMarkerMoved();
 }
 
 void Graph2D::Forwarder::SelectorMarkerMoved() {
     if (g->parent_)
-        PostMessageA(g->parent_, kNotifySelector, reinterpret_cast<WPARAM>(g->hwnd_), 0);
+        PostMessageA(g->parent_, kMsgSelectorMoved, reinterpret_cast<WPARAM>(g->hwnd_), 0);
     if (g->actions_) g->actions_->SelectorMarkerMoved();
 }
 
@@ -173,7 +163,7 @@ HFONT Graph2D::FontFor(GraphFont f) const {
 int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owner,
                     const GraphStyle* style, float plotFraction) {
     Destroy();
-    instance_ = ThisModule();
+    instance_ = ModuleInstance();
     parent_ = parent;
     owner_ = owner;
     model_.SetStyle(style);
@@ -211,19 +201,14 @@ int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owne
     arrowCursor_ = LoadCursor(nullptr, IDC_ARROW);
     pointer_ = arrowCursor_;
 
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &Graph2D::WndProc;
-    wc.hInstance = instance_;
-    wc.hCursor = arrowCursor_;
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return -1;
-
+    if (!classUse_.Acquire(Class())) return -1;
     hwnd_ = CreateWindowExA(0, kClassName, "",
                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER,
                             x, y, width, height, parent, nullptr, instance_, this);
-    if (!hwnd_) return -1;
+    if (!hwnd_) {
+        classUse_.Release();
+        return -1;
+    }
     const GraphRect& p = model_.PlotRect();
     legendButton_ = CreateWindowExA(
         0, "BUTTON", "5", WS_CHILD | BS_PUSHBUTTON, p.right - 21, p.top + 11, 12, 12, hwnd_,
@@ -254,6 +239,7 @@ void Graph2D::Destroy() {
     snapshotValid_ = false;
     overlaid_.clear();
     for (auto& r : regions_) r.Reset();
+    classUse_.Release();  // after the window: the class goes with the module's last graph
 }
 
 // ---- drawing --------------------------------------------------------------------------------
@@ -596,21 +582,19 @@ void Graph2D::RenderOverlays() {
 
 // ---- window procedure -----------------------------------------------------------------------
 
-LRESULT CALLBACK Graph2D::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        auto* self = static_cast<Graph2D*>(cs->lpCreateParams);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->hwnd_ = hwnd;
-    }
-    auto* self = reinterpret_cast<Graph2D*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(hwnd, msg, wp, lp);  // before WM_CREATE
+WindowClass& Graph2D::Class() {
+    static WindowClass c({kClassName, &AttachedWindowProc<Graph2D, &Graph2D::Route>,
+                          CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW});
+    return c;
+}
+
+LRESULT Graph2D::Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CREATE) hwnd_ = hwnd;
     if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
+        hwnd_ = nullptr;
         return DefWindowProcA(hwnd, msg, wp, lp);
     }
-    return self->HandleMessage(msg, wp, lp);
+    return HandleMessage(msg, wp, lp);
 }
 
 void Graph2D::MakeBackBuffer() {
@@ -840,7 +824,7 @@ void Graph2D::OnCommand(int id) {
             model_.whiteBackground = !model_.whiteBackground;
             SetSchemeLabels();
             if (parent_)
-                SendMessageA(parent_, kNotifyBackground, model_.whiteBackground ? 1 : 0, 0);
+                SendMessageA(parent_, kMsgBackgroundChanged, model_.whiteBackground ? 1 : 0, 0);
             Redraw();
             return;
         case kSave: forward_.SaveBitmap(); return;

@@ -20,6 +20,7 @@
 #include "graph2d/GraphModel.h"
 #include "ui/GdiOwners.h"
 #include "ui/TextLineWnd.h"
+#include "ui/WindowClass.h"
 
 namespace rq {
 
@@ -125,7 +126,9 @@ public:
     bool GlyphFontFound() const { return glyphFontFound_; }
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static WindowClass& Class();  // "graphKXIR"
+    // Takes the window handle at WM_CREATE and forgets it at WM_NCDESTROY.
+    LRESULT Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void MakeBackBuffer();  // the client's size
     void OnSize();
@@ -187,6 +190,7 @@ private:
     GraphActions* actions_ = nullptr;  // borrowed; null: no plug-in attached
     GdiTextMeasure measure_;
     HINSTANCE instance_ = nullptr;
+    ClassUse classUse_;      // held while the graph window may exist
     HWND hwnd_ = nullptr;    // the graph window (destroyed by Destroy)
     HWND parent_ = nullptr;  // borrowed: receives the notifications
     void* owner_ = nullptr;  // borrowed: the plug-in object

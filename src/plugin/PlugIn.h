@@ -28,13 +28,14 @@
 #include "ui/NumberBox.h"
 #include "ui/PrgBar.h"
 #include "ui/TextLineWnd.h"
+#include "ui/WindowMessages.h"
 #include "view3d/Dlg3DType.h"
 
-// Private messages of the main window.
-inline constexpr UINT kMsgBackgroundChanged = 0x8002;  // wParam 1: white background
-inline constexpr UINT kMsgArrivalMoved = 0x8003;       // wParam: the graph window
-inline constexpr UINT kMsgSelectorMoved = 0x8004;      // wParam: the graph window
-inline constexpr UINT kMsgRefresh3D = 0x8005;
+// The main window's private messages (from the graph, and the 3D refresh).
+using rq::kMsgArrivalMoved;
+using rq::kMsgBackgroundChanged;
+using rq::kMsgRefresh3D;
+using rq::kMsgSelectorMoved;
 
 class PlugIn;
 

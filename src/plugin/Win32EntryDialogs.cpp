@@ -14,6 +14,7 @@
 #include "ui/GdiOwners.h"
 #include "ui/Module.h"
 #include "ui/TextLineWnd.h"
+#include "ui/WindowMessages.h"
 
 namespace rq {
 
@@ -22,8 +23,6 @@ namespace rq {
 namespace {
 
 constexpr int kMaxEntries = kAmbientEntryCount;
-// Posted by the ambient dialog to itself when its file failed the header check.
-constexpr UINT kMsgRefuseFile = WM_APP + 1;
 
 // Owned by the dialog from WM_INITDIALOG to WM_NCDESTROY (kept in DWLP_USER).
 struct DialogWindow {

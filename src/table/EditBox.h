@@ -9,7 +9,7 @@
 // its parent with wParam = the value and lParam = the box's window. A wheel notch on the box
 // adds +1 (away from the user) or -1, clamped, and posts the same message.
 //
-// UI thread only.
+// Both numbers are in ui/WindowMessages.h. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -17,11 +17,10 @@
 #include <climits>
 
 #include "ui/TextLineWnd.h"
+#include "ui/WindowMessages.h"
 
 namespace rq {
 
-inline constexpr UINT kEditBoxValue = 0x8046;  // to the parent: wParam value, lParam box
-inline constexpr WORD kEditBoxKey = 0x8047;    // from the EDIT: low word the virtual key
 inline constexpr const char* kEditBoxProcProperty = "AN_WP";
 
 class EditBox : public TextLineWnd {

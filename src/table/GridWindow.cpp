@@ -2,48 +2,24 @@
 
 #include <windowsx.h>
 
-#include <mutex>
-
 #include "ui/Module.h"
 
 namespace rq {
 
-namespace {
-
-std::mutex gLiveLock;
-int gLive = 0;  // grids created and not yet destroyed
-
-}  // namespace
-
-bool GridWindow::RegisterClassOnce() {
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(ModuleInstance(), kGridWindowClassName, &existing)) return true;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &GridWindow::WindowProc;
-    wc.hInstance = ModuleInstance();
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kGridWindowClassName;
-    return RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+WindowClass& GridWindow::Class() {
+    static WindowClass c({kGridWindowClassName,
+                          &AttachedWindowProc<GridWindow, &GridWindow::Handle>,
+                          CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW});
+    return c;
 }
 
 GridWindow::~GridWindow() { Destroy(); }
 
-int GridWindow::LiveCount() {
-    std::lock_guard<std::mutex> lock(gLiveLock);
-    return gLive;
-}
+int GridWindow::LiveCount() { return Class().Uses(); }
 
 bool GridWindow::Create(HWND parent, int left, int top, int right, int bottom) {
     if (window_) return false;
-    {
-        std::lock_guard<std::mutex> lock(gLiveLock);
-        if (!RegisterClassOnce()) return false;
-        ++gLive;
-        counted_ = true;
-    }
+    if (!classUse_.Acquire(Class())) return false;
     highlight_.Reset(CreateSolidBrush(RGB(150, 180, 255)));
     white_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
     header_.Reset(CreateSolidBrush(RGB(0, 255, 0)));
@@ -82,11 +58,7 @@ void GridWindow::Destroy() {
     pen_.Reset();
     font_.Reset();
     model_ = GridModel();
-    if (counted_) {
-        std::lock_guard<std::mutex> lock(gLiveLock);
-        counted_ = false;
-        if (--gLive == 0) UnregisterClassA(kGridWindowClassName, ModuleInstance());
-    }
+    classUse_.Release();
 }
 
 // ---- content ------------------------------------------------------------------------------
@@ -308,32 +280,16 @@ void GridWindow::OnVScroll(int code, int trackPos) {
 
 // ---- window procedure ---------------------------------------------------------------------
 
-LRESULT CALLBACK GridWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        // The object comes as the creation parameter; messages before this one get the
-        // default handling.
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        auto* grid = static_cast<GridWindow*>(cs->lpCreateParams);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(grid));
-        if (grid) {
-            grid->window_ = hwnd;
-            grid->MakePicture();
-            grid->Redraw(false);
-        }
-        return 0;
-    }
-    auto* self = reinterpret_cast<GridWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    return self->Handle(msg, wParam, lParam);
-}
-
-LRESULT GridWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT GridWindow::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case WM_CREATE:
+            window_ = hwnd;
+            MakePicture();
+            Redraw(false);
+            return 0;
+        case WM_NCDESTROY:
+            window_ = nullptr;
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_SIZE:
             MakePicture();
             UpdateScrollBar();

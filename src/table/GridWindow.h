@@ -16,6 +16,7 @@
 
 #include "table/GridModel.h"
 #include "ui/GdiOwners.h"
+#include "ui/WindowClass.h"
 
 namespace rq {
 
@@ -67,9 +68,8 @@ public:
     virtual void OnVScroll(int code, int trackPos);
 
 private:
-    static bool RegisterClassOnce();
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    static WindowClass& Class();
+    LRESULT Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void UpdateScrollBar();
     void MakePicture();
     void SetCursorShape(HCURSOR c);
@@ -85,7 +85,7 @@ private:
     COLORREF textColour_ = RGB(0, 0, 0);
     HCURSOR arrow_ = nullptr, sizing_ = nullptr;
     bool scrolling_ = true;  // scroll messages and the wheel move the rows
-    bool counted_ = false;   // this grid holds one unit of the live count
+    ClassUse classUse_;      // held from Create to Destroy: one unit of the class's live count
     GridModel model_;
 };
 

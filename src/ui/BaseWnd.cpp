@@ -2,8 +2,6 @@
 
 #include <windowsx.h>
 
-#include <mutex>
-
 #include "ui/Module.h"
 
 namespace rq {
@@ -12,50 +10,20 @@ namespace {
 
 constexpr WORD kClassIconId = 129;
 
-std::mutex gClassLock;
-int gLiveCount = 0;  // live windows of the class in this module, under gClassLock
-
-// Takes one unit of the live count, registering the class for the first window.
-bool AcquireClass(WNDPROC proc) {
-    std::lock_guard<std::mutex> lock(gClassLock);
-    HINSTANCE instance = ModuleInstance();
-    if (gLiveCount == 0) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = instance;
-        wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kClassIconId));
-        wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-        wc.lpszClassName = kBaseWndClassName;
-        if (!RegisterClassExA(&wc)) {
-            WNDCLASSEXA found{};
-            found.cbSize = sizeof found;
-            // Still registered from an earlier life (or by an older copy of us): reuse it.
-            if (!GetClassInfoExA(instance, kBaseWndClassName, &found)) return false;
-        }
-    }
-    ++gLiveCount;
-    return true;
-}
-
-void ReleaseClass() {
-    std::lock_guard<std::mutex> lock(gClassLock);
-    if (gLiveCount > 0 && --gLiveCount == 0) UnregisterClassA(kBaseWndClassName, ModuleInstance());
-}
-
 }  // namespace
 
-int BaseWnd::LiveCount() {
-    std::lock_guard<std::mutex> lock(gClassLock);
-    return gLiveCount;
+WindowClass& BaseWnd::Class() {
+    static WindowClass c({kBaseWndClassName, &AttachedWindowProc<BaseWnd, &BaseWnd::Dispatch>,
+                          CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, kClassIconId});
+    return c;
 }
+
+int BaseWnd::LiveCount() { return Class().Uses(); }
 
 bool BaseWnd::Create(COLORREF colour, HWND parentWindow, DWORD style, int left, int top, int right,
                      int bottom) {
-    if (window || counted) return false;
-    if (!AcquireClass(&BaseWnd::WindowProc)) return false;
-    counted = true;
+    if (window || classUse.Held()) return false;
+    if (!classUse.Acquire(Class())) return false;
     backColour = colour;
     parent = parentWindow;
     HWND h = CreateWindowExA(0, kBaseWndClassName, "", style, left, top, right - left, bottom - top,
@@ -78,10 +46,7 @@ void BaseWnd::Destroy() {
     backBrush.Reset();
     pictureDc.Reset();
     bitmapDc.Reset();
-    if (counted) {
-        counted = false;
-        ReleaseClass();
-    }
+    classUse.Release();
 }
 
 void BaseWnd::ReleaseWindow() {
@@ -91,30 +56,6 @@ void BaseWnd::ReleaseWindow() {
 
 BaseWnd::~BaseWnd() { ReleaseWindow(); }
 
-LRESULT CALLBACK BaseWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        auto* self = cs ? static_cast<BaseWnd*>(cs->lpCreateParams) : nullptr;
-        if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-        // Attached here as well as in OnCreate so that an override that forgets the base
-        // call still gets its messages.
-        self->window = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->OnCreate(hwnd);
-        return 0;
-    }
-    auto* self = reinterpret_cast<BaseWnd*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        // The system may destroy us (with the parent, or by default close handling): forget
-        // the handle so that Destroy does not touch a dead or reused one.
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        self->window = nullptr;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    return self->Dispatch(hwnd, msg, wParam, lParam);
-}
-
 LRESULT BaseWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
@@ -123,6 +64,17 @@ LRESULT BaseWnd::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     };
     switch (msg) {
+        case WM_CREATE:
+            // Taken here as well as in OnCreate so that an override that forgets the base
+            // call still gets its messages.
+            window = hwnd;
+            OnCreate(hwnd);
+            return 0;
+        case WM_NCDESTROY:
+            // The system may destroy us (with the parent, or by default close handling):
+            // forget the handle so that Destroy does not touch a dead or reused one.
+            window = nullptr;
+            break;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);

@@ -17,16 +17,19 @@
 //    OnUserMessage's result; everything else ends in DefWindowProc (except paint, create
 //    and the wheel, which we handle completely).
 //
+// The class and the window procedure are the toolkit's skeleton (ui/WindowClass.h).
+//
 // UI thread only, apart from the live count, which is locked.
 #pragma once
 #include <windows.h>
 
 #include "ui/GdiOwners.h"
+#include "ui/WindowClass.h"
+#include "ui/WindowMessages.h"
 
 namespace rq {
 
 inline constexpr const char* kBaseWndClassName = "QV_MYBASEWND_KXIR";
-inline constexpr UINT kFirstUserMessage = 0x8000;
 
 class BaseWnd {
 public:
@@ -111,11 +114,11 @@ protected:
     WORD backBitmapId = 0;    // 0 = none
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static WindowClass& Class();
     LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void ReleaseWindow();
 
-    bool counted = false;  // this object holds one unit of the module's live count
+    ClassUse classUse;  // held from Create to Destroy: one unit of the class's live count
 };
 
 }  // namespace rq

@@ -6,14 +6,14 @@
 //   focus lost   WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0x8083), box handle (value committed)
 //   mouse wheel  0x8084, the wheel's wParam, box handle
 // and holds the mouse capture while the box has the focus.
+// (kNumberBoxKey, kNumberBoxCommit and kNumberBoxWheel of ui/WindowMessages.h)
 #pragma once
 #include <windows.h>
 
+#include "ui/WindowMessages.h"
+
 namespace rq {
 
-inline constexpr WORD kNumberBoxKey = 0x8082;
-inline constexpr WORD kNumberBoxCommit = 0x8083;
-inline constexpr UINT kNumberBoxWheel = 0x8084;
 inline constexpr const char* kNumberBoxProcProperty = "AN_WP";
 
 class NumberBox {

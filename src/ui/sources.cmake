@@ -5,6 +5,7 @@ rq_core_library(rq_ui_core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NumberText.cpp)
 rq_shell_library(rq_ui SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Module.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowClass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseWnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextLineWnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberBox.cpp

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 // GDI+'s headers want min and max as they had them before NOMINMAX.
 namespace Gdiplus {
@@ -17,16 +16,6 @@ using std::min;
 #include "ui/Module.h"
 
 namespace rq {
-
-namespace {
-
-std::mutex& SliderMutex() {
-    static std::mutex m;
-    return m;
-}
-int g_sliders = 0;  // live sliders, under SliderMutex
-
-}  // namespace
 
 // ---------------------------------------------------------------- bitmaps
 
@@ -86,23 +75,7 @@ PngSlider::~PngSlider() { Destroy(); }
 bool PngSlider::Create(HWND parentWindow, int left, int top, int right, int bottom, COLORREF colour,
                        double lo, double hi) {
     if (window) return false;
-    {
-        std::lock_guard<std::mutex> lock(SliderMutex());
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        if (!GetClassInfoExA(ModuleInstance(), kSliderClassName, &wc)) {
-            wc = WNDCLASSEXA{};
-            wc.cbSize = sizeof wc;
-            wc.style = CS_DBLCLKS;
-            wc.lpfnWndProc = &PngSlider::Proc;
-            wc.hInstance = ModuleInstance();
-            wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-            wc.lpszClassName = kSliderClassName;
-            if (!RegisterClassExA(&wc)) return false;
-        }
-        ++g_sliders;
-        counted = true;
-    }
+    if (!classUse.Acquire(Class())) return false;
     parent = parentWindow;
     minimum = lo;
     maximum = hi > lo ? hi : lo + 1;
@@ -136,11 +109,7 @@ void PngSlider::Destroy() {
     background.Reset();
     images[0].Empty();
     images[1].Empty();
-    if (counted) {
-        std::lock_guard<std::mutex> lock(SliderMutex());
-        counted = false;
-        if (--g_sliders == 0) UnregisterClassA(kSliderClassName, ModuleInstance());
-    }
+    classUse.Release();
 }
 
 bool PngSlider::ThumbLoaded(int thumb) const { return images[thumb == 2 ? 1 : 0].Get() != nullptr; }
@@ -207,14 +176,17 @@ void PngSlider::MoveThumb(int thumb, double pixelDelta) {
     Notify(kMsgThumbMoved, static_cast<WPARAM>(thumb), reinterpret_cast<LPARAM>(&change));
 }
 
-LRESULT CALLBACK PngSlider::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<PngSlider*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self || !self->window) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    return self->Handle(msg, wParam, lParam);
+WindowClass& PngSlider::Class() {
+    static WindowClass c(
+        {kSliderClassName, &AttachedWindowProc<PngSlider, &PngSlider::Route>, CS_DBLCLKS});
+    return c;
+}
+
+LRESULT PngSlider::Route(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCDESTROY) window = nullptr;
+    // The messages of the creation itself come before Create has the handle: default.
+    if (!window) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return Handle(msg, wParam, lParam);
 }
 
 LRESULT PngSlider::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include "ui/BaseWnd.h"
+#include "ui/WindowClass.h"
+#include "ui/WindowMessages.h"
 #include "view3d/Graph3D.h"
 
 namespace Gdiplus {
@@ -20,12 +22,8 @@ class Bitmap;
 namespace rq {
 
 inline constexpr const char* kSliderClassName = "QV_SLIDERPNGFX_KXIR";
-// Slider notifications to the parent.
-inline constexpr UINT kMsgThumbMoved = 0x8050;  // wParam thumb, lParam float* change
-inline constexpr UINT kMsgThumbDrag = 0x8052;   // wParam thumb, lParam 1 start / 0 end
-inline constexpr UINT kMsgSliderBlur = 0x804C;  // lParam the slider
-inline constexpr UINT kMsgShiftDown = 0x8045;   // lParam the slider
-inline constexpr UINT kMsgShiftUp = 0x8046;     // lParam the slider
+// The slider's notifications to its parent are kMsgThumbMoved and the others of
+// ui/WindowMessages.h.
 inline constexpr int kFirstThumbImage = 118, kSecondThumbImage = 117;
 
 // A GDI+ bitmap, deleted with its owner.
@@ -77,7 +75,8 @@ public:
     double ValueOf(double pixel) const;
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static WindowClass& Class();  // "QV_SLIDERPNGFX_KXIR"
+    LRESULT Route(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
     void MoveThumb(int thumb, double pixelDelta);
     void Paint();
@@ -95,7 +94,7 @@ private:
     bool dragging = false;
     int lastY = 0;
     int width = 0, height = 0;
-    bool counted = false;
+    ClassUse classUse;  // held from Create to Destroy
 };
 
 class DlgColorMap : public BaseWnd {

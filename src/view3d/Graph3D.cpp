@@ -1,7 +1,7 @@
 // Graph3D: the render thread, the plot window's messages, the frame (data, box, ticks and
 // labels) and the mouse.
 //
-// Sections: 1. class registration and waiting  2. life of the plot  3. the render thread
+// Sections: 1. the class and waiting  2. life of the plot  3. the render thread
 // and its window  4. the frame  5. KXIRg3Dlib's mouse
 #include "view3d/Graph3D.h"
 
@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "ui/Module.h"
 
@@ -26,13 +25,7 @@ constexpr DWORD kEndWaitMs = 500;     // the render thread normally ends within 
 constexpr DWORD kEndGraceMs = 10000;  // ... and a frame in a slow renderer within this
 constexpr DWORD kReadyWaitMs = 10000;
 
-// ---------------------------------------------------------------- 1. registration, waiting
-
-std::mutex& ClassMutex() {
-    static std::mutex m;
-    return m;
-}
-int g_liveCount = 0;  // under ClassMutex
+// ---------------------------------------------------------------- 1. the class, waiting
 
 // Waits for `handle`, answering messages sent to this thread meanwhile (a window of the
 // other thread may send to its parent here). True when it was signalled.
@@ -72,19 +65,15 @@ bool CQVGraph3D::Create(HWND parent, int x, int y, int width, int height) {
     model_.displayMode = DisplayMode::Surface;
     model_.surfaceStyle = 1;
     model_.camera.Reset();
-    {
-        std::lock_guard<std::mutex> lock(ClassMutex());
-        ++g_liveCount;
-        counted_ = true;
-    }
+    // Registered here, before the thread: the render thread only creates the window, and
+    // Destroy unregisters the class after the thread (and so the window) has ended.
+    if (!classUse_.Acquire(Class())) return false;
     ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &CQVGraph3D::ThreadMain, this, 0, &threadId_);
     if (!thread_) {
         if (ready_) CloseHandle(ready_);
         ready_ = nullptr;
-        std::lock_guard<std::mutex> lock(ClassMutex());
-        --g_liveCount;
-        counted_ = false;
+        classUse_.Release();
         return false;
     }
     return true;
@@ -123,11 +112,7 @@ void CQVGraph3D::Destroy() {
     window_ = nullptr;
     model_.SetSet(nullptr);
     model_.ticks[0] = model_.ticks[1] = model_.ticks[2] = AxisTicks{};
-    if (counted_) {
-        std::lock_guard<std::mutex> lock(ClassMutex());
-        counted_ = false;
-        if (--g_liveCount == 0) UnregisterClassA(kGraph3DClassName, ModuleInstance());
-    }
+    classUse_.Release();
 }
 
 int CQVGraph3D::SetRanges(double x0, double x1, double y0, double y1, double z0, double z1) {
@@ -207,20 +192,6 @@ void CQVGraph3D::TellFailure(const char* text) {
 DWORD WINAPI CQVGraph3D::ThreadMain(void* self) { return static_cast<CQVGraph3D*>(self)->Run(); }
 
 DWORD CQVGraph3D::Run() {
-    {
-        std::lock_guard<std::mutex> lock(ClassMutex());
-        WNDCLASSEXA wc{};
-        if (!GetClassInfoExA(ModuleInstance(), kGraph3DClassName, &wc)) {
-            wc = WNDCLASSEXA{};
-            wc.cbSize = sizeof wc;
-            wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
-            wc.lpfnWndProc = &CQVGraph3D::WindowProc;
-            wc.hInstance = ModuleInstance();
-            wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-            wc.lpszClassName = kGraph3DClassName;
-            RegisterClassExA(&wc);
-        }
-    }
     // WS_EX_NOPARENTNOTIFY: the parent belongs to the other thread; nothing needs to wait
     // for it when this window comes and goes.
     HWND hwnd = CreateWindowExA(
@@ -248,14 +219,10 @@ DWORD CQVGraph3D::Run() {
     return 0;
 }
 
-LRESULT CALLBACK CQVGraph3D::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<CQVGraph3D*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    return self->Handle(hwnd, msg, wParam, lParam);
+WindowClass& CQVGraph3D::Class() {
+    static WindowClass c({kGraph3DClassName, &AttachedWindowProc<CQVGraph3D, &CQVGraph3D::Handle>,
+                          CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC});
+    return c;
 }
 
 LRESULT CQVGraph3D::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -24,6 +24,8 @@
 
 #include "engine/Messages.h"
 #include "ui/GdiOwners.h"
+#include "ui/WindowClass.h"
+#include "ui/WindowMessages.h"
 #include "view3d/PlotModel.h"
 #include "view3d/Waterfall.h"
 
@@ -32,9 +34,8 @@ namespace rq {
 // ---------------------------------------------------------------- 1. messages
 
 inline constexpr const char* kGraph3DClassName = "QV_MYGRAPH3D_KXIR";
-inline constexpr UINT kMsgPlotRedraw = 0x8080;   // draw a frame
-inline constexpr UINT kMsgPlotEnd = 0x8001;      // the render thread ends itself
-inline constexpr UINT kMsgPlotCapture = 0x8081;  // draw a frame and read it back
+// The plot window's own messages are kMsgPlotRedraw, kMsgPlotEnd and kMsgPlotCapture of
+// ui/WindowMessages.h.
 
 // ---------------------------------------------------------------- 2. CQVGraph3D
 
@@ -99,7 +100,7 @@ protected:
 
 private:
     static DWORD WINAPI ThreadMain(void* self);
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static WindowClass& Class();  // "QV_MYGRAPH3D_KXIR"
     LRESULT Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     DWORD Run();
     bool InitGl(HWND hwnd);
@@ -129,7 +130,7 @@ private:
     FontOwner font_;                         // the label font, kept for measuring labels
     int fontHeight_ = 13;                    // pixels
     int spaceWidth_ = 3;                     // advance of a space, pixels
-    bool counted_ = false;                   // this object holds one unit of the class's live count
+    ClassUse classUse_;                      // held from Create to the end of Destroy
     Messages* messages_ = nullptr;
 
     std::atomic<int> busy_{0};  // 1 while a frame is drawn
