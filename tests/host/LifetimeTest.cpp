@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HostFixture.h"
 #include "TestSupport.h"
 #include "host/QVEffect.h"
 
@@ -39,28 +40,6 @@ int32_t Host(QVEffect*, int32_t code, int32_t a, int32_t b) {
         }
         default: return 0;
     }
-}
-
-// Message boxes must not appear; one that does is closed and counted, so that the test fails
-// instead of waiting for a person.
-HHOOK g_hook = nullptr;
-std::vector<std::string> g_boxes;
-
-LRESULT CALLBACK CloseBoxes(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND w = reinterpret_cast<HWND>(wParam);
-        char cls[32] = {}, text[256] = {};
-        GetClassNameA(w, cls, sizeof cls);
-        // A message box is a dialog with its text in a static of id 0xFFFF (the plug-in's
-        // main window is a dialog too, without one).
-        if (std::strcmp(cls, "#32770") == 0 && GetDlgItem(w, 0xFFFF)) {
-            GetWindowTextA(w, text, sizeof text);
-            g_boxes.push_back(text);
-            PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-            PostMessageA(w, WM_COMMAND, IDOK, 0);
-        }
-    }
-    return CallNextHookEx(g_hook, code, wParam, lParam);
 }
 
 // ---- what the process holds
@@ -235,14 +214,13 @@ protected:
         ASSERT_TRUE(load && unload);
         parent = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
-        g_hook = SetWindowsHookExA(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
-        g_boxes.clear();
+        boxes.Install();  // a message box is closed and counted, never waited for
         dir = rqtest::TempDir("lifetime");
         left = WriteWave(dir + "\\left.wav", 48000, 20000.0, 1);
         right = WriteWave(dir + "\\right.wav", 48000, 15000.0, 2);
     }
     void TearDown() override {
-        if (g_hook) UnhookWindowsHookEx(g_hook);
+        boxes.Remove();
         if (parent) DestroyWindow(parent);
     }
 
@@ -287,6 +265,7 @@ protected:
     LoadEffectFn load = nullptr;
     UnLoadEffectFn unload = nullptr;
     HWND parent = nullptr;
+    hosttest::MessageBoxGuard boxes;
     std::string dir, left, right;
 };
 
@@ -302,7 +281,7 @@ TEST_F(Lifetime, CreatedAndDestroyedThreeHundredTimes) {
     const Holdings after = Measure();
     Report("create/destroy", before, after, cycles);
     ExpectSame(before, after, cycles);
-    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    EXPECT_TRUE(boxes.Closed().empty()) << boxes.Closed().front();
 }
 
 TEST_F(Lifetime, APairLoadedAnalysedInEveryViewAndClearedSixtyTimes) {
@@ -314,7 +293,7 @@ TEST_F(Lifetime, APairLoadedAnalysedInEveryViewAndClearedSixtyTimes) {
     const Holdings after = Measure();
     Report("load/analyse/clear", before, after, cycles);
     ExpectSame(before, after, cycles);
-    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    EXPECT_TRUE(boxes.Closed().empty()) << boxes.Closed().front();
 }
 
 }  // namespace
