@@ -22,13 +22,6 @@ constexpr Colour kPrintGrid = MakeColour(165, 165, 165);
 constexpr int kMaxTextLength = 256;  // texts this long or longer are refused
 constexpr double kSnap = 1e-9;       // tolerance of floor/ceil on value/step quotients
 
-// Exact powers of ten for small exponents (pow() of some C runtimes is off by an ulp).
-double Pow10(int e) {
-    double p = 1;
-    for (int i = 0; i < std::abs(e); ++i) p *= 10;
-    return e >= 0 ? p : 1 / p;
-}
-
 bool StartsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
 
 struct AxisResult {
@@ -114,18 +107,7 @@ bool LogAxis(double min, double max, AxisResult& r) {
         r.maxDisp = std::ceil(max / high - kSnap) * high;
     }
     if (!(r.maxDisp > r.minDisp)) return false;
-    double decade = low;
-    int k = static_cast<int>(RoundHalfUp(r.minDisp / low));
-    const double stop = r.maxDisp * (1 + 1e-12);
-    while (r.ticks.size() < 1000) {
-        const double v = k * decade;
-        if (v > stop) break;
-        r.ticks.push_back(v);
-        if (++k > 9) {
-            k = 1;
-            decade *= 10;
-        }
-    }
+    r.ticks = LogTicks(r.minDisp, r.maxDisp, 1000);
     r.minorPerMajor = 0;
     r.format = "%.0f";
     // Stored in decades. A requested end not above 1 was widened to 1 above: decade 0.

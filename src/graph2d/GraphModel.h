@@ -12,7 +12,7 @@
 //   2. GraphStyle, GraphSet, GraphText
 //   3. GraphModel: sets, texts, ranges and ticks, layout, mapping, drawing geometry
 //   4. free helpers: the min/max band reduction
-// Value <-> pixel goes through the two AxisTransforms (graph2d/AxisTransform.h).
+// Value <-> pixel goes through the two AxisTransforms (ui/AxisTransform.h).
 //
 // Units: ranges and values are in the caller's x/y units (x linear even on a log axis, except
 // the stored displayed x range, which is in decades then). Pixels are client coordinates.
@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graph2d/AxisTransform.h"
+#include "ui/AxisTransform.h"
 
 namespace rq {
 

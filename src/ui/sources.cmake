@@ -1,6 +1,7 @@
-# The window toolkit: the portable geometry and number text (rq_ui_core), and the Win32
-# windows on top of them (rq_ui, cross build only).
+# The window toolkit: the portable geometry, the plots' axis law and the number text
+# (rq_ui_core), and the Win32 windows on top of them (rq_ui, cross build only).
 rq_core_library(rq_ui_core SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AxisTransform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BarGeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberText.cpp)
 rq_shell_library(rq_ui SOURCES

@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/AxisTransform.h"
+
 namespace rq {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kLogFloor = 1e-20;  // log10(v + 1e-20): a log axis takes 0 as -20
-constexpr int kMaxTicks = 1000;      // no axis gets more, whatever its bounds
+constexpr int kMaxTicks = 1000;  // no axis gets more, whatever its bounds
 
 bool Finite(double v) { return std::isfinite(v); }
 
@@ -35,19 +36,10 @@ AxisTicks ComputeTicks(double a, double b, bool logarithmic) {
     if (!Finite(a) || !Finite(b) || a > b) return t;
     auto inside = [&](double v) { return v >= a && v <= b; };
     if (logarithmic) {
-        if (b <= 0) return t;
-        // The decade of the lower bound (a non-positive bound starts at the log axis' floor).
-        double k = std::floor(std::log10(a > 0 ? a : kLogFloor));
-        for (int guard = 0; guard < 400 && static_cast<int>(t.majors.size()) < kMaxTicks;
-             ++guard, k += 1) {
-            const double decade = std::pow(10.0, k);
-            if (decade > b) break;
-            for (int d = 1; d <= 9; ++d) {
-                const double v = d * decade;
-                if (inside(v) && static_cast<int>(t.majors.size()) < kMaxTicks)
-                    t.majors.push_back(v);
-            }
-        }
+        // The graph's log ticks, those inside the bounds (the locator may give one a hair
+        // below a). A non-positive lower bound starts at the log axis' floor.
+        for (double v : LogTicks(a, b, kMaxTicks + 1))
+            if (inside(v) && static_cast<int>(t.majors.size()) < kMaxTicks) t.majors.push_back(v);
         return t;
     }
     const double range = std::fabs(b - a);
@@ -218,8 +210,8 @@ void PlotModel::SetFormats(const char* x, const char* y, const char* z) {
 
 void PlotModel::SetSet(std::unique_ptr<Graph3DSet> set) { set_ = std::move(set); }
 
-double PlotModel::DrawnX(double v) const { return logX ? std::log10(v + kLogFloor) : v; }
-double PlotModel::DrawnY(double v) const { return logY ? std::log10(v + kLogFloor) : v; }
+double PlotModel::DrawnX(double v) const { return AxisTransform{logX}.ToDomain(v); }
+double PlotModel::DrawnY(double v) const { return AxisTransform{logY}.ToDomain(v); }
 
 double PlotModel::HalfHeight() const {
     return width > 0 ? 0.5 * static_cast<double>(height) / width : 0.5;
@@ -244,9 +236,11 @@ int PlotModel::ColourPosition(double v) const {
 std::vector<int> PlotModel::DrawnRows() const {
     std::vector<int> out;
     if (!set_) return out;
+    const AxisTransform axis{logX};
     for (int r = 0; r < set_->rows; ++r) {
-        const double d = DrawnX(set_->rowValues[static_cast<size_t>(r)]);
-        if (d >= drawnXMin && d <= drawnXMax) out.push_back(r);
+        const double v = set_->rowValues[static_cast<size_t>(r)];
+        const double d = axis.ToDomain(v);
+        if (axis.Maps(v) && d >= drawnXMin && d <= drawnXMax) out.push_back(r);
     }
     return out;
 }
@@ -254,9 +248,11 @@ std::vector<int> PlotModel::DrawnRows() const {
 std::vector<int> PlotModel::DrawnColumns() const {
     std::vector<int> out;
     if (!set_) return out;
+    const AxisTransform axis{logY};
     for (int c = 0; c < set_->columns; ++c) {
-        const double d = DrawnY(set_->columnValues[static_cast<size_t>(c)]);
-        if (d >= drawnYMin && d <= drawnYMax) out.push_back(c);
+        const double v = set_->columnValues[static_cast<size_t>(c)];
+        const double d = axis.ToDomain(v);
+        if (axis.Maps(v) && d >= drawnYMin && d <= drawnYMax) out.push_back(c);
     }
     return out;
 }

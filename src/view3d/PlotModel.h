@@ -31,8 +31,9 @@ struct AxisTicks {
 // t = trunc((floor(b / s) s + 0.01 s - first) / s). With more than three majors they are
 // first + i s (i = 0 .. t) with three minors at the quarters of every interval; otherwise
 // the step is halved (2t + 3 majors from first - s/2) with one minor in every middle.
-// Log: d * 10^k for d = 1 .. 9 from the first not below a to the last not above b.
-// Only ticks inside [a, b] are kept. Non-finite or inverted bounds give no ticks.
+// Log: d * 10^k for d = 1 .. 9 from the first not below a to the last not above b (the
+// graph's locator, LogTicks of ui/AxisTransform.h). Only ticks inside [a, b] are kept.
+// Non-finite or inverted bounds give no ticks.
 AxisTicks ComputeTicks(double a, double b, bool logarithmic);
 
 // ---------------------------------------------------------------- 2. camera
@@ -106,14 +107,16 @@ public:
     void SetSet(std::unique_ptr<Graph3DSet> set);
     const Graph3DSet* Set() const { return set_.get(); }
 
-    // A row or column value as drawn: log10(v + 1e-20) on a log axis.
+    // A row or column value as drawn: its domain on the graph's axis transform
+    // (ui/AxisTransform.h), so log10(v) on a log axis, zero and below at the floor 1e-20.
     double DrawnX(double v) const;
     double DrawnY(double v) const;
     // Box coordinates of a data point for a window of the given aspect (height / width).
     Vec3 Map(double rowValue, double columnValue, double value) const;
     // Position of v in the Z range times the colour count, truncated (Lookup's argument).
     int ColourPosition(double v) const;
-    // Rows / columns of the set whose drawn value lies inside the drawn bounds.
+    // Rows / columns of the set whose drawn value lies inside the drawn bounds (a negative
+    // value has no place on a log axis).
     std::vector<int> DrawnRows() const;
     std::vector<int> DrawnColumns() const;
     // Half the box height: h / (2 w).

@@ -7,7 +7,7 @@ rq_core_library(rq_view3d SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PlotModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Waterfall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WaterfallKernels.cpp
-  DEPS rq_engine rq_params rq_analysis rq_dsp)
+  DEPS rq_engine rq_params rq_analysis rq_ui_core rq_dsp)
 rq_shell_library(rq_view3d_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Graph3D.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorMap.cpp

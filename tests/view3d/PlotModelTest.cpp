@@ -1,9 +1,13 @@
-// Tick lists, camera limits, axis placement, the colour table and the plot model's ranges.
+// Tick lists, camera limits, axis placement, the colour table and the plot model's ranges,
+// and the one axis law the 3D plot shares with the 2D graph.
 #include "view3d/PlotModel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "graph2d/GraphModel.h"
 
 namespace {
 
@@ -191,6 +195,48 @@ TEST(PlotModelTest, RangesMappingAndTheDrawnRowsAndColumns) {
     m.SetFormats("%.2f", "%.1234f", nullptr);
     EXPECT_STREQ(m.formats[1], "%.12");
     EXPECT_STREQ(m.formats[2], "");
+}
+
+// The 3D plot places values and log ticks as the 2D graph does: the same domain for every
+// value (zero, tiny, negative and NaN ones included) and, on a log axis, the graph's ticks
+// inside the plot's bounds, to the bit.
+TEST(PlotModelTest, LogAxesFollowTheGraphsLaw) {
+    rq::GraphModel graph;
+    graph.SetClientSize(800, 400);
+    graph.logX = true;
+    rq::PlotModel plot;
+    plot.logX = plot.logY = true;
+
+    graph.SetRange(20, 20000, 0, 1, false);
+    for (double v : {0.0, -3.0, 1e-30, 1e-20, 3e-5, 0.5, 1.0, 20.0, 999.999, 1000.0, 19999.5})
+        EXPECT_EQ(plot.DrawnX(v), graph.XAxis().ToDomain(v)) << v;
+    EXPECT_TRUE(std::isnan(plot.DrawnY(NAN)));
+
+    // (Below 1 the ranges differ, not the ticks: the graph's axis starts at 1.)
+    struct Case {
+        double lo, hi;
+    } const cases[] = {{20, 20000}, {1, 500}, {100, 9000}, {25, 2500}, {7, 70}, {31, 4e6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi);
+        graph.SetRange(c.lo, c.hi, 0, 1, false);
+        std::vector<double> inside;
+        std::copy_if(graph.xTicks.begin(), graph.xTicks.end(), std::back_inserter(inside),
+                     [&](double v) { return v >= c.lo && v <= c.hi; });
+        ASSERT_FALSE(inside.empty());
+        EXPECT_EQ(rq::ComputeTicks(c.lo, c.hi, true).majors, inside);
+    }
+    // The last tick of a range that ends on a power of ten is the power itself.
+    EXPECT_EQ(rq::ComputeTicks(20, 1000, true).majors.back(), 1000.0);
+
+    // A negative row or column has no place on a log axis: not drawn, whatever the bounds.
+    ASSERT_EQ(plot.SetRanges(0, 100, 0, 100, 0, 1), 0);
+    EXPECT_EQ(plot.drawnXMin, -20);
+    auto set = std::make_unique<rq::Graph3DSet>(3, 3);
+    set->rowValues = {-1, 0, 10};
+    set->columnValues = {-5, 1e-25, 50};
+    plot.SetSet(std::move(set));
+    EXPECT_EQ(plot.DrawnRows(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(plot.DrawnColumns(), (std::vector<int>{1, 2}));
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
-// AxisTransform: one axis of the 2D graph, from a value to its pixel and back.
+// AxisTransform: one axis of a plot, from a value to its pixel and back; LogTicks: where a
+// logarithmic axis has its labelled ticks. The one axis law of the plug-in: the 2D graph
+// (graph2d/GraphModel) and the 3D plot (view3d/PlotModel) both map through it.
 //
 // A value goes first into the axis's drawn domain (the value itself on a linear axis, its
-// decade log10(v) on a logarithmic one), then through the scale SetRange fixed (domain units
+// decade log10(v) on a logarithmic one), then through the scale the plot fixed (domain units
 // per pixel and the pixel offset of the domain's zero). Mapping, ticks, zoom steps, pan and
-// every hit test use this one transform, so the graph never takes a logarithm elsewhere.
+// every hit test use this one transform, so no plot takes a logarithm elsewhere.
 //
 // Rounding is half up. Pixels stay far from int overflow whatever the value (NaN included).
 // Portable; no state beyond the fields, so copies are cheap and thread-safe to read.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 namespace rq {
 
@@ -44,5 +49,18 @@ struct AxisTransform {
 
 // Half up: floor(v), or ceil(v) when v - floor(v) >= 0.5.
 double RoundHalfUp(double v);
+
+// 10^e as a product of tens (exact up to 10^22; the pow() of some C runtimes is an ulp off
+// even there), and its reciprocal for e < 0.
+double Pow10(int e);
+
+// The multiples d x 10^k (d = 1 .. 9) of a logarithmic axis, ascending, from the first that is
+// not below `lo` (less a hair: 1e-9 of its decade) to the last that is not above `hi` (plus
+// 1e-12 of it), at most `limit` of them. A `lo` at or below AxisTransform::kLogFloor starts at
+// the floor's decade; nothing when `hi` lies below that. The decades are Pow10's, so 1000 is
+// 1000 and a range ending there keeps its last tick. Each plot keeps those of its own range:
+// the graph all of them over the range it widened to whole multiples, the 3D plot those
+// inside its bounds.
+std::vector<double> LogTicks(double lo, double hi, std::size_t limit);
 
 }  // namespace rq
