@@ -156,20 +156,31 @@ bool Have(const char* program) {
 #endif
 }
 
-// Runs a shell command and returns what it printed on standard output.
-std::string RunCommand(const std::string& command) {
-    std::string out;
+// What a shell command printed: the values come on standard output; standard error (an
+// interpreter's notes, warnings and errors) is kept apart and only shown.
+struct CommandOutput {
+    std::string out, err;
+};
+
+CommandOutput RunCommand(const std::string& command) {
+    CommandOutput r;
 #ifndef _WIN32
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
+    const std::string dir = rqtest::TempDir("command");
+    const std::string errFile = dir + "/stderr";
+    FILE* p = popen(("(" + command + ") 2>'" + errFile + "'").c_str(), "r");
+    if (p) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        pclose(p);
+    }
+    const std::vector<unsigned char> err = rqtest::ReadBytes(errFile);
+    r.err.assign(err.begin(), err.end());
+    std::filesystem::remove_all(dir);
 #else
     (void)command;
 #endif
-    return out;
+    return r;
 }
 
 std::vector<double> Numbers(const std::string& text) {
@@ -242,14 +253,17 @@ struct Consumer {
 
 void PrintTo(const Consumer& c, std::ostream* os) { *os << c.program; }
 
+// Each interpreter runs in a home folder of its own, removed again, and is told to keep no
+// history: nothing the user's home holds (or lacks) changes what it prints, and it writes
+// nothing there. (Octave 7 without a history folder to write to prints an error on exit;
+// Scilab writes its settings under the home whatever SCIHOME says.)
 std::string OctaveCommand(const std::string& file, const std::string& print) {
-    return "octave-cli --no-gui --norc --quiet --eval \"source('" + file + "'); " + print +
-           "\" 2>&1";
+    return "h=$(mktemp -d); HOME=\"$h\" octave-cli --no-gui --norc --no-history --quiet --eval "
+           "\"source('" + file + "'); " + print + "\"; rm -rf \"$h\"";
 }
 std::string ScilabCommand(const std::string& file, const std::string& print) {
-    // A settings folder of its own, removed again.
-    return "h=$(mktemp -d); SCIHOME=$h scilab-cli -nb -nouserstartup -quit -e \"exec('" + file +
-           "', -1); " + print + "\" 2>&1; rm -rf \"$h\"";
+    return "h=$(mktemp -d); HOME=\"$h\" SCIHOME=\"$h\" scilab-cli -nb -nouserstartup -quit -e "
+           "\"exec('" + file + "', -1); " + print + "\"; rm -rf \"$h\"";
 }
 
 class TableExportConsumer : public ::testing::TestWithParam<Consumer> {};
@@ -285,15 +299,16 @@ TEST_P(TableExportConsumer, LoadsTheValuesTheTableShows) {
         SCOPED_TRACE(a.var);
         const std::string file =
             e.Write(a.tab, c.type, std::string("tab") + std::to_string(a.tab) + c.extension);
-        const std::string out = RunCommand(c.command(file, print(a.var)));
-        ExpectSameAsTable(Numbers(out), e.TableColumn(a.tab, a.column), a.halfDigit, a.skip);
+        const CommandOutput run = RunCommand(c.command(file, print(a.var)));
+        SCOPED_TRACE("standard error: " + run.err);
+        ExpectSameAsTable(Numbers(run.out), e.TableColumn(a.tab, a.column), a.halfDigit, a.skip);
     }
     // A file name with quotes is a string to the interpreter, never code.
     const std::string info = e.Write(rq::kTabOtherInfo, c.type, std::string("info") + c.extension);
-    const std::string out =
+    const CommandOutput run =
         RunCommand(c.command(info, scilab ? "mprintf('%s|%d\\n', file_path, length_sample)"
                                           : "printf('%s|%d\\n', file_path, length_sample)"));
-    EXPECT_EQ(out, std::string(e.rig.store[0].filePath) + "|4000\n");
+    EXPECT_EQ(run.out, std::string(e.rig.store[0].filePath) + "|4000\n") << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
