@@ -1,8 +1,8 @@
 // Graph3D: the render thread, the plot window's messages, the frame (data, box, ticks and
 // labels) and the mouse.
 //
-// Sections: 1. the class and waiting  2. life of the plot  3. the render thread
-// and its window  4. the frame  5. KXIRg3Dlib's mouse
+// Sections: 1. waiting  2. life of the plot  3. the class, the render thread and its window
+// 4. the frame  5. KXIRg3Dlib's mouse
 #include "view3d/Graph3D.h"
 
 #include <GL/gl.h>
@@ -25,7 +25,7 @@ constexpr DWORD kEndWaitMs = 500;     // the render thread normally ends within 
 constexpr DWORD kEndGraceMs = 10000;  // ... and a frame in a slow renderer within this
 constexpr DWORD kReadyWaitMs = 10000;
 
-// ---------------------------------------------------------------- 1. the class, waiting
+// ---------------------------------------------------------------- 1. waiting
 
 // Waits for `handle`, answering messages sent to this thread meanwhile (a window of the
 // other thread may send to its parent here). True when it was signalled.
