@@ -15,18 +15,18 @@ bool WindowClass::Acquire() {
         const HINSTANCE instance = ModuleInstance();
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
-        wc.style = spec_.style;
-        wc.lpfnWndProc = spec_.procedure;
+        wc.style = info_.style;
+        wc.lpfnWndProc = info_.procedure;
         wc.hInstance = instance;
-        if (spec_.iconId != 0) wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(spec_.iconId));
+        if (info_.iconId != 0) wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(info_.iconId));
         wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-        wc.lpszClassName = spec_.name;
+        wc.lpszClassName = info_.name;
         if (!RegisterClassExA(&wc)) {
             // Registered already (by whoever left it): taken as it is, and ours to remove
             // with the last window.
             WNDCLASSEXA found{};
             found.cbSize = sizeof found;
-            if (!GetClassInfoExA(instance, spec_.name, &found)) return false;
+            if (!GetClassInfoExA(instance, info_.name, &found)) return false;
         }
     }
     ++uses_;
@@ -35,7 +35,7 @@ bool WindowClass::Acquire() {
 
 void WindowClass::Release() {
     std::lock_guard<std::mutex> hold(lock_);
-    if (uses_ > 0 && --uses_ == 0) UnregisterClassA(spec_.name, ModuleInstance());
+    if (uses_ > 0 && --uses_ == 0) UnregisterClassA(info_.name, ModuleInstance());
 }
 
 bool ClassUse::Acquire(WindowClass& windowClass) {

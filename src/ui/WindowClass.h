@@ -25,7 +25,7 @@
 
 namespace rq {
 
-struct WindowClassSpec {
+struct WindowClassInfo {
     const char* name;    // the class name
     WNDPROC procedure;   // AttachedWindowProc of the class's object type
     UINT style;          // CS_ flags
@@ -34,11 +34,11 @@ struct WindowClassSpec {
 
 class WindowClass {
 public:
-    explicit WindowClass(const WindowClassSpec& spec) : spec_(spec) {}
+    explicit WindowClass(const WindowClassInfo& info) : info_(info) {}
     WindowClass(const WindowClass&) = delete;
     WindowClass& operator=(const WindowClass&) = delete;
 
-    const char* Name() const { return spec_.name; }
+    const char* Name() const { return info_.name; }
     // Windows (ClassUses) holding the class now.
     int Uses() const;
 
@@ -47,7 +47,7 @@ private:
     bool Acquire();
     void Release();
 
-    const WindowClassSpec spec_;
+    const WindowClassInfo info_;
     mutable std::mutex lock_;
     int uses_ = 0;  // under lock_
 };
