@@ -638,7 +638,8 @@ std::vector<GraphLabel> GraphModel::YLabels() const {
     const int h = PointsToPixelsY(style_->unitSize);
     // Millions read "3M"; with more digits where neighbours would read alike ("2M 2M").
     char millions[16];
-    std::snprintf(millions, sizeof millions, "%%.%dfM", DistinctDecimals(yTicks, 0, 1000000, 1000000));
+    std::snprintf(millions, sizeof millions, "%%.%dfM",
+                  DistinctDecimals(yTicks, 0, 1000000, 1000000));
     for (std::size_t i = 0; i < yTicks.size() && i < yTickMarks.size(); ++i) {
         const double v = yTicks[i];
         const int py = yTickMarks[i].top;

@@ -178,7 +178,7 @@ TEST(GraphTicks, LogAxisLabelsEveryDecadeFirst) {
         double min, max;
         int plotWidth;
     };
-    const Case cases[] = {{0, 24000, 400}, {0, 24000, 700}, {0, 24000, 1100}, {20, 20000, 300},
+    const Case cases[] = {{0, 24000, 400},  {0, 24000, 700},   {0, 24000, 1100}, {20, 20000, 300},
                           {20, 20000, 560}, {10, 100000, 450}, {2, 30, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max << " on " << c.plotWidth);
