@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/Binaural.h"
 #include "ir/WideWave.h"
 
 namespace rqcli {
@@ -59,6 +61,19 @@ bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o) 
     if (opt == "--rate") return ParseInt(value, 1, 10000000, o.rate);
     if (opt == "--channels") return ParseInt(value, 1, 2, o.channels);
     return false;
+}
+
+bool ParseLagMs(const char* text, double& ms) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (!end || *end != '\0' || !std::isfinite(v) || v < 0 || v > 1000) return false;
+    ms = v;
+    return true;
+}
+
+void UseLagMs(rq::PlugInState& st, double ms) {
+    st.maxLagSamples = rq::MaxLagSamples(ms, st.SampleRate());
 }
 
 bool IsLoadFlag(const std::string& opt, bool withFullLength) {

@@ -53,6 +53,11 @@ bool IsLoadOption(const std::string& opt, bool withChannels);
 // Stores the value of a load option; false when the value is out of range.
 bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o);
 
+// --lag MS: the binaural lag range in milliseconds, 0 .. 1000 as the "lag [ms]" box holds it.
+bool ParseLagMs(const char* text, double& ms);
+// After the load (which adopts the file's rate): the lag range of the binaural results.
+void UseLagMs(rq::PlugInState& st, double ms);
+
 // The plug-in's Messages seam for a batch run. The multichannel question gets the answer
 // set for the current load; every other box is kept for the caller to print once the load's
 // outcome is known.
