@@ -85,8 +85,17 @@ void SetLoadFlag(const std::string& opt, LoadOptions& o) {
     if (opt == "--full-length") o.fullLength = true;
 }
 
+bool TakeNormalize(const std::string& opt, LoadOptions& o) {
+    if (opt != "--normalize") return false;
+    o.normalize = true;
+    return true;
+}
+
 void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes) {
     if (o.fullLength) st.store.sampleLimit = rq::kLongestSamples;
+    // The box's state survives the clearing a load begins with, so the load applies it.
+    if (o.normalize)
+        for (int c = 0; c < 2; ++c) st.Channel(c).normalized = 1;
     if (!o.anyWave) return;
     st.waveReader = [&notes](const std::string& path, int64_t limit, rq::SampleFileData& data) {
         rq::WaveEncoding enc;
