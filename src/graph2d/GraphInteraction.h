@@ -95,7 +95,7 @@ public:
     void ZoomInStep();
     void ZoomOutStep();          // "-"
     double ZoomCentreX() const;  // the x position of both steps, in the axis's drawn domain
-    void FitY();         // "O"
+    void FitY();                 // "O"
 
     // -- mouse (client pixels). leftOnly: the left button is down and no other button.
     PointerShape MouseMove(int x, int y, bool leftOnly);
