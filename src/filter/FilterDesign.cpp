@@ -280,10 +280,16 @@ bool HasOrder(int prototype, int order) {
 
 // ---------------------------------------------------------------- 2. edges, DC reject
 
-double DesignEdge(double f, int fs) {
+namespace {
+double HoldEdge(double f, int fs, double maxRatio) {
     if (!(f == f)) f = kMinEdgeHz;  // NaN
-    return std::clamp(f, kMinEdgeHz, std::max(kMinEdgeHz, kMaxEdgeRatio * fs));
+    return std::clamp(f, kMinEdgeHz, std::max(kMinEdgeHz, maxRatio * fs));
 }
+}  // namespace
+
+double DesignEdge(double f, int fs) { return HoldEdge(f, fs, kMaxEdgeRatio); }
+
+double DesignLowHighEdge(double f, int fs) { return HoldEdge(f, fs, kMaxLowHighEdgeRatio); }
 
 void DesignDcReject(int fs, dsp::BiquadTaps& taps) {
     double t[6 * 4] = {};
@@ -320,8 +326,12 @@ int DesignIir(int prototype, int kind, int order, double lowFreq, double highFre
         lowFreq *= BesselEdgeFactor(order, false);
         highFreq *= BesselEdgeFactor(order, true);
     }
-    double fl = DesignEdge(lowFreq, fs), fh = DesignEdge(highFreq, fs);
-    if (kind == kBandPass) {
+    // A low- or high-pass is defined for every edge below fs / 2; only a band keeps the
+    // wider margin.
+    const bool band = kind == kBandPass;
+    double fl = band ? DesignEdge(lowFreq, fs) : DesignLowHighEdge(lowFreq, fs);
+    double fh = band ? DesignEdge(highFreq, fs) : DesignLowHighEdge(highFreq, fs);
+    if (band) {
         // A band needs a width: hold it at least kMinEdgeHz wide inside the usable range.
         if (fh < fl) std::swap(fl, fh);
         if (fh - fl < kMinEdgeHz) {

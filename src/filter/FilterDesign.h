@@ -5,11 +5,13 @@
 // lands on its digital frequency exactly. Taps are b0.. / a0.. of
 // H(z) = (b0 + b1 z^-1 + ...) / (a0 + a1 z^-1 + ...); dsp::Iir4Taps normalises by a0.
 //
-// Edges are held inside the band a design can realise before they are used (DesignEdge):
-// at least 0.1 Hz, at most just below fs / 2, and a band-pass at least 0.1 Hz wide. An edge
-// at or beyond fs / 2 would make tan() infinite or negative, which gives NaN or unstable
-// taps; the window already keeps the edges at most fs / 2, the hold here covers the rest
-// (the Bessel edge scaling, a rate change, other callers).
+// Edges are held inside the band a design can realise before they are used: at least
+// 0.1 Hz, below fs / 2, and a band-pass at least 0.1 Hz wide. An edge at or beyond fs / 2
+// would make tan() infinite or negative, which gives NaN or unstable taps; the window
+// already keeps the edges at most fs / 2, the hold here covers the rest (the Bessel edge
+// scaling, a rate change, other callers). A low- or high-pass edge is designed where it is
+// up to 1e-5 fs under fs / 2 (DesignLowHighEdge); band-pass edges stay below
+// 0.4995 fs (DesignEdge).
 //
 // Nothing here allocates while filtering; the designs allocate nothing at all.
 #pragma once
@@ -22,11 +24,16 @@ namespace rq {
 constexpr int kMaxIirStages = 4;          // stages of order up to 4 in one design
 constexpr double kDcRejectHz = 10.0;      // edge of the DC reject high-pass
 constexpr double kMinEdgeHz = 0.1;        // lowest edge a design uses
-constexpr double kMaxEdgeRatio = 0.4995;  // highest edge a design uses, times fs
+constexpr double kMaxEdgeRatio = 0.4995;  // highest band-pass edge a design uses, times fs
+// Highest low- or high-pass edge, times fs. Its poles lie some 6e-5 from z = -1; much
+// nearer fs / 2 rounded biquad coefficients could no longer keep them off the unit circle.
+constexpr double kMaxLowHighEdgeRatio = 0.49999;
 constexpr double kMinNotchQ = 0.1, kMaxNotchQ = 200.0;
 
-// The edge frequency a design uses for `f` at rate fs (fs > 0).
+// The edge frequency a design uses for `f` at rate fs (fs > 0): band-pass edges.
 double DesignEdge(double f, int fs);
+// The same for the edge of a low-pass or a high-pass.
+double DesignLowHighEdge(double f, int fs);
 
 // The DC reject: an 8th-order Butterworth high-pass at 10 Hz as four biquads. With fs not
 // positive the four sections output zeros (b = 0, a0 = 1).

@@ -78,17 +78,24 @@ bool GraphInteraction::PressMode(MouseMode mode) {
     return true;
 }
 
+double GraphInteraction::ZoomCentreX() const {
+    const AxisTransform ax = m_.XAxis();
+    // A log axis draws a requested lower end at or below 1 at 1: the middle is taken over
+    // the decades the axis shows, not over the 20 unseen ones down to the log floor.
+    const double lo = ax.log ? std::max(m_.lastXMin, 1.0) : m_.lastXMin;
+    const double hi = ax.log ? std::max(m_.lastXMax, lo) : m_.lastXMax;
+    return (ax.ToDomain(lo) + ax.ToDomain(hi)) / 2;
+}
+
 void GraphInteraction::ZoomInStep() {
     if (!actions_) return;
-    const AxisTransform ax = m_.XAxis();
-    actions_->ZoomXIn(false, (ax.ToDomain(m_.lastXMin) + ax.ToDomain(m_.lastXMax)) / 2);
+    actions_->ZoomXIn(false, ZoomCentreX());
     actions_->ZoomYIn((m_.lastYMin + m_.lastYMax) / 2);
 }
 
 void GraphInteraction::ZoomOutStep() {
     if (!actions_) return;
-    const AxisTransform ax = m_.XAxis();
-    actions_->ZoomXOut(false, (ax.ToDomain(m_.lastXMin) + ax.ToDomain(m_.lastXMax)) / 2);
+    actions_->ZoomXOut(false, ZoomCentreX());
     actions_->ZoomYOut((m_.lastYMin + m_.lastYMax) / 2);
 }
 
@@ -243,7 +250,9 @@ void GraphInteraction::LeftUp(int, int) {
     if (m_.panning) EndPan();
     panPress_ = {-1, -1};
     panPressInPlot_ = false;
-    if (m_.cursorMode == 1 && markerShown_) EndMarker();
+    // The read-out comes back on every release, also after a press that placed no marker
+    // (its point lay beyond the plot's edge).
+    if (m_.cursorMode == 1) EndMarker();
     if (bandShown_) ZoomToBand();
 }
 

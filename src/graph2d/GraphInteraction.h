@@ -90,9 +90,12 @@ public:
     // the mode changed. The window sets the three check boxes from Mode() after every press.
     bool PressMode(MouseMode mode);
     static const char* ModeText(MouseMode mode);  // the mode label's text
-    void ZoomInStep();   // "+": x then y about the middle of the last requested range
-    void ZoomOutStep();  // "-"
-    void FitY();         // "O"
+    // "+": x then y about the middle of the last requested range (on a log axis the middle
+    // of the decades shown: a lower end at or below 1 counts as 1).
+    void ZoomInStep();
+    void ZoomOutStep();          // "-"
+    double ZoomCentreX() const;  // the x position of both steps, in the axis's drawn domain
+    void FitY();                 // "O"
 
     // -- mouse (client pixels). leftOnly: the left button is down and no other button.
     PointerShape MouseMove(int x, int y, bool leftOnly);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace rq {
@@ -30,6 +31,40 @@ struct AxisResult {
     std::string format;
     double minDisp = 0, maxDisp = 0;
 };
+
+constexpr int kMaxLabelDecimals = 12;  // beyond this a double's digits are noise
+
+// Whether two neighbouring values print alike with `format` (one %f conversion) after the
+// division by `scale`; pairs with a value of magnitude below minAbs are not looked at.
+bool NeighboursAlike(const std::vector<double>& v, const char* format, double scale,
+                     double minAbs) {
+    char a[64], b[64];
+    for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+        if (std::fabs(v[i]) < minAbs || std::fabs(v[i + 1]) < minAbs) continue;
+        std::snprintf(a, sizeof a, format, v[i] / scale);
+        std::snprintf(b, sizeof b, format, v[i + 1] / scale);
+        if (std::strcmp(a, b) == 0) return true;
+    }
+    return false;
+}
+
+// The fewest decimals from `decimals` up at which no two neighbouring values print alike.
+int DistinctDecimals(const std::vector<double>& v, int decimals, double scale = 1,
+                     double minAbs = 0) {
+    int d = decimals;
+    for (; d < kMaxLabelDecimals; ++d) {
+        char format[16];
+        std::snprintf(format, sizeof format, "%%.%df", d);
+        if (!NeighboursAlike(v, format, scale, minAbs)) break;
+    }
+    return std::max(d, decimals);
+}
+
+bool IsDecade(double v) {
+    if (!(v > 0)) return false;
+    const double p = Pow10(static_cast<int>(std::lround(std::log10(v))));
+    return std::fabs(v / p - 1) < 1e-9;
+}
 
 // Nice linear axis: ticks at 1, 2 or 5 times a power of ten, as many as the labels allow.
 AxisResult LinearAxis(double min, double max, int pixels, bool isX, const TextMeasure* m) {
@@ -77,14 +112,18 @@ AxisResult LinearAxis(double min, double max, int pixels, bool isX, const TextMe
     for (int i = 0; i < tickCount; ++i)
         r.ticks[static_cast<std::size_t>(i)] = r.minDisp + i * tickStep;
 
+    // Deep in a zoom the step is below the five decimals: neighbours would read alike
+    // ("0.56105 0.56105 0.56106"), so the labels get the digits that tell them apart.
+    const int shown = DistinctDecimals(r.ticks, decimals);
     char buf[16];
     if (isX) {
-        if (decimals == 0)
+        if (shown == 0)
             std::snprintf(buf, sizeof buf, "%%.0f");
         else
-            std::snprintf(buf, sizeof buf, "%%%d.%df", width, decimals);
+            std::snprintf(buf, sizeof buf, "%%%d.%df", std::min(width + shown - decimals, 9),
+                          shown);
     } else {
-        std::snprintf(buf, sizeof buf, "%%.%df", decimals);
+        std::snprintf(buf, sizeof buf, "%%.%df", shown);
     }
     r.format = buf;
     return r;
@@ -536,11 +575,11 @@ std::vector<GraphLine> GraphModel::TickLines() const {
 }
 
 std::vector<GraphLabel> GraphModel::XLabels() const {
-    std::vector<GraphLabel> out;
     const int top = plot.bottom + xLabelGap + xTickLength - 1;
     const int h = PointsToPixelsY(style_->unitSize);
-    int prevRight = 0;
     // Labels sit at the (edge-snapped) tick pixels, so the end ticks keep their labels.
+    std::vector<GraphLabel> all;
+    std::vector<bool> decade;
     for (std::size_t i = 0; i < xTicks.size() && i < xTickMarks.size(); ++i) {
         const double v = xTicks[i];
         const int px = xTickMarks[i].left;
@@ -548,25 +587,48 @@ std::vector<GraphLabel> GraphModel::XLabels() const {
         char buf[40];
         std::snprintf(buf, sizeof buf, xTickFormat.c_str(), v);
         const int cx = MeasureText(GraphFont::XUnit, buf).cx;
-        GraphRect r{px - (cx + 1) / 2, top, px + cx / 2, top + h};
-        // Labels that would crowd the previous one are left out.
-        if (r.left - prevRight <= 5) continue;
-        prevRight = r.right;
-        out.push_back({buf, r});
+        all.push_back({buf, {px - (cx + 1) / 2, top, px + cx / 2, top + h}});
+        decade.push_back(logX && IsDecade(v));
     }
+    // A label that would come within 5 pixels of one already placed is left out (nor may
+    // it start within 5 pixels of the client's left edge). On a log axis the decades are
+    // placed first: 100, 1000, 10000 tell where the reader is, 80 or 800 do not.
+    std::vector<bool> placed(all.size(), false);
+    auto fits = [&](std::size_t i) {
+        int leftEdge = 0;
+        for (std::size_t k = i; k-- > 0;)
+            if (placed[k]) {
+                leftEdge = all[k].box.right;
+                break;
+            }
+        if (all[i].box.left - leftEdge <= 5) return false;
+        for (std::size_t k = i + 1; k < all.size(); ++k)
+            if (placed[k]) return all[k].box.left - all[i].box.right > 5;
+        return true;
+    };
+    for (int pass = logX ? 0 : 1; pass < 2; ++pass)
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (!placed[i] && (pass == 1 || decade[i])) placed[i] = fits(i);
+    std::vector<GraphLabel> out;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (placed[i]) out.push_back(std::move(all[i]));
     return out;
 }
 
 std::vector<GraphLabel> GraphModel::YLabels() const {
     std::vector<GraphLabel> out;
     const int h = PointsToPixelsY(style_->unitSize);
+    // Millions read "3M"; with more digits where neighbours would read alike ("2M 2M").
+    char millions[16];
+    std::snprintf(millions, sizeof millions, "%%.%dfM",
+                  DistinctDecimals(yTicks, 0, 1000000, 1000000));
     for (std::size_t i = 0; i < yTicks.size() && i < yTickMarks.size(); ++i) {
         const double v = yTicks[i];
         const int py = yTickMarks[i].top;
         if (yTickMarks[i] == GraphRect{} || py < plot.top || py > plot.bottom) continue;
         char buf[40];
         if (std::fabs(v) >= 1000000)
-            std::snprintf(buf, sizeof buf, "%.0fM", v / 1000000);
+            std::snprintf(buf, sizeof buf, millions, v / 1000000);
         else
             std::snprintf(buf, sizeof buf, yTickFormat.c_str(), v);
         const int chars = static_cast<int>(std::char_traits<char>::length(buf));

@@ -4,7 +4,9 @@
 // only what is missing), replaces every curve of the graph model in base units, sets the
 // range, and hands over to ConvertCurvesToSelectedUnits (ViewUnits.cpp). A warm rebuild
 // therefore costs curve copies and conversions only. Which builder a view takes, its
-// captions and its units come from the view catalogue.
+// captions and its units come from the view catalogue. The decay, band, speech and
+// binaural views take channels of up to the store's sampleLimit (65536 in the plug-in; the
+// command-line tool raises it for --full-length).
 //
 // Sections:
 //   1. build context: range accumulators, status record, curve helper
@@ -178,7 +180,7 @@ void BuildDecayView(Build& b) {
     const bool overlay = code == kViewEtc && s.options.showSchroeder;
     int steps = 0;
     for (int c = 0; c < 2; ++c) {
-        if (!s.Channel(c).RoomEligible()) continue;
+        if (!s.Channel(c).RoomEligible(s.store.sampleLimit)) continue;
         const ChannelResults& r = e.Channel(c);
         if (code == kViewEtc) steps += r.etc.empty() + (overlay && r.schroeder.empty());
         if (code == kViewSchroeder) steps += r.schroeder.empty();
@@ -187,7 +189,7 @@ void BuildDecayView(Build& b) {
     if (steps > 0) b.progress.Begin(steps);
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible()) continue;
+        if (!ch.RoomEligible(s.store.sampleLimit)) continue;
         const ChannelResults& r = e.Channel(c);
         const std::vector<double>* y = nullptr;
         if (code == kViewEtc && e.EnsureEtc(c, b.status, b.progress)) y = &r.etc;
@@ -202,7 +204,8 @@ void BuildDecayView(Build& b) {
     if (!overlay) return;
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible() || !e.EnsureSchroeder(c, b.status, b.progress)) continue;
+        if (!ch.RoomEligible(s.store.sampleLimit) || !e.EnsureSchroeder(c, b.status, b.progress))
+            continue;
         const std::vector<double>& y = e.Channel(c).schroeder;
         const std::vector<double> t = Ramp(static_cast<int>(y.size()), 1.0 / fs);
         b.Curve(Format("Schroeder %s", ch.channelLabel).c_str(), c, ch.curveColours[7], 0, t, y);
@@ -250,7 +253,7 @@ void BuildBandView(Build& b) {
     int channelsIn = 0, samplesAfterArrival = 0;
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible()) continue;
+        if (!ch.RoomEligible(s.store.sampleLimit)) continue;
         const RoomParams& room = e.Channel(c).room;
         if (reverb ? room.reverbValid : room.energyParamsValid) continue;
         ++channelsIn;
@@ -267,7 +270,7 @@ void BuildBandView(Build& b) {
                                     static_cast<std::size_t>(std::max(bandCount, 0)));
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible()) continue;
+        if (!ch.RoomEligible(s.store.sampleLimit)) continue;
         if (reverb) e.EnsureReverb(c, b.status, b.progress);
         else e.EnsureEnergy(c, b.status, b.progress);
         if (bandCount <= 0) continue;
@@ -290,13 +293,14 @@ void BuildSpeechView(Build& b) {
     ResultsEngine& e = b.engine();
     int steps = 0;
     for (int c = 0; c < 2; ++c)
-        if (s.Channel(c).RoomEligible() && !e.Channel(c).speech.speechValid) steps += kSpeechBands;
+        if (s.Channel(c).RoomEligible(s.store.sampleLimit) && !e.Channel(c).speech.speechValid)
+            steps += kSpeechBands;
     if (steps > 0) b.progress.Begin(steps);
     const std::span<const double> bandsHz(kSpeechBandCentres);
     const std::span<const double> fm(s.modulationFrequencies, kModulationCount);
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible()) continue;
+        if (!ch.RoomEligible(s.store.sampleLimit)) continue;
         if (!e.EnsureSpeech(c, b.status, b.progress)) continue;
         const SpeechResult& sp = e.Channel(c).speech;
         if (s.viewCode == kViewMti) {

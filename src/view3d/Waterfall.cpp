@@ -39,10 +39,11 @@ std::string StepsText(int value, int sampleRate) {
 int Nearest(double x) { return static_cast<int>(std::trunc(x + 0.5)); }
 
 // Reduces `count` values at `stride` apart (from `in`) to `outCount` values: output j takes,
-// among inputs nearest(j c) .. nearest((j + 1) c) - 1, the one of largest magnitude (the
-// first on ties), sign kept.
-void ReducePeaks(const double* in, int count, int stride, double* out, int outCount,
-                 int outStride) {
+// among inputs nearest(j c) .. nearest((j + 1) c) - 1, the peak (the first on ties): the
+// largest value with `levels` (decibels, where the loudest bin is the largest, not the
+// quietest one of largest magnitude), otherwise the one of largest magnitude, sign kept.
+void ReducePeaks(const double* in, int count, int stride, double* out, int outCount, int outStride,
+                 bool levels) {
     const double c = static_cast<double>(count) / outCount;
     for (int j = 0; j < outCount; ++j) {
         int a = std::min(Nearest(j * c), count - 1);
@@ -51,7 +52,7 @@ void ReducePeaks(const double* in, int count, int stride, double* out, int outCo
         double best = in[static_cast<size_t>(a) * stride];
         for (int i = a + 1; i < b; ++i) {
             const double v = in[static_cast<size_t>(i) * stride];
-            if (std::fabs(v) > std::fabs(best)) best = v;
+            if (levels ? v > best || std::isnan(best) : std::fabs(v) > std::fabs(best)) best = v;
         }
         out[static_cast<size_t>(j) * outStride] = best;
     }
@@ -541,13 +542,14 @@ std::unique_ptr<Graph3DSet> Waterfall::BuildPlotSet(Progress* progress) const {
     for (int j = 0; j < shownCols; ++j)
         shownColValues[static_cast<size_t>(j)] = (c0 + j) * columnStep;
 
+    const bool levels = ReducesToLargestValue(kind);
     // Columns first, row by row out of the matrix.
     std::vector<double> pass(static_cast<size_t>(shownRows) * setCols);
     for (int i = 0; i < shownRows; ++i) {
         const double* in = data.Row(r0 + i) + (c0 + columnOffset);
         double* out = pass.data() + static_cast<size_t>(i) * setCols;
         if (setCols < shownCols)
-            ReducePeaks(in, shownCols, 1, out, setCols, 1);
+            ReducePeaks(in, shownCols, 1, out, setCols, 1, levels);
         else
             std::copy(in, in + shownCols, out);
         if (progress) progress->Step();
@@ -557,7 +559,7 @@ std::unique_ptr<Graph3DSet> Waterfall::BuildPlotSet(Progress* progress) const {
     for (int j = 0; j < setCols; ++j) {
         if (setRows < shownRows)
             ReducePeaks(pass.data() + j, shownRows, setCols, set->values.data() + j, setRows,
-                        setCols);
+                        setCols, levels);
         else
             for (int i = 0; i < setRows; ++i)
                 set->At(i, j) = pass[static_cast<size_t>(i) * setCols + j];

@@ -53,6 +53,12 @@ struct WaterfallKindInfo {
 const std::array<WaterfallKindInfo, 6>& WaterfallKinds();
 const WaterfallKindInfo& KindInfo(int kind);  // an unknown id gives "FFT"
 inline bool IsSpectralKind(int kind) { return kind == kKindFft || kind == kKindFftSpl; }
+// The reduction to the plotted grid keeps peaks. For the kinds in decibels (FFT, ETC,
+// Schroeder; mostly negative) a peak is the largest value; for the others (FFT SPL, held at
+// 0 and above, IACC and ITD, signed correlations) the value of largest magnitude.
+inline bool ReducesToLargestValue(int kind) {
+    return kind == kKindFft || kind == kKindEtc || kind == kKindSchroeder;
+}
 
 // ---------------------------------------------------------------- 2. parameter lists
 
@@ -195,7 +201,7 @@ public:
 
     // --- plot
     // Steps 2 to 8 of the cut and reduction: the shown part of the matrix, reduced to the
-    // maximum grid keeping the largest magnitudes, held inside the Z range.
+    // maximum grid keeping the peaks (ReducesToLargestValue), held inside the Z range.
     std::unique_ptr<Graph3DSet> BuildPlotSet(Progress* progress) const;
     // BuildPlotSet, then under the plot's lock: the set, the formats and the ranges replace
     // the plot's, and a redraw is requested.

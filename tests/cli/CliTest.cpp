@@ -804,6 +804,50 @@ TEST_F(CliTest, FullLengthAnalysesTheWholeResponse) {
     EXPECT_NE(limited.err.find("65536 samples"), std::string::npos) << limited.err;
 }
 
+TEST_F(CliTest, CurvesFullLengthDrawsTheWholeResponse) {
+    // The views take what the load kept: 200000 samples of a 1 s decay give a Schroeder curve
+    // of 200000 points and the band times analyze --full-length prints.
+    const int fs = 48000;
+    std::vector<double> x = DecayOverFloor(fs, 200000.0 / fs, 1.0, 0, 1.0);
+    x.insert(x.begin(), 100, 0.0);
+    x.resize(200000);
+    const std::string whole = Write("whole.f64", RawF64(x));
+    auto rows = [](const std::string& text) {
+        std::vector<std::vector<std::string>> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> cells;
+            std::istringstream c(line);
+            for (std::string cell; std::getline(c, cell, '\t');) cells.push_back(cell);
+            out.push_back(cells);
+        }
+        return out;
+    };
+    const CliRun schroeder = Cli({"curves", "--view", "schroeder", "--full-length", whole});
+    ASSERT_EQ(schroeder.code, 0) << schroeder.err;
+    EXPECT_TRUE(schroeder.err.empty()) << schroeder.err;
+    EXPECT_EQ(rows(schroeder.out).size(), 200001u);
+    const CliRun cut = Cli({"curves", "--view", "schroeder", whole});
+    EXPECT_NE(cut.err.find("65536 samples"), std::string::npos) << cut.err;
+    EXPECT_EQ(rows(cut.out).size(), 65537u);
+
+    const CliRun reverb = Cli({"curves", "--view", "reverb", "--full-length", whole});
+    ASSERT_EQ(reverb.code, 0) << reverb.err;
+    const auto t = rows(reverb.out);
+    ASSERT_GT(t.size(), 10u);
+    ASSERT_EQ(t[0][0], "T30 left x");
+    const CliRun analyze = Cli({"analyze", whole, "--full-length", "--format", "json"});
+    ASSERT_EQ(analyze.code, 0) << analyze.err;
+    const json bands = json::parse(analyze.out)["channels"][0]["room"]["bands"];
+    ASSERT_EQ(bands.size(), t.size() - 1);
+    for (size_t b = 0; b < bands.size(); ++b) {
+        if (bands[b]["T30_s"].is_null()) continue;
+        const double analyzed = bands[b]["T30_s"].get<double>();
+        EXPECT_NEAR(std::strtod(t[b + 1][1].c_str(), nullptr) / 1000.0, analyzed, 1e-8 * analyzed)
+            << bands[b]["band"];
+    }
+}
+
 TEST_F(CliTest, CurvesLoadsALoneTwoChannelFileAsAnalyzeDoes) {
     const int fs = 44100;  // not the batch run's 48 kHz: no rate warning either way
     const std::vector<double> x = DecayingNoise(fs, 4000, 0.2, 9000.0);

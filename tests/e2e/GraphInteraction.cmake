@@ -1,8 +1,10 @@
 # The graph used as a user would, through devhost's --drag, --wheel, --key and --graph-button:
 # a rubber band on the first 50 ms of the demo pair's time view, a wheel zoom on the log
-# spectrum, a pan, the data cursor with its read-out moved by the keys, a marker and distance
-# drag, a dragged arrival marker with its label, and "S" saving the graph, whose file must
-# show exactly what the screenshot of the same run shows. Pictures in <OUT>/graph-interaction.
+# spectrum, "-" and "+" on the log spectrum (about the middle of the decades shown), a pan,
+# the data cursor with its read-out moved by the keys, the read-out after a click whose
+# nearest point lies left of the plot, a marker and distance drag, a dragged arrival marker
+# with its label, and "S" saving the graph, whose file must show exactly what the screenshot
+# of the same run shows. Pictures in <OUT>/graph-interaction.
 # Graph client pixels below: the plot starts 65 pixels in from the left and the top.
 set(dir ${OUT}/graph-interaction)
 file(REMOVE_RECURSE ${dir})
@@ -39,8 +41,14 @@ endfunction()
 # 0 .. 1.2 s over the plot's 710 columns: 50 ms end 30 columns in.
 run(band-first-50ms --drag 66 66 95 460)
 run(wheel-log-spectrum --click FFT --click "Log Scale" --wheel 300 250 3)
+run(log-spectrum-minus --click FFT --click "Log Scale" --graph-button "-")
+run(log-spectrum-plus --click FFT --click "Log Scale" --graph-button "+")
 run(pan --graph-button ">" --drag 400 250 250 250)
 run(cursor-read-out --graph-button M --drag 300 260 300 260 --key Right --key Right --key Up)
+# The log spectrum zoomed to about 1 .. 30 Hz: a click at its left edge, where the 0 Hz bin
+# (left of the plot) is the nearest point, places no marker and leaves the read-out shown.
+run(cursor-off-plot --click FFT --click "Log Scale" --drag 66 66 299 460
+    --graph-button M --drag 67 260 67 260)
 run(marker-distance --graph-button M --drag 120 260 300 260)
 # The left arrival marker (10 ms) lies in column 71.
 run(arrival-dragged --click "Show Arrival" --drag 71 200 140 200)

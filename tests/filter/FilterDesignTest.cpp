@@ -358,6 +358,47 @@ TEST(FilterDesign, EdgesOutsideTheBandAreHeldInsideIt) {
     }
 }
 
+TEST(FilterDesign, LowAndHighPassEdgesNearHalfTheRateAreDesignedWhereTheyAre) {
+    // Below fs / 2 every low- and high-pass edge has its design: a 23990 Hz high-pass at
+    // 48 kHz is that filter, not one at 23976 Hz. Only at fs / 2 and beyond, where tan()
+    // runs out, is the edge held, just below fs / 2.
+    const Case cases[] = {
+        {0, 2, 8, 23990, 0, 48000},  {0, 2, 1, 23990, 0, 48000}, {1, 2, 8, 23990, 0, 48000},
+        {2, 2, 4, 23990, 0, 48000},  {0, 2, 4, 22040, 0, 44100}, {0, 0, 8, 0, 23990, 48000},
+        {1, 0, 4, 0, 23995, 48000},  {2, 0, 3, 0, 23990, 48000}, {2, 0, 2, 0, 18865, 48000},
+        {0, 0, 6, 0, 95990, 192000}, {0, 2, 3, 3998, 0, 8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "prototype " << c.prototype << " kind " << c.kind
+                                          << " order " << c.order << " fs " << c.fs);
+        rq::dsp::BiquadTaps taps;
+        ASSERT_GT(rq::DesignIir(c.prototype, c.kind, c.order, c.fl, c.fh, c.fs, taps), 0);
+        const double edge = c.kind == rq::kLowPass ? c.fh : c.fl;
+        const double tol = c.prototype == rq::kLinkwitzRiley && c.order == 8 ? 0.02 : 1e-6;
+        for (double f : {edge, edge / 2, edge * 0.9, edge * 0.99})
+            EXPECT_NEAR(Db(Response(taps, f, c.fs)), Expected(c, f),
+                        tol * std::max(1.0, std::fabs(Expected(c, f)) / 10.0))
+                << "at " << f << " Hz";
+    }
+    // At and beyond fs / 2: the design of the highest edge, stable.
+    for (int prototype = 0; prototype < 3; ++prototype)
+        for (int kind : {rq::kLowPass, rq::kHighPass})
+            for (double f : {24000.0, 30000.0}) {
+                const int order = prototype == rq::kBessel ? 4 : 8;
+                rq::dsp::BiquadTaps held, top;
+                rq::DesignIir(prototype, kind, order, f, f, 48000, held);
+                rq::DesignIir(prototype, kind, order, rq::kMaxLowHighEdgeRatio * 48000,
+                              rq::kMaxLowHighEdgeRatio * 48000, 48000, top);
+                ASSERT_EQ(held.stages, top.stages);
+                for (int i = 0; i < held.stages; ++i) {
+                    EXPECT_EQ(held.stage[i].b0, top.stage[i].b0);
+                    EXPECT_EQ(held.stage[i].a1, top.stage[i].a1);
+                    EXPECT_EQ(held.stage[i].a2, top.stage[i].a2);
+                }
+                EXPECT_TRUE(Stable(held)) << prototype << " " << kind << " " << f;
+            }
+}
+
 TEST(FilterDesign, SlopeListsAndTheSlopeChosenOnAPrototypeChange) {
     int count = 0;
     const rq::SlopeEntry* bw = rq::SlopesOf(rq::kButterworth, count);

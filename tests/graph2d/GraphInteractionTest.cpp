@@ -276,6 +276,34 @@ TEST(GraphToolbar, ZoomStepsAboutTheMiddleOfTheLastRange) {
     EXPECT_NEAR(f.rec.calls[1].a, -1, 1e-12);
 }
 
+TEST(GraphToolbar, ZoomStepsGoAboutTheMiddleOfWhatTheAxisShows) {
+    // A log axis draws a requested lower end at or below 1 at 1 Hz: the middle lies between
+    // 1 and the upper end, never 20 decades down at the log floor.
+    struct Case {
+        bool logX;
+        double x0, x1;
+        double centre;  // in the drawn domain (decades on a log axis)
+    };
+    const Case cases[] = {
+        {true, 0, 24000, std::log10(24000.0) / 2},  // the spectrum's home range
+        {true, 0.5, 100, 1},
+        {true, 1, 30, std::log10(30.0) / 2},
+        {true, 20, 20000, (std::log10(20.0) + std::log10(20000.0)) / 2},
+        {false, -0.2, 0.6, 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << " .. " << c.x1 << (c.logX ? " log" : ""));
+        Fixture f;
+        f.m.logX = c.logX;
+        f.m.SetRange(c.x0, c.x1, -1, 1, false);
+        f.g.ZoomOutStep();
+        f.g.ZoomInStep();
+        ASSERT_EQ(f.rec.Names(), (std::vector<std::string>{"xout", "yout", "xin", "yin"}));
+        EXPECT_NEAR(f.rec.calls[0].b, c.centre, 1e-12);
+        EXPECT_NEAR(f.rec.calls[2].b, c.centre, 1e-12);
+    }
+}
+
 TEST(GraphToolbar, FitYOverTheDrawnPointsOfVisibleSets) {
     struct Case {
         std::vector<double> y0, y1;
@@ -459,6 +487,33 @@ TEST(GraphCursor, MarkerAndDistance) {
     EXPECT_TRUE(f.g.CursorLabel().shown);  // the read-out is back at the cursor point
     EXPECT_EQ(f.g.CursorPoint(), 0);
     EXPECT_TRUE(f.rec.calls.empty());
+}
+
+TEST(GraphCursor, ReadOutReturnsOnReleaseAfterAPressThatPlacedNoMarker) {
+    // The cursor's point lies left of the plot (the 0 Hz bin of a log spectrum zoomed to
+    // 1 .. 30 Hz): the press places no marker, and the release still shows the read-out.
+    Fixture f;
+    f.m.logX = true;
+    f.m.SetRange(1, 30, -1, 1, false);
+    f.AddSet("Spectrum left", {0, 40, 80}, {0.5, 0.2, 0.1});
+    f.g.PressMode(MouseMode::Marker);
+    const int x = f.P().left + 2, y = f.m.YToPixel(0.5);
+    f.g.MouseMove(x, y, false);
+    ASSERT_EQ(f.g.CursorPoint(), 0);
+    ASSERT_TRUE(f.g.CursorLabel().shown);
+    ASSERT_FALSE(f.g.CursorLabel().circle);  // beyond the left edge: the arrow form
+    f.g.LeftDown(x, y);
+    EXPECT_FALSE(f.g.MarkerShown());
+    f.g.LeftUp(x, y);
+    const rq::ValueLabel& l = f.g.CursorLabel();
+    ASSERT_TRUE(l.shown);
+    EXPECT_EQ(l.text, "x: 0.00000, y: 0.50000 (<)");
+    EXPECT_EQ(l.point.x, f.P().left + 1);
+    EXPECT_EQ(f.g.CursorPoint(), 0);
+    // The keys go on from there.
+    f.g.Key(GraphKey::Right);
+    EXPECT_EQ(f.g.CursorPoint(), 1);
+    EXPECT_TRUE(f.g.CursorLabel().shown);
 }
 
 // ---- time view markers ------------------------------------------------------------------------

@@ -171,6 +171,70 @@ TEST(GraphTicks, XLabelsKeepFivePixelsApart) {
     EXPECT_EQ(labels.front().text, "20");
 }
 
+TEST(GraphTicks, LogAxisLabelsEveryDecadeFirst) {
+    // Crowded log axes leave labels out, but never a decade: 100, 1000 and 10000 say where
+    // the reader is, 80 or 8000 beside them do not. What is drawn stays 5 pixels apart.
+    struct Case {
+        double min, max;
+        int plotWidth;
+    };
+    const Case cases[] = {{0, 24000, 400},  {0, 24000, 700},   {0, 24000, 1100}, {20, 20000, 300},
+                          {20, 20000, 560}, {10, 100000, 450}, {2, 30, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max << " on " << c.plotWidth);
+        Graph g(c.plotWidth, 300);
+        g.m.logX = true;
+        g.m.SetRange(c.min, c.max, 0, 1, false);
+        const auto labels = g.m.XLabels();
+        const auto texts = Texts(labels);
+        for (double d = 1; d <= c.max; d *= 10) {
+            if (d < g.m.GetXMin()) continue;
+            char want[16];
+            std::snprintf(want, sizeof want, "%.0f", d);
+            EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+        }
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            EXPECT_GT(labels[i].box.left - labels[i - 1].box.right, 5) << texts[i];
+        EXPECT_GT(labels.front().box.left, 5);
+    }
+}
+
+TEST(GraphTicks, NeighbouringLabelsNeverReadAlike) {
+    // Deep in a zoom the tick step falls below the five decimals a label has: the labels get
+    // the digits that tell neighbours apart, on both axes; a coarse range keeps its format.
+    struct Case {
+        double lo, hi;
+        const char* xFormat;
+        const char* yFormat;
+    };
+    const Case cases[] = {
+        {0.56104, 0.56107, "%7.6f", "%.6f"},  // a few samples of a time signal, in seconds
+        {0.5, 0.50002, "%7.6f", "%.6f"},
+        {-0.000005, 0.000005, "%8.6f", "%.6f"},
+        {-0.00002, 0.00002, "%7.5f", "%.5f"},  // five decimals tell these apart
+        {0, 0.5, "%2.1f", "%.1f"},
+        {10, 20, "%.0f", "%.0f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi);
+        Graph g(500, 300);
+        g.m.SetRange(c.lo, c.hi, c.lo, c.hi, false);
+        EXPECT_EQ(g.m.xTickFormat, c.xFormat);
+        EXPECT_EQ(g.m.yTickFormat, c.yFormat);
+        for (const auto& labels : {g.m.XLabels(), g.m.YLabels()}) {
+            ASSERT_GE(labels.size(), 2u);
+            for (std::size_t i = 1; i < labels.size(); ++i)
+                EXPECT_NE(labels[i].text, labels[i - 1].text);
+        }
+    }
+    // Millions: "3M" stays "3M", half millions get their decimal.
+    Graph g;
+    g.m.SetRange(0, 1, 2000000, 4000000, false);
+    EXPECT_EQ(Texts(g.m.YLabels()).front(), "2.0M");
+    const auto y = Texts(g.m.YLabels());
+    for (std::size_t i = 1; i < y.size(); ++i) EXPECT_NE(y[i], y[i - 1]);
+}
+
 TEST(GraphTicks, NarrowLabelsRoomFallsBackToTwoTicks) {
     Graph g(20, 300);
     g.measure.charWidth = 30;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Units.h"
+#include "graph2d/GraphInteraction.h"
 #include "plugin/PlugInState.h"
 
 namespace {
@@ -168,6 +169,50 @@ TEST(ViewUnits, LogAxisZoomGoesAboutWhatIsShown) {
     s.ZoomXOut(g, false, 2.0);
     EXPECT_NEAR(g.lastXMin, 1.0, 1e-9);
     EXPECT_NEAR(g.lastXMax, 24000.0, 1e-6);
+}
+
+// The toolbar's steps as the plug-in answers them (the shell's adapter does no more).
+struct StateActions final : GraphActions {
+    Units& s;
+    GraphModel& g;
+    StateActions(Units& st, GraphModel& graph) : s(st), g(graph) {}
+    void SaveViewRange(double x0, double x1, double y0, double y1) override {
+        s.SaveViewRange(g, x0, x1, y0, y1);
+    }
+    void ZoomXIn(bool redraw, double x) override { s.ZoomXIn(g, redraw, x); }
+    void ZoomXOut(bool redraw, double x) override { s.ZoomXOut(g, redraw, x); }
+    void ZoomYIn(double y) override { s.ZoomYIn(g, y); }
+    void ZoomYOut(double y) override { s.ZoomYOut(g, y); }
+    void Redraw() override {}
+    void ArrivalMarkerMoved() override {}
+    void SelectorMarkerMoved() override {}
+    void SaveBitmap() override {}
+};
+
+TEST(ViewUnits, ToolbarStepsOnTheLogSpectrumKeepItsMiddle) {
+    // The spectrum's home range 0 .. 24000 Hz on a log axis shows 1 .. 30000 Hz. "+" narrows
+    // it on both sides about the middle of those decades, "-" undoes that, and "-" from the
+    // home range hides nothing that was shown (the top stops at 100 kHz).
+    Units s;
+    GraphModel g;
+    GraphInteraction in(g);
+    StateActions actions(s, g);
+    in.SetActions(&actions);
+    s.viewCode = 32;
+    g.logX = true;
+    g.SetRange(0, 24000, -100, 0, false);
+    const double middle = std::log10(24000.0) / 2;
+    in.ZoomInStep();
+    EXPECT_NEAR(std::log10(g.lastXMin), middle - middle / 1.33, 1e-9);
+    EXPECT_NEAR(std::log10(g.lastXMax), middle + middle / 1.33, 1e-9);
+    EXPECT_GT(g.lastXMax, 2000.0);  // not 1 .. 30 Hz, about a middle 8 decades off
+    in.ZoomOutStep();
+    EXPECT_NEAR(g.lastXMin, 1.0, 1e-9);
+    EXPECT_NEAR(g.lastXMax, 24000.0, 1e-6);
+    in.ZoomOutStep();
+    EXPECT_LT(g.lastXMin, 1.0);  // not 300 .. 100000 Hz
+    EXPECT_EQ(g.lastXMax, 100000.0);
+    EXPECT_EQ(g.GetXMin(), 1.0);
 }
 
 }  // namespace

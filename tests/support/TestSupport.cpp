@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
@@ -53,6 +54,37 @@ std::string SharedIr(const std::string& name) {
     if (!f) return "";
     std::fclose(f);
     return p;
+}
+
+std::vector<unsigned char> PcmWave16(const std::vector<std::vector<double>>& channels, int rate) {
+    const auto put = [](std::vector<unsigned char>& b, unsigned v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            b.push_back(static_cast<unsigned char>((v >> (8 * k)) & 0xFF));
+    };
+    const unsigned ch = static_cast<unsigned>(channels.size());
+    const std::size_t frames = channels.empty() ? 0 : channels[0].size();
+    const unsigned data = static_cast<unsigned>(frames * ch * 2);
+    std::vector<unsigned char> b;
+    const auto id = [&b](const char* s) { b.insert(b.end(), s, s + 4); };
+    id("RIFF");
+    put(b, 36 + data, 4);
+    id("WAVE");
+    id("fmt ");
+    put(b, 16, 4);
+    put(b, 1, 2);
+    put(b, ch, 2);
+    put(b, static_cast<unsigned>(rate), 4);
+    put(b, static_cast<unsigned>(rate) * ch * 2, 4);
+    put(b, ch * 2, 2);
+    put(b, 16, 2);
+    id("data");
+    put(b, data, 4);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (const std::vector<double>& c : channels) {
+            const long v = std::clamp(std::lround(c[i]), -32768L, 32767L);
+            put(b, static_cast<unsigned>(v) & 0xFFFF, 2);
+        }
+    return b;
 }
 
 }  // namespace rqtest

@@ -40,5 +40,8 @@ std::vector<std::string> ListDir(const std::string& dir);
 bool MakeDir(const std::string& dir);
 // Path of a file of the real measured responses, or "" when they are not beside the project.
 std::string SharedIr(const std::string& name);
+// The bytes of a 16-bit PCM wave file holding `channels` (equal lengths, interleaved; each
+// value rounded and held to the 16-bit range).
+std::vector<unsigned char> PcmWave16(const std::vector<std::vector<double>>& channels, int rate);
 
 }  // namespace rqtest

@@ -142,4 +142,137 @@ TEST(TableCli, FormatsChannelsAndRefusals) {
     std::filesystem::remove_all(dir);
 }
 
+// Two ears of a decaying tone, the right a little later and softer, at rate fs.
+std::vector<std::vector<double>> Ears(int fs, int n) {
+    std::vector<double> l(static_cast<size_t>(n)), r(static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i)
+        l[static_cast<size_t>(i)] = 20000 * std::exp(-i / 300.0) * std::sin(6.2832 * 700 * i / fs);
+    for (int i = 7; i < n; ++i) r[static_cast<size_t>(i)] = 0.8 * l[static_cast<size_t>(i - 7)];
+    return {l, r};
+}
+
+std::string WriteWave(const std::string& dir, const char* name,
+                      const std::vector<std::vector<double>>& channels, int fs) {
+    const std::string path = dir + "/" + name;
+    EXPECT_TRUE(rqtest::WriteBytes(path, rqtest::PcmWave16(channels, fs)));
+    return path;
+}
+
+// The cells of a table's lines after the header.
+std::vector<std::vector<std::string>> Body(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) rows.push_back(Split(line, '\t'));
+    return rows;
+}
+
+TEST(TableCli, LoadsAsAnalyzeDoes) {
+    // A lone two-channel file fills both channels, and the first file's rate is taken
+    // without a warning, as analyze and curves do; a pair whose second file has another rate
+    // still warns.
+    const std::string dir = rqtest::TempDir("tablecli-load");
+    const auto ears = Ears(44100, 3000);
+    const std::string stereo = WriteWave(dir, "pair.wav", ears, 44100);
+    const std::string left = WriteWave(dir, "l.wav", {ears[0]}, 44100);
+    const std::string right = WriteWave(dir, "r.wav", {ears[1]}, 44100);
+    const std::string slower = WriteWave(dir, "r32.wav", {ears[1]}, 32000);
+    for (const char* tab : {"binaural-time", "binaural-freq", "itf"}) {
+        const CliRun lone = Cli({"table", "--tab", tab, stereo});
+        const CliRun pair = Cli({"table", "--tab", tab, left, right});
+        ASSERT_EQ(lone.code, 0) << tab << ": " << lone.err;
+        EXPECT_EQ(lone.err, "") << tab;
+        EXPECT_EQ(lone.out, pair.out) << tab;
+    }
+    const CliRun rightEar = Cli({"table", "--tab", "time", "--channel", "right", stereo});
+    ASSERT_EQ(rightEar.code, 0) << rightEar.err;
+    EXPECT_EQ(rightEar.out, Cli({"table", "--tab", "time", right}).out);
+
+    struct Case {
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {{{left}}, {{stereo}}, {{left, right}}, {{left, slower}}};
+    for (const Case& c : cases) {
+        std::vector<std::string> t = {"table", "--tab", "info"}, a = {"analyze"};
+        t.insert(t.end(), c.files.begin(), c.files.end());
+        a.insert(a.end(), c.files.begin(), c.files.end());
+        const CliRun table = Cli(t), analyze = Cli(a);
+        const bool tableWarns = table.err.find("sample rate") != std::string::npos;
+        const bool analyzeWarns = analyze.err.find("sample rate") != std::string::npos;
+        EXPECT_EQ(tableWarns, analyzeWarns) << c.files.back() << ": " << table.err;
+        EXPECT_EQ(tableWarns, c.files.back() == slower) << table.err;
+    }
+
+    // The real binaural response, two channels in one file at 44.1 kHz.
+    const std::string brir = rqtest::SharedIr("seminar_brir_clap_kemar.wav");
+    if (!brir.empty()) {
+        const CliRun r = Cli({"table", "--tab", "binaural-time", brir});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("lag [msec]\tITD\tIACC\n", 0), 0u);
+        EXPECT_EQ(Body(r.out).size(), 2u * 44u + 1u);  // +-1 ms at 44.1 kHz
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TableCli, NormalizeFilterAndLagRange) {
+    const std::string dir = rqtest::TempDir("tablecli-options");
+    const auto ears = Ears(44100, 3000);
+    const std::string stereo = WriteWave(dir, "pair.wav", ears, 44100);
+    const auto plain = Body(Cli({"table", "--tab", "time", stereo}).out);
+    ASSERT_EQ(plain.size(), 3000u);
+    struct Case {
+        std::vector<std::string> options;
+        double factor;  // of the amplitudes
+    };
+    const Case cases[] = {
+        {{"--normalize"}, 1.0 / 32768},
+        {{"--gain", "2"}, 2.0},
+        {{"--gain", "6dB", "--normalize"}, std::pow(10.0, 6.0 / 20) / 32768},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"table", "--tab", "time"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(stereo);
+        const CliRun r = Cli(args);
+        ASSERT_EQ(r.code, 0) << c.options[0] << ": " << r.err;
+        const auto rows = Body(r.out);
+        ASSERT_EQ(rows.size(), plain.size());
+        for (size_t i = 0; i < rows.size(); i += 97) {
+            EXPECT_EQ(rows[i][0], plain[i][0]);
+            const double want = std::strtod(plain[i][1].c_str(), nullptr) * c.factor;
+            EXPECT_NEAR(std::strtod(rows[i][1].c_str(), nullptr), want,
+                        1e-12 + 1e-13 * std::fabs(want))
+                << c.options[0] << " row " << i;
+        }
+    }
+    // A low-pass takes the 700 Hz tone down only a little, a high-pass at 5 kHz far down.
+    auto energy = [&](const std::vector<std::string>& filter) {
+        std::vector<std::string> args = {"table", "--tab", "time"};
+        args.insert(args.end(), filter.begin(), filter.end());
+        args.push_back(stereo);
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        double e = 0;
+        for (const auto& row : Body(r.out)) e += std::pow(std::strtod(row[1].c_str(), nullptr), 2);
+        return e;
+    };
+    const double all = energy({});
+    EXPECT_GT(energy({"--lowpass", "5000"}), 0.9 * all);
+    EXPECT_LT(energy({"--highpass", "5000"}), 0.01 * all);
+    EXPECT_EQ(Cli({"table", "--tab", "time", "--slope", "7", stereo}).code, 2);
+
+    // The lag range of the binaural tabs: +-0.2 ms at 44.1 kHz is lags -8 .. 8.
+    const CliRun lag = Cli({"table", "--tab", "binaural-time", "--lag", "0.2", stereo});
+    ASSERT_EQ(lag.code, 0) << lag.err;
+    const auto lags = Body(lag.out);
+    ASSERT_EQ(lags.size(), 17u);
+    EXPECT_NEAR(std::strtod(lags.front()[0].c_str(), nullptr), -8 * 1000.0 / 44100, 1e-6);
+    EXPECT_EQ(Body(Cli({"table", "--tab", "binaural-time", stereo}).out).size(), 89u);
+    for (const char* bad : {"-1", "1001", "x"})
+        EXPECT_EQ(Cli({"table", "--tab", "binaural-time", "--lag", bad, stereo}).code, 2) << bad;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +129,80 @@ TEST(WaterfallCli, PrintsTheWindowsMatrixWithItsAxes) {
     ASSERT_EQ(json.code, 0) << json.err;
     EXPECT_NE(json.out.find("\"kind\":\"ETC\""), std::string::npos);
     EXPECT_NE(json.out.find("\"units\":[\"Hz\",\"ms\",\"dB\"]"), std::string::npos);
+}
+
+TEST(WaterfallCli, ALoneTwoChannelFileFillsBothChannels) {
+    // As analyze loads: the pair kinds run on a two-channel wave file given alone, and the
+    // file's rate (not the 48 kHz the run starts with) is taken without a warning.
+    const std::string dir = rqtest::TempDir("waterfall-cli-stereo");
+    const int fs = 44100, n = 2500;
+    std::vector<double> l(n), r(n);
+    for (int i = 0; i < n; ++i) {
+        l[static_cast<size_t>(i)] = 20000 * std::exp(-i / 300.0) * std::sin(2 * kPi * 700 * i / fs);
+        r[static_cast<size_t>(i)] = i >= 7 ? 0.8 * l[static_cast<size_t>(i - 7)] : 0.0;
+    }
+    const std::string stereo = dir + "/pair.wav", left = dir + "/l.wav", right = dir + "/r.wav";
+    ASSERT_TRUE(rqtest::WriteBytes(stereo, rqtest::PcmWave16({l, r}, fs)));
+    ASSERT_TRUE(rqtest::WriteBytes(left, rqtest::PcmWave16({l}, fs)));
+    ASSERT_TRUE(rqtest::WriteBytes(right, rqtest::PcmWave16({r}, fs)));
+    for (const char* kind : {"iacc", "itd", "fft"}) {
+        SCOPED_TRACE(kind);
+        for (const char* channel : {"left", "right"}) {
+            const CliRun lone = Cli({"waterfall", stereo, "--kind", kind, "--channel", channel});
+            const CliRun pair =
+                Cli({"waterfall", left, right, "--kind", kind, "--channel", channel});
+            ASSERT_EQ(lone.code, 0) << lone.err;
+            ASSERT_EQ(pair.code, 0) << pair.err;
+            EXPECT_EQ(lone.err, "");
+            EXPECT_EQ(lone.out, pair.out);
+        }
+    }
+    // A mono file still has no pair.
+    const CliRun mono = Cli({"waterfall", left, "--kind", "iacc"});
+    EXPECT_EQ(mono.code, 1);
+    EXPECT_NE(mono.err.find("not available on a single impulse response"), std::string::npos);
+}
+
+TEST(WaterfallCli, MinusInfinityIsSpeltOutInBothFormats) {
+    // Whole blocks of a constant: every bin but the first is exactly zero, minus infinity in
+    // dB. The TSV writes "-inf", the JSON null and says that null stands for it.
+    const std::string dir = rqtest::TempDir("waterfall-cli-inf");
+    const std::string path = dir + "/dc.wav";
+    ASSERT_TRUE(
+        rqtest::WriteBytes(path, rqtest::PcmWave16({std::vector<double>(256, 1000)}, 48000)));
+    const std::vector<std::string> args = {"waterfall", path, "--kind", "fft",
+                                           "--steps",   "64", "--fft",  "64"};
+    const CliRun tsv = Cli(args);
+    ASSERT_EQ(tsv.code, 0) << tsv.err;
+    const auto table = ParseTsv(tsv.out);
+    ASSERT_EQ(table.size(), 5u);  // header and four slices
+    int minusInf = 0;
+    for (size_t row = 1; row < table.size(); ++row) {
+        ASSERT_EQ(table[row].size(), 34u);
+        EXPECT_TRUE(std::isfinite(table[row][1]));  // the DC bin
+        for (size_t c = 2; c < table[row].size(); ++c) minusInf += table[row][c] == -INFINITY;
+    }
+    EXPECT_EQ(minusInf, 4 * 32);
+    EXPECT_NE(tsv.out.find("\t-inf"), std::string::npos);
+
+    std::vector<std::string> jsonArgs = args;
+    jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+    const CliRun js = Cli(jsonArgs);
+    ASSERT_EQ(js.code, 0) << js.err;
+    const nlohmann::json doc = nlohmann::json::parse(js.out);
+    EXPECT_EQ(doc["null"], "-Infinity");
+    ASSERT_EQ(doc["values"].size(), 4u);
+    int nulls = 0;
+    for (size_t row = 0; row < 4; ++row)
+        for (size_t c = 0; c < 33; ++c) {
+            const nlohmann::json& v = doc["values"][row][c];
+            if (v.is_null()) {
+                ++nulls;
+            } else {
+                EXPECT_NEAR(v.get<double>(), table[row + 1][c + 1], 1e-6);
+            }
+        }
+    EXPECT_EQ(nulls, minusInf);
 }
 
 TEST(WaterfallCli, RefusalsAndBadCommandLines) {

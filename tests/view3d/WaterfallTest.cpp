@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "RecordingMessages.h"
@@ -556,6 +557,7 @@ TEST(WaterfallPlot, RowsAndColumnsShownForRangesInsideAtAndOutside) {
 
 TEST(WaterfallPlot, ReductionKeepsTheLargestMagnitudeAndZIsClamped) {
     Waterfall w = Synthetic(1, 10, 1, 0, false);
+    w.kind = rq::kKindIacc;  // signed values: the peak is the largest magnitude
     const double row[10] = {1, -5, 2, 3, 3, -3, 0, 7, -7, 1};
     std::copy(row, row + 10, w.data.values.begin());
     w.maxGridColumns = 4;  // c = 2.5: groups 0..2, 3..4, 5..7, 8..9
@@ -581,6 +583,56 @@ TEST(WaterfallPlot, ReductionKeepsTheLargestMagnitudeAndZIsClamped) {
     EXPECT_EQ(set->At(0, 0), 2 * 1000 + 3);  // rows 0 .. 2, columns 0 .. 3
     EXPECT_EQ(set->At(299, 4), 999 * 1000 + 19);
     EXPECT_EQ(set->rowValues[1], 3);  // trunc(1 * 1000 / 300 + 0.5)
+}
+
+TEST(WaterfallPlot, ReductionOfLevelsKeepsTheLoudestValue) {
+    // In dB the peak is the largest value: the largest magnitude would be the quietest bin.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double row[10] = {-80, -5, -200, -3, -inf, -60, -40, -7, -90, -inf};
+    struct Case {
+        int kind;
+        std::vector<double> want;  // groups 0..2, 3..4, 5..7, 8..9
+    };
+    const Case cases[] = {
+        {rq::kKindFft, {-5, -3, -7, -90}},        {rq::kKindEtc, {-5, -3, -7, -90}},
+        {rq::kKindSchroeder, {-5, -3, -7, -90}},  {rq::kKindFftSpl, {-200, -inf, -60, -inf}},
+        {rq::kKindIacc, {-200, -inf, -60, -inf}}, {rq::kKindItd, {-200, -inf, -60, -inf}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rq::KindInfo(c.kind).text);
+        Waterfall w = Synthetic(1, 10, 1, 0, false);
+        w.kind = c.kind;
+        w.ranges[2] = {-inf, inf, -inf, inf};
+        std::copy(row, row + 10, w.data.values.begin());
+        w.maxGridColumns = 4;
+        auto set = w.BuildPlotSet(nullptr);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->values, c.want);
+    }
+
+    // Both passes on a level matrix: every plotted cell is the maximum of the block of
+    // matrix cells it stands for.
+    const int rows = 37, cols = 53, setRows = 7, setCols = 11;
+    Waterfall w = Synthetic(rows, cols, 1, 0, false);
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < cols; ++k)
+            w.data.Row(r)[k] = -100.0 + 90.0 * std::fabs(std::sin(0.7 * r + 1.3 * k + 0.1 * r * k));
+    w.maxGridRows = setRows, w.maxGridColumns = setCols;
+    auto set = w.BuildPlotSet(nullptr);
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->rows, setRows);
+    ASSERT_EQ(set->columns, setCols);
+    auto edge = [](int i, int n, int m) {
+        return std::min(int(std::trunc(i * double(n) / m + 0.5)), n);
+    };
+    for (int i = 0; i < setRows; ++i)
+        for (int j = 0; j < setCols; ++j) {
+            double peak = -1e300;
+            for (int r = edge(i, rows, setRows); r < edge(i + 1, rows, setRows); ++r)
+                for (int k = edge(j, cols, setCols); k < edge(j + 1, cols, setCols); ++k)
+                    peak = std::max(peak, w.data.Row(r)[k]);
+            EXPECT_EQ(set->At(i, j), peak) << i << " " << j;
+        }
 }
 
 TEST(WaterfallPlot, UpdatePlotHandsOverUnderTheLockAndLogAxesReachThePlot) {

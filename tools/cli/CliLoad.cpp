@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/Binaural.h"
 #include "ir/WideWave.h"
 
 namespace rqcli {
@@ -61,6 +63,19 @@ bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o) 
     return false;
 }
 
+bool ParseLagMs(const char* text, double& ms) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (!end || *end != '\0' || !std::isfinite(v) || v < 0 || v > 1000) return false;
+    ms = v;
+    return true;
+}
+
+void UseLagMs(rq::PlugInState& st, double ms) {
+    st.maxLagSamples = rq::MaxLagSamples(ms, st.SampleRate());
+}
+
 bool IsLoadFlag(const std::string& opt, bool withFullLength) {
     return opt == "--any-wave" || (withFullLength && opt == "--full-length");
 }
@@ -70,8 +85,17 @@ void SetLoadFlag(const std::string& opt, LoadOptions& o) {
     if (opt == "--full-length") o.fullLength = true;
 }
 
+bool TakeNormalize(const std::string& opt, LoadOptions& o) {
+    if (opt != "--normalize") return false;
+    o.normalize = true;
+    return true;
+}
+
 void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes) {
     if (o.fullLength) st.store.sampleLimit = rq::kLongestSamples;
+    // The box's state survives the clearing a load begins with, so the load applies it.
+    if (o.normalize)
+        for (int c = 0; c < 2; ++c) st.Channel(c).normalized = 1;
     if (!o.anyWave) return;
     st.waveReader = [&notes](const std::string& path, int64_t limit, rq::SampleFileData& data) {
         rq::WaveEncoding enc;

@@ -30,15 +30,18 @@ struct LoadOptions {
     // file with two entries fills both channels) and the ambient listening position.
     int entries[2] = {-1, -1};
     int seat = 0, head = 0;  // item data of the "Seat" and "Head Pos" lists
+    bool normalize = false;  // --normalize: both channels' "Normalize" box ticked
 };
 
 // True for the load flags (options without a value): --any-wave, and --full-length when
 // the command offers it. SetLoadFlag records one.
 bool IsLoadFlag(const std::string& opt, bool withFullLength);
 void SetLoadFlag(const std::string& opt, LoadOptions& o);
+// True, and recorded, for --normalize (the commands that offer it ask for it).
+bool TakeNormalize(const std::string& opt, LoadOptions& o);
 // Sets up the state's readers for the flags: the sample limit for --full-length, the wide
 // wave reader for --any-wave, which adds a line to `notes` for each file it converts (for
-// the caller to print; `notes` must outlive the loads).
+// the caller to print; `notes` must outlive the loads), and Normalize for --normalize.
 void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes);
 
 // A decimal integer in lo..hi, the whole text.
@@ -52,6 +55,11 @@ int TypeFromExtension(const std::string& path);
 bool IsLoadOption(const std::string& opt, bool withChannels);
 // Stores the value of a load option; false when the value is out of range.
 bool ParseLoadOption(const std::string& opt, const char* value, LoadOptions& o);
+
+// --lag MS: the binaural lag range in milliseconds, 0 .. 1000 as the "lag [ms]" box holds it.
+bool ParseLagMs(const char* text, double& ms);
+// After the load (which adopts the file's rate): the lag range of the binaural results.
+void UseLagMs(rq::PlugInState& st, double ms);
 
 // The plug-in's Messages seam for a batch run. The multichannel question gets the answer
 // set for the current load; every other box is kept for the caller to print once the load's

@@ -50,6 +50,8 @@ const char kHelp[] =
     "  --type N           file type instead of the extension's (1 wave 16-bit .. 6 float 64)\n"
     "  --rate HZ          sample rate of headerless files (default 48000)\n"
     "  --any-wave         also read 8-, 24- and 32-bit integer and float wave files\n"
+    "  --full-length      keep up to 1048576 samples a channel instead of the plug-in's\n"
+    "                     65536\n"
     "  --dc-reject, --lowpass F, --highpass F, --bandpass F1,F2, --prototype NAME,\n"
     "  --slope DB, --notch F[,Q], --gain V[dB], --delay V[ms|samples]\n"
     "                     the filter window's chain on both channels (as for analyze)\n"
@@ -122,8 +124,8 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
             (opt == "--diff" ? o.diff : o.sum) = true;
             continue;
         }
-        if (IsLoadFlag(opt, false)) {
-            SetLoadFlag(opt, o.load);  // --any-wave
+        if (IsLoadFlag(opt, true)) {
+            SetLoadFlag(opt, o.load);  // --any-wave, --full-length
             continue;
         }
         std::string filterError;

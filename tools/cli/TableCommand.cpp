@@ -14,6 +14,7 @@
 #include "plugin/TableLink.h"
 #include "table/TableExport.h"
 #include "table/TableModel.h"
+#include "tools/cli/CliFilter.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
 
@@ -40,9 +41,16 @@ const char kHelp[] =
     "  --window W         window code 0..8\n"
     "  --smoothing S      magnitude smoothing code (0 none)\n"
     "  --bands octave|third  band division (default third)\n"
+    "  --lag MS           the binaural tabs' lag range, milliseconds, 0 .. 1000 (default 1,\n"
+    "                     the plug-in's \"lag [ms]\" box)\n"
+    "  --normalize        divide the samples by 32768, as the \"Normalize\" box does\n"
     "  --type N, --rate HZ, --channels 1|2  how the files are read, as for 'analyze'\n"
+    "  --dc-reject, --lowpass F, --highpass F, --bandpass F1,F2, --prototype NAME,\n"
+    "  --slope DB, --notch F[,Q], --gain V[dB], --delay V[ms|samples]\n"
+    "                     the filter window's chain on both channels (as for analyze)\n"
     "  --help, -h         this text\n"
     "\n"
+    "  The files load as analyze loads them: a lone two-channel file fills both channels.\n"
     "  Exit status: 0 done, 1 a file did not load or the tab needs a pair, 2 bad command\n"
     "  line.\n";
 
@@ -71,7 +79,9 @@ struct TableOptions {
     int format = rq::kExportText;
     std::vector<UnitChoice> units;
     int fft = 4096, window = 0, smoothing = 0, bandDivision = 21;
+    double lagMs = -1;  // --lag; below 0: the plug-in's 1 ms
     LoadOptions load;
+    CliFilter filter;  // the filter window's chain, when options ask for it
 };
 
 void UsageError(FILE* err, const char* what, const char* arg) {
@@ -114,8 +124,17 @@ int Parse(int argc, char** argv, TableOptions& o, FILE* out, FILE* err) {
             std::fputs(kHelp, out);
             return kExitOk;
         }
-        static const char* const kValued[] = {"--tab", "--channel", "--format",    "--unit",
-                                              "--fft", "--window",  "--smoothing", "--bands"};
+        if (TakeNormalize(opt, o.load)) continue;
+        std::string filterError;
+        const rq::FilterOption f = TakeCliFilter(argc, argv, i, o.filter, filterError);
+        if (f == rq::FilterOption::Taken) continue;
+        if (f == rq::FilterOption::Error) {
+            UsageError(err, filterError.c_str(), nullptr);
+            return kExitUsage;
+        }
+        static const char* const kValued[] = {"--tab",       "--channel", "--format",
+                                              "--unit",      "--fft",     "--window",
+                                              "--smoothing", "--bands",   "--lag"};
         bool valued = IsLoadOption(opt, true);
         for (const char* k : kValued) valued = valued || opt == k;
         if (!valued) {
@@ -152,6 +171,8 @@ int Parse(int argc, char** argv, TableOptions& o, FILE* out, FILE* err) {
         } else if (opt == "--bands") {
             ok = Lower(v, "octave") || Lower(v, "third");
             o.bandDivision = Lower(v, "octave") ? 7 : 21;
+        } else if (opt == "--lag") {
+            ok = ParseLagMs(v.c_str(), o.lagMs);
         } else {
             ok = ParseLoadOption(opt, v.c_str(), o.load);
         }
@@ -186,8 +207,22 @@ int RunTable(int argc, char** argv, FILE* out, FILE* err) {
     st.options.smoothing = o.smoothing;
     st.options.bandDivision = o.bandDivision;
     st.optionsCopy = st.options;
-    if (!LoadFiles(st, msgs, o.files, o.load, LoadStyle{}, err)) return kExitLoad;
+    // As analyze loads: a lone two-channel file fills both channels, and the first file's
+    // rate is taken without the warning.
+    LoadStyle style;
+    style.interactive = true;
+    style.quietFirstRate = true;
+    std::vector<std::string> notes;
+    UseLoadFlags(st, o.load, notes);
+    if (!LoadFiles(st, msgs, o.files, o.load, style, err)) return kExitLoad;
     UseBandDivision(st, o.bandDivision);
+    AppliedFilter filter;
+    std::string filterError;
+    if (!filter.Apply(st, o.filter, filterError)) {
+        std::fprintf(err, "%s: error: %s\n", kTool, filterError.c_str());
+        return kExitUsage;
+    }
+    if (o.lagMs >= 0) UseLagMs(st, o.lagMs);
 
     if (o.channel == 1 && !o.tab->usesBothChannels && st.Channel(1).sampleCount <= 0) {
         std::fprintf(err, "%s: error: there is no right channel\n", kTool);

@@ -5,7 +5,9 @@
 //
 // TSV output: a header line "ROWS\COLUMNS" and the column values, then one line per row: the
 // row value and the row's values. JSON: {"kind", "units": [x, y, z], "rows": [...],
-// "columns": [...], "values": [[...], ...]}. Numbers use "%.9g" (JSON: full precision).
+// "columns": [...], "values": [[...], ...], "null": ...}. Numbers use "%.9g" (JSON: full
+// precision). The decibels of a zero magnitude are minus infinity: "-inf" in the TSV, null
+// in the JSON (which has no such number), and "null" says what a null stands for.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,12 +39,15 @@ const char kHelp[] =
     "  --window W         window code 0..8 (0 Rectangle, 1 Hann, 2 Hamming, 3 Blackman,\n"
     "                     4 Triangle, 5..8 Tukey 25/50/75/90%)\n"
     "  --smoothing n      0 none, or 1 3 6 12 24 48 96 (1/n octave)\n"
-    "  --lag MS           lag range of iacc and itd, milliseconds (default 1)\n"
+    "  --lag MS           lag range of iacc and itd, milliseconds, 0 .. 1000 (default 1)\n"
     "  --channel left|right  the channel of the one-channel kinds (default left)\n"
     "  --format tsv|json  output format (default tsv)\n"
-    "  --type N, --rate HZ  as for the other commands\n"
+    "  --type N, --rate HZ, --channels 1|2  how the files are read, as for 'analyze'\n"
     "  --help, -h         this text\n"
     "\n"
+    "  The files load as analyze loads them: a lone two-channel file fills both channels.\n"
+    "  A zero magnitude reads minus infinity in dB: \"-inf\" in the TSV; in the JSON, which\n"
+    "  has no such number, null, and the key \"null\" says so (\"-Infinity\").\n"
     "  Exit status: 0 done, 1 a file did not load or the matrix is refused, 2 bad command\n"
     "  line.\n";
 
@@ -77,7 +82,7 @@ int Parse(int argc, char** argv, Options& o, FILE* out, FILE* err) {
         }
         static const char* const kValued[] = {"--kind",      "--steps", "--fft",     "--window",
                                               "--smoothing", "--lag",   "--channel", "--format"};
-        bool valued = IsLoadOption(opt, false);
+        bool valued = IsLoadOption(opt, true);
         for (const char* k : kValued) valued = valued || opt == k;
         if (!valued) {
             UsageError(err, "unknown option", a);
@@ -105,9 +110,7 @@ int Parse(int argc, char** argv, Options& o, FILE* out, FILE* err) {
             for (int n : rq::kWaterfallSmoothing) listed = listed || n == o.smoothing;
             ok = ok && listed;
         } else if (opt == "--lag") {
-            char* end = nullptr;
-            o.lagMs = std::strtod(v.c_str(), &end);
-            ok = end && *end == '\0' && std::isfinite(o.lagMs) && o.lagMs >= 0 && o.lagMs <= 1000;
+            ok = ParseLagMs(v.c_str(), o.lagMs);
         } else if (opt == "--channel") {
             ok = v == "left" || v == "right";
             o.channel = v == "right" ? 1 : 0;
@@ -145,9 +148,14 @@ int RunWaterfall(int argc, char** argv, FILE* out, FILE* err) {
     rq::PlugInState st(o.load.rate, 1);
     BatchMessages msgs;
     st.messages = &msgs;
-    if (!LoadFiles(st, msgs, o.files, o.load, LoadStyle{}, err)) return kExitLoad;
+    // As analyze loads: a lone two-channel file fills both channels, and the first file's
+    // rate is taken without the warning.
+    LoadStyle style;
+    style.interactive = true;
+    style.quietFirstRate = true;
+    if (!LoadFiles(st, msgs, o.files, o.load, style, err)) return kExitLoad;
     const rq::WaterfallKindInfo& info = rq::KindInfo(o.kind);
-    if (info.needsPair && o.files.size() < 2) {
+    if (info.needsPair && (st.store[0].sampleCount <= 0 || st.store[1].sampleCount <= 0)) {
         std::fprintf(err,
                      "%s: error: This information is not available on a single impulse "
                      "response.\n",
@@ -187,16 +195,25 @@ int RunWaterfall(int argc, char** argv, FILE* out, FILE* err) {
         j["rows"] = w.rowValues;
         j["columns"] = cols;
         nlohmann::json values = nlohmann::json::array();
+        // A zero bin reads minus infinity in dB: JSON has no such number, null stands in, and
+        // "null" says for what. Checked samples give no other value that is not finite; should
+        // one come, "null" no longer claims minus infinity.
+        bool onlyMinusInfinity = true;
         for (int r = 0; r < m.rows; ++r) {
             nlohmann::json row = nlohmann::json::array();
-            // A zero bin reads minus infinity in dB: JSON has no such number, null stands in.
             for (int c = 0; c < m.columns; ++c) {
                 const double v = m.Row(r)[c];
-                row.push_back(std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr));
+                if (std::isfinite(v)) {
+                    row.push_back(v);
+                } else {
+                    onlyMinusInfinity = onlyMinusInfinity && v < 0;
+                    row.push_back(nullptr);
+                }
             }
             values.push_back(std::move(row));
         }
         j["values"] = std::move(values);
+        j["null"] = onlyMinusInfinity ? "-Infinity" : "not a finite number";
         std::fputs(j.dump().c_str(), out);
         std::fputc('\n', out);
         return kExitOk;
@@ -206,7 +223,16 @@ int RunWaterfall(int argc, char** argv, FILE* out, FILE* err) {
     std::fputc('\n', out);
     for (int r = 0; r < m.rows; ++r) {
         std::fprintf(out, "%.9g", w.rowValues[static_cast<size_t>(r)]);
-        for (int c = 0; c < m.columns; ++c) std::fprintf(out, "\t%.9g", m.Row(r)[c]);
+        for (int c = 0; c < m.columns; ++c) {
+            // Spelt out: C runtimes differ in how they print an infinity.
+            const double v = m.Row(r)[c];
+            if (std::isinf(v))
+                std::fputs(v < 0 ? "\t-inf" : "\tinf", out);
+            else if (std::isnan(v))
+                std::fputs("\tnan", out);
+            else
+                std::fprintf(out, "\t%.9g", v);
+        }
         std::fputc('\n', out);
     }
     return kExitOk;
