@@ -125,19 +125,36 @@ TEST_F(FileIoTest, NamesOutsideAsciiOpen) {
     }
 }
 
-TEST(SavePath, TheTypesExtensionWhenTheTypedOneDoesNotMatch) {
+// A typed extension of a format the program saves is kept and names the format written; any
+// other name gets the chosen type's extension.
+TEST(SavePath, ATypedExtensionIsKeptAndNamesTheFormat) {
     struct Row {
         const char* typed;
         int type;
         const char* path;
+        int written;
     };
     const Row rows[] = {
-        {"a", 1, "a.wav"},          {"a.", 2, "a.i08"},           {"a.wav", 1, "a.wav"},
-        {"a.WAV", 1, "a.WAV"},      {"a.wav", 2, "a.wav.i08"},    {"b.dat", 6, "b.dat"},
-        {"b.f64", 6, "b.f64"},      {"b.dat", 5, "b.dat.f32"},    {"dir.x/name", 3, "dir.x/name.i16"},
-        {"C:\\m.v\\ir", 4, "C:\\m.v\\ir.i32"},
+        {"a", 1, "a.wav", 1},
+        {"a.", 2, "a.i08", 2},
+        {"a.wav", 1, "a.wav", 1},
+        {"a.WAV", 1, "a.WAV", 1},
+        {"a.wav", 2, "a.wav", 1},
+        {"out.f64", 1, "out.f64", 6},
+        {"x.I16", 5, "x.I16", 3},
+        {"b.dat", 6, "b.dat", 6},
+        {"b.f64", 6, "b.f64", 6},
+        {"b.dat", 5, "b.dat", 6},
+        {"room 1.5m", 1, "room 1.5m.wav", 1},  // not an extension the program writes
+        {"s.ses", 3, "s.ses.i16", 3},          // known, but never written
+        {"dir.x/name", 3, "dir.x/name.i16", 3},
+        {"C:\\m.v\\ir", 4, "C:\\m.v\\ir.i32", 4},
     };
-    for (const Row& r : rows) EXPECT_EQ(rq::SavePathFor(r.typed, r.type), r.path) << r.typed;
+    for (const Row& r : rows) {
+        const rq::SaveTarget t = rq::SaveTargetFor(r.typed, r.type);
+        EXPECT_EQ(t.path, r.path) << r.typed;
+        EXPECT_EQ(t.type, r.written) << r.typed;
+    }
 }
 
 // Sparse files: their length is real, their blocks are not.

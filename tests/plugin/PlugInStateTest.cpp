@@ -697,11 +697,14 @@ TEST_F(StateFiles, WriteChannelRoundTrips) {
     EXPECT_EQ(t.SampleRate(), 44100);
     auto raw = rqtest::ReadBytes(r);
     EXPECT_EQ(raw, (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x00, 0x03, 0x00}));
-    // An empty channel writes no raw file but a wave file with the header alone.
+    // An empty channel writes nothing in any format and says so; a file of that name stays
+    // (a wave header alone would not even load back).
     TestState e;
-    EXPECT_EQ(e.WriteChannel(1, (dir + "/none.f32").c_str(), 5), 0);
-    EXPECT_EQ(e.WriteChannel(1, (dir + "/none.wav").c_str(), 1), 1);
-    EXPECT_EQ(rqtest::ReadBytes(dir + "/none.wav").size(), 44u);
+    const std::vector<unsigned char> kept(20000, 0x5A);
+    const std::string old = File("none.wav", kept);
+    for (int type = 1; type <= 6; ++type) EXPECT_EQ(e.WriteChannel(1, old.c_str(), type), 0);
+    EXPECT_EQ(rqtest::ReadBytes(old), kept);
+    EXPECT_EQ(e.recorder.Texts(), std::vector<std::string>(6, "There is no data to save"));
 }
 
 // A normalised channel is saved at the scale it was loaded in when the format holds
