@@ -45,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b & 4) args.insert(args.end(), {"--channels", "2"});
     if (ext == ".qsa" || ext == ".ses") {
         static const std::vector<std::vector<std::string>> kEntries = {
-            {"--entry", "0"}, {"--entry", "1"}, {"--entry", "0", "--entry", "1"}, {"--entry", "19"}};
+            {"--entry", "0"},
+            {"--entry", "1"},
+            {"--entry", "0", "--entry", "1"},
+            {"--entry", "19"}};
         const auto& e = kEntries[(b >> 6) & 3];
         args.insert(args.end(), e.begin(), e.end());
     }

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<double> file = st.store.FileScaleSamples(0);
     const std::vector<double> shown(st.store[0].samples.begin(), st.store[0].samples.end());
 
-    static const char* const kNames[7] = {"", "out.wav", "out.i08", "out.i16",
+    static const char* const kNames[7] = {"",        "out.wav", "out.i08", "out.i16",
                                           "out.i32", "out.f32", "out.f64"};
     for (int type = rq::kFileWave16; type <= rq::kFileFloat64; ++type) {
         const std::string path = rqfuzz::WorkDir() + "/" + kNames[type];
@@ -114,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (double v : integer ? file : shown) want.push_back(Kept(type, v));
         // A 64-bit file keeps a positive denormal, which a load takes for an overflow.
         bool silenced = false;
-        for (double v : want)
-            silenced |= std::fpclassify(v) == FP_SUBNORMAL && v > 0;
+        for (double v : want) silenced |= std::fpclassify(v) == FP_SUBNORMAL && v > 0;
         if (silenced) want.assign(want.size(), 0.0);
 
         rq::PlugInState back(48000, 1);

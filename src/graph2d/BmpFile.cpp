@@ -73,8 +73,9 @@ bool WriteBmpFile(const std::string& path, const BmpLayout& layout,
                 info.begin() + 40);
     const bool pixelsFit = pixels.size() >= layout.imageSize;
     const std::span<const std::uint8_t> parts[3] = {
-        {headers.data(), 14}, {info.data(), info.size()}, pixels.first(std::min<std::size_t>(
-                                                              pixels.size(), layout.imageSize))};
+        {headers.data(), 14},
+        {info.data(), info.size()},
+        pixels.first(std::min<std::size_t>(pixels.size(), layout.imageSize))};
     for (int i = 0; i < 3; ++i) {
         if (!opened) {
             failures.push_back({"WriteFile", noFile.code, noFile.text});

@@ -75,8 +75,8 @@ DWORD WindowsErrorOf(int e) {
 bool SetDeleteOnClose(HANDLE h, bool on) {
     FILE_DISPOSITION_INFO disposition = {};
     disposition.DeleteFile = on ? TRUE : FALSE;
-    return SetFileInformationByHandle(h, FileDispositionInfo, &disposition,
-                                      sizeof disposition) != 0;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) !=
+           0;
 }
 
 // "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share": the form the other file

@@ -513,29 +513,78 @@ std::vector<Case> Cases() {
     // that holds no whole frame loads; the first whole frame does.
     const Bytes whole = Wave(plain, kSamples);
     for (size_t cut : {4, 8, 11, 12, 16, 20, 22, 24, 28, 32, 34, 36, 40, 43, 44, 45})
-        t.push_back({"wave cut at " + std::to_string(cut), Bytes(whole.begin(), whole.begin() + cut),
-                     1, 0, 1, -1, {kOpenFailed}, Kept::Before, 0, 1});
+        t.push_back({"wave cut at " + std::to_string(cut),
+                     Bytes(whole.begin(), whole.begin() + cut),
+                     1,
+                     0,
+                     1,
+                     -1,
+                     {kOpenFailed},
+                     Kept::Before,
+                     0,
+                     1});
     // (one sample is too short a response for the tool's parameters)
-    t.push_back({"wave cut after its first frame", Bytes(whole.begin(), whole.begin() + 46), 1, 0,
-                 1, 0, {}, Kept::Loaded, 1, 3});
+    t.push_back({"wave cut after its first frame",
+                 Bytes(whole.begin(), whole.begin() + 46),
+                 1,
+                 0,
+                 1,
+                 0,
+                 {},
+                 Kept::Loaded,
+                 1,
+                 3});
 
     // Header fields out of range. The plug-in's reader takes any format tag and rate fields it
     // does not use; --any-wave is stricter about what it decodes.
     t.push_back({"65535 channels: no whole frame",
-                 Wave(fmt([](Fmt& f) { f.channels = 65535; }), kSamples), 1, 0, 1, -1,
-                 {kOpenFailed}, Kept::Before, 0, 1});
-    t.push_back({"0 bits", Wave(fmt([](Fmt& f) { f.bits = 0; }), kSamples), 1, 0, 1, -1,
-                 {kTypeMismatch}, Kept::SamplesOnly, 0, 1});
-    t.push_back({"65535 bits", Wave(fmt([](Fmt& f) { f.bits = 65535; }), kSamples), 1, 0, 1, -1,
-                 {kTypeMismatch}, Kept::SamplesOnly, 0, 1});
-    t.push_back({"format tag 0xFFFF", Wave(fmt([](Fmt& f) { f.format = 0xFFFF; }), kSamples), 1, 0,
-                 1, 0, {}, Kept::Loaded, 8, 0, 1});
+                 Wave(fmt([](Fmt& f) { f.channels = 65535; }), kSamples),
+                 1,
+                 0,
+                 1,
+                 -1,
+                 {kOpenFailed},
+                 Kept::Before,
+                 0,
+                 1});
+    t.push_back({"0 bits",
+                 Wave(fmt([](Fmt& f) { f.bits = 0; }), kSamples),
+                 1,
+                 0,
+                 1,
+                 -1,
+                 {kTypeMismatch},
+                 Kept::SamplesOnly,
+                 0,
+                 1});
+    t.push_back({"65535 bits",
+                 Wave(fmt([](Fmt& f) { f.bits = 65535; }), kSamples),
+                 1,
+                 0,
+                 1,
+                 -1,
+                 {kTypeMismatch},
+                 Kept::SamplesOnly,
+                 0,
+                 1});
+    t.push_back({"format tag 0xFFFF",
+                 Wave(fmt([](Fmt& f) { f.format = 0xFFFF; }), kSamples),
+                 1,
+                 0,
+                 1,
+                 0,
+                 {},
+                 Kept::Loaded,
+                 8,
+                 0,
+                 1});
     {
         Bytes b = Wave(plain, kSamples);
         b[32] = b[33] = 0;                  // block align 0
         b[28] = b[29] = b[30] = b[31] = 0;  // byte rate 0
         b[4] = b[5] = b[6] = b[7] = 0;      // RIFF size 0
-        t.push_back({"RIFF size, byte rate and block align 0", b, 1, 0, 1, 0, {}, Kept::Loaded, 8, 0});
+        t.push_back(
+            {"RIFF size, byte rate and block align 0", b, 1, 0, 1, 0, {}, Kept::Loaded, 8, 0});
         Bytes odd = Wave(plain, kSamples);
         odd[32] = 3;  // a block align the frame does not have
         t.push_back({"block align 3", odd, 1, 0, 1, 0, {}, Kept::Loaded, 8, 0, 1});
@@ -548,7 +597,14 @@ std::vector<Case> Cases() {
         t.push_back({"odd chunk without its pad byte before a data size of " + std::to_string(size),
                      Riff({FmtChunk(plain), Chunk("LIST", {'I', 'N', 'F', 'O', 'x'}, false),
                            DataChunk(size, data)}),
-                     1, 0, 1, 0, {}, Kept::Loaded, static_cast<int>(size / 2), 0});
+                     1,
+                     0,
+                     1,
+                     0,
+                     {},
+                     Kept::Loaded,
+                     static_cast<int>(size / 2),
+                     0});
     }
 
     // Identification sessions: the identifier, each count out of its range, and every cut of

@@ -122,7 +122,8 @@ TEST_P(SaveSafety, KeepsWhatTheUserHad) {
     const std::string fresh = rqtest::TempDir("savesafety-ref");
     const SaveOutcome first = saver.save(fresh + "/reference" + saver.ext, false);
     ASSERT_TRUE(first.saved) << first.told;
-    const std::vector<unsigned char> reference = rqtest::ReadBytes(fresh + "/reference" + saver.ext);
+    const std::vector<unsigned char> reference =
+        rqtest::ReadBytes(fresh + "/reference" + saver.ext);
     rqtest::RemoveTree(fresh);
 
     const rqtest::SaveSetup setup = rqtest::MakeSaveCase(row.kase, saver.ext);
@@ -134,7 +135,8 @@ TEST_P(SaveSafety, KeepsWhatTheUserHad) {
     const SaveOutcome o = rqtest::RunSave(
         row.kase, setup, [&] { return saver.save(setup.path, empty); }, !saver.ownSigxfsz);
     rqtest::CheckSave(row.kase, row.written, setup, o, reference);
-    if (row.kase == SaveCase::EmptyChannel && saver.channel && std::string(saver.name) != "filter") {
+    if (row.kase == SaveCase::EmptyChannel && saver.channel &&
+        std::string(saver.name) != "filter") {
         EXPECT_NE(o.told.find("There is no data to save"), std::string::npos) << o.told;
     }
     if (row.kase == SaveCase::FileSizeLimit) {

@@ -86,7 +86,8 @@ TEST_F(MainWnd, SaveGraphBitmapReportsAFailedCreation) {
         FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
                        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), t, sizeof t, nullptr);
         std::string s = t;
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+            s.pop_back();
         return s;
     };
     const std::vector<std::string> want = {

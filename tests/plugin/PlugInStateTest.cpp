@@ -429,8 +429,8 @@ TEST_F(StateFiles, RestoreHoldsEachOptionToItsRange) {
                                     (static_cast<uint32_t>(b[at + 3]) << 24));
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.rate << " " << r.count << " " << r.openAll << " "
-                                        << r.filter);
+        SCOPED_TRACE(testing::Message()
+                     << r.rate << " " << r.count << " " << r.openAll << " " << r.filter);
         TestState s(48000);
         std::vector<unsigned char> block = s.SerializeState();
         put(block, 16, r.rate);

@@ -96,7 +96,8 @@ inline std::vector<unsigned char> OldBytes() {
 #ifdef _WIN32
 inline std::wstring W(const std::string& s) {
     std::wstring w(s.size() + 1, L'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), static_cast<int>(w.size()));
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), static_cast<int>(w.size()));
     w.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
     return w;
 }
@@ -214,8 +215,8 @@ inline SaveOutcome RunSave(SaveCase k, const SaveSetup& s, const std::function<S
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        if (s.runAs >= 0 && (setgid(static_cast<gid_t>(s.runAs)) != 0 ||
-                             setuid(static_cast<uid_t>(s.runAs)) != 0))
+        if (s.runAs >= 0 &&
+            (setgid(static_cast<gid_t>(s.runAs)) != 0 || setuid(static_cast<uid_t>(s.runAs)) != 0))
             _exit(3);
         if (k == SaveCase::FileSizeLimit) {
             if (ignoreSigxfsz) std::signal(SIGXFSZ, SIG_IGN);
