@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#else
+#include <windows.h>
 #endif
 
 #include "TestSupport.h"
@@ -106,6 +108,27 @@ TEST_F(FileIoTest, AWriteTheSystemRefusesKeepsTheOldWaveFile) {
     EXPECT_FALSE(rawError.empty());
     EXPECT_EQ(rqtest::ReadBytes(target), before);
     EXPECT_EQ(rqtest::ListDir(dir), (std::vector<std::string>{"old.wav"}));
+}
+#endif
+
+#ifdef _WIN32
+// A rename the system refuses (another program holds the target without sharing it): the
+// failure carries the Windows error code, positive, and FormatMessage's text for it.
+TEST_F(FileIoTest, AFailedRenameGivesTheWindowsErrorAndItsText) {
+    const std::string target = Path("held.bin");
+    ASSERT_TRUE(Write(target, {1, 2, 3}));
+    HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    rq::AtomicFile f;
+    ASSERT_TRUE(f.Open(target));
+    f.Write("xyz", 3);
+    EXPECT_FALSE(f.Commit());
+    CloseHandle(held);
+    EXPECT_GT(f.ErrorCode(), 0);
+    EXPECT_EQ(f.Error(), rq::FileErrorText(f.ErrorCode()));
+    EXPECT_EQ(rqtest::ReadBytes(target), (Bytes{1, 2, 3}));
+    EXPECT_EQ(rqtest::ListDir(dir), (std::vector<std::string>{"held.bin"}));
 }
 #endif
 
