@@ -104,8 +104,6 @@ public:
     // The system's number of that failure (0 for a failure of our own, such as no name).
     int ErrorCode() const { return errorCode_; }
     FILE* Stream() const { return file_; }
-    // The file the commit replaces: the target with its symbolic links followed.
-    const std::string& Destination() const { return target_; }
 
 private:
     void Fail();
