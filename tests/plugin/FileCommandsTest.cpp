@@ -199,6 +199,7 @@ TEST_F(MainWnd, SaveIrKeepsWhatTheUserHad) {
         const size_t dialogsBefore = dialogs.seen.size();
         dialogs.saves.push_back(ScriptedDialogs::Choose(setup.path, rq::kFileWave16));
         const int r = plug->SaveChannel(empty ? 1 : 0);
+        Pump();
         std::string told;
         for (const std::string& t : messages.Texts()) told += t + "\n";
         rqtest::CheckSave(row.kase, row.written, setup, {r == 1, told}, reference);

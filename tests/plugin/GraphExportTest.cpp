@@ -121,6 +121,7 @@ TEST_F(MainWnd, SaveGraphBitmapKeepsWhatTheUserHad) {
         messages.shown.clear();
         dialogs.saves.push_back(ScriptedDialogs::Choose(setup.path, 1));
         const int r = plug->SaveGraphBitmap();
+        Pump();
         std::string told;
         for (const std::string& t : messages.Texts()) told += t + "\n";
         rqtest::CheckSave(row.kase, row.written, setup, {r == 1, told}, reference);

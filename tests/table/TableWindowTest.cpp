@@ -389,6 +389,7 @@ TEST_F(TableWindow, ExportKeepsWhatTheUserHad) {
         host.messages.shown.clear();
         dialog.answers.push_back({setup.path, 1});
         table.Export();
+        Pump();
         std::string told;
         for (const std::string& t : host.messages.Texts()) told += t + "\n";
         rqtest::CheckSave(row.kase, row.written, setup, {!table.lastExportFailed, told}, reference);
