@@ -243,8 +243,10 @@ struct Consumer {
 void PrintTo(const Consumer& c, std::ostream* os) { *os << c.program; }
 
 std::string OctaveCommand(const std::string& file, const std::string& print) {
-    return "octave-cli --no-gui --norc --quiet --eval \"source('" + file + "'); " + print +
-           "\" 2>&1";
+    // No history: saving it at the exit fails in a fresh home folder (no ~/.local/share) and
+    // Octave then prints an error of its own into what is read back.
+    return "octave-cli --no-gui --norc --no-history --quiet --eval \"source('" + file + "'); " +
+           print + "\" 2>&1";
 }
 std::string ScilabCommand(const std::string& file, const std::string& print) {
     // A settings folder of its own, removed again.
