@@ -48,16 +48,28 @@ int FilterChain::Run(const FilterSettings& s, double* x, int n) {
 
 void FilterChain::Apply(int channel, std::vector<double>& samples) {
     const int c = channel == 1 ? 1 : 0;
+    overflowed_[c] = false;
     if (bypassed_[c]) return;
     Run(settings[c], samples.data(), static_cast<int>(samples.size()));
+    // Finite samples near the top of the double range leave the filters as infinities and
+    // NaN (1e308 through the DC reject). Nothing downstream could use them: the analyses would
+    // give NaN and a save would write it.
+    const bool finite =
+        std::all_of(samples.begin(), samples.end(), [](double v) { return std::isfinite(v); });
+    if (!finite) {
+        std::fill(samples.begin(), samples.end(), 0.0);
+        overflowed_[c] = true;
+    }
 }
 
 void FilterChain::ApplyFilters(FilterTarget& target, int channel) {
     for (int c = 0; c < 2; ++c) {
         if (!(channel == -1 || linked || channel == c)) continue;
         bypassed_[c] = false;
+        overflowed_[c] = false;
         target.RederiveChannel(c);
         target.SetFilterApplied(c, Modifies(settings[c], fs_));
+        if (overflowed_[c]) target.ReportOverflow(c);
     }
     target.RebuildViews();
 }

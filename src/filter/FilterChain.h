@@ -39,6 +39,9 @@ public:
     virtual void SetFilterApplied(int channel, int applied) = 0;
     // The current view (and every other open view of the samples) follows.
     virtual void RebuildViews() = 0;
+    // The chain turned finite samples into infinities or NaN (huge input): the channel went
+    // silent and the user is to be told ("Data Overflow").
+    virtual void ReportOverflow(int /*channel*/) {}
 };
 
 class StoreFilterTarget : public FilterTarget {
@@ -55,6 +58,10 @@ public:
     void RebuildViews() override {
         if (rebuild_) rebuild_();
     }
+    void ReportOverflow(int c) override {
+        if (onOverflow) onOverflow(c);
+    }
+    std::function<void(int)> onOverflow;  // tells the user; may be empty
 
 private:
     ChannelStore& store_;
@@ -71,14 +78,18 @@ public:
     void SetSampleRate(int rate) { fs_ = rate; }
     int SampleRate() const { return fs_; }
 
-    // The stage of the pipeline: runs channel c's chain over `samples` in place.
+    // The stage of the pipeline: runs channel c's chain over `samples` in place. Samples the
+    // chain made infinite or NaN are never handed on: the channel goes silent (zeros, as an
+    // overflowing file does when it loads) and Overflowed(c) says so until the next run.
     void Apply(int channel, std::vector<double>& samples) override;
+    bool Overflowed(int channel) const { return overflowed_[channel == 1 ? 1 : 0]; }
     // Runs `s` over x[0..n) at the chain's rate, from zeroed delay lines. Returns whether a
     // stage changed anything (a filter ran, the gain is not 1 or the delay not 0).
     int Run(const FilterSettings& s, double* x, int n);
 
     // Channel 0, 1, or -1 for both (both as well while linked): the store derives the
-    // channels again through the chain, filterApplied is set, the views follow.
+    // channels again through the chain, filterApplied is set, an overflow is reported, the
+    // views follow.
     void ApplyFilters(FilterTarget& target, int channel);
     // Bypass on: the loaded samples come back (settings and filterApplied unchanged).
     void Bypass(FilterTarget& target, int channel);
@@ -95,6 +106,7 @@ public:
 private:
     int fs_ = 48000;                     // Hz
     bool bypassed_[2] = {false, false};  // the channel shows its loaded samples
+    bool overflowed_[2] = {false, false};  // the last run left non-finite samples (silenced)
     dsp::BiquadTaps dcTaps_;             // the DC reject, designed for fs_ when used
     dsp::BiquadState dcState_;
     dsp::BiquadTaps iirTaps_;  // the current channel's IIR design, up to 8 biquads

@@ -56,29 +56,53 @@ std::vector<std::uint8_t> BmpHeaders(const BmpLayout& l) {
 
 bool WriteBmpFile(const std::string& path, const BmpLayout& layout,
                   std::span<const std::uint8_t> colourTable, std::span<const std::uint8_t> pixels,
-                  BmpWriteError* error) {
-    auto fail = [&](const char* step, const AtomicFile& f) {
-        if (error) *error = {step, f.ErrorCode(), f.Error()};
-        return false;
-    };
+                  std::vector<BmpWriteError>& failures) {
+    failures.clear();
     AtomicFile f;
-    if (!f.Open(path)) return fail("CreateFile", f);
+    const bool opened = f.Open(path);
+    if (!opened) failures.push_back({"CreateFile", f.ErrorCode(), f.Error()});
+    // A write to a file that is not there fails as the system fails it.
+    const BmpWriteError noFile{"", ClosedFileError(), FileErrorText(ClosedFileError())};
+
     const std::vector<std::uint8_t> headers = BmpHeaders(layout);
-    f.Write(headers.data(), headers.size());
     // The table as many entries as the header says, whatever the caller had.
-    std::vector<std::uint8_t> table(static_cast<std::size_t>(layout.colours) * 4, 0);
-    std::copy_n(colourTable.begin(), std::min(colourTable.size(), table.size()), table.begin());
-    if (!table.empty()) f.Write(table.data(), table.size());
-    if (pixels.size() < layout.imageSize) {
-        f.Abandon();
-        if (error) *error = {"WriteFile", 0, "the picture is smaller than its header says"};
-        return false;
+    std::vector<std::uint8_t> info(headers.begin() + 14, headers.end());
+    info.resize(info.size() + static_cast<std::size_t>(layout.colours) * 4, 0);
+    std::copy_n(colourTable.begin(),
+                std::min(colourTable.size(), static_cast<std::size_t>(layout.colours) * 4),
+                info.begin() + 40);
+    const bool pixelsFit = pixels.size() >= layout.imageSize;
+    const std::span<const std::uint8_t> parts[3] = {
+        {headers.data(), 14},
+        {info.data(), info.size()},
+        pixels.first(std::min<std::size_t>(pixels.size(), layout.imageSize))};
+    for (int i = 0; i < 3; ++i) {
+        if (!opened) {
+            failures.push_back({"WriteFile", noFile.code, noFile.text});
+        } else if (i == 2 && !pixelsFit) {
+            f.Abandon();  // a picture smaller than its header is never written
+            failures.push_back({"WriteFile", 0, "the picture is smaller than its header says"});
+        } else if (f.Failed() || !f.Write(parts[i].data(), parts[i].size())) {
+            failures.push_back({"WriteFile", f.ErrorCode(), f.Error()});
+        }
     }
-    f.Write(pixels.data(), layout.imageSize);
-    if (f.Failed()) return fail("WriteFile", f);
-    if (!f.Commit()) return fail("CloseHandle", f);
-    if (error) *error = {};
-    return true;
+    // The close: of a file that never opened there is nothing to close, and of one whose
+    // writes failed the close itself succeeds (the temporary file goes, the old one stays).
+    if (opened && !f.Failed() && pixelsFit) {
+        if (!f.Commit()) failures.push_back({"CloseHandle", f.ErrorCode(), f.Error()});
+    } else {
+        f.Abandon();
+    }
+    return failures.empty();
+}
+
+bool WriteBmpFile(const std::string& path, const BmpLayout& layout,
+                  std::span<const std::uint8_t> colourTable, std::span<const std::uint8_t> pixels,
+                  BmpWriteError* error) {
+    std::vector<BmpWriteError> failures;
+    const bool ok = WriteBmpFile(path, layout, colourTable, pixels, failures);
+    if (error) *error = failures.empty() ? BmpWriteError{} : failures.front();
+    return ok;
 }
 
 std::string FailureText(const std::string& step, int code, const std::string& text) {

@@ -36,12 +36,21 @@ std::vector<std::uint8_t> BmpHeaders(const BmpLayout& layout);
 // Where a write failed, named as the system call the user reads in the message.
 struct BmpWriteError {
     std::string step;  // "CreateFile", "WriteFile" or "CloseHandle"; empty: written
-    int code = 0;      // the system's error number
+    int code = 0;      // the system's error number (the Windows error code on Windows)
     std::string text;  // and its text
 };
 
-// Writes the headers, `colourTable` (layout.colours x 4 bytes, zero-filled when shorter) and
-// `pixels` (layout.imageSize bytes). False with `error` filled when a step failed.
+// Writes the file in five steps, each a system call of the message: "CreateFile", a
+// "WriteFile" each of the 14-byte file header, the info header with `colourTable`
+// (layout.colours x 4 bytes, zero-filled when shorter) and `pixels` (layout.imageSize
+// bytes), and "CloseHandle". A step that fails does not stop the later ones, which then fail
+// in turn (each write to a file that did not open fails with the system's invalid handle;
+// there is then nothing to close): `failures` gets every failed step in order. What the
+// failed save was to replace stays as it was. True when written.
+bool WriteBmpFile(const std::string& path, const BmpLayout& layout,
+                  std::span<const std::uint8_t> colourTable, std::span<const std::uint8_t> pixels,
+                  std::vector<BmpWriteError>& failures);
+// The same with the first failure only.
 bool WriteBmpFile(const std::string& path, const BmpLayout& layout,
                   std::span<const std::uint8_t> colourTable, std::span<const std::uint8_t> pixels,
                   BmpWriteError* error = nullptr);

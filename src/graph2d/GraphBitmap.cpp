@@ -128,10 +128,14 @@ bool SaveBitmapFile(HDC source, const RECT& rect, const std::string& path, Messa
                     int planes, int bitsPerPixel) {
     CapturedBitmap pic;
     if (!CaptureBitmap(source, rect, planes, bitsPerPixel, messages, pic)) return false;
-    BmpWriteError error;
-    if (WriteBmpFile(path, pic.layout, pic.colourTable, pic.pixels, &error)) return true;
-    const std::string text = FailureText(error.step, error.code, error.text);
-    messages.Show(text.c_str(), "Error", MsgButtons::Ok, true);
+    // One box per failed step of the file, in order: a file that could not be created also
+    // fails its three writes and its close, and says so each time.
+    std::vector<BmpWriteError> failures;
+    if (WriteBmpFile(path, pic.layout, pic.colourTable, pic.pixels, failures)) return true;
+    for (const BmpWriteError& e : failures) {
+        const std::string text = FailureText(e.step, e.code, e.text);
+        messages.Show(text.c_str(), "Error", MsgButtons::Ok, true);
+    }
     return false;
 }
 

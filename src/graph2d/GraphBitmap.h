@@ -3,8 +3,10 @@
 // A rectangle of a drawing context (the graph's back buffer) is copied into a
 // device-independent section of the display's colour depth, its pixels are read back with
 // their colour table, and the file is written through WriteBmpFile. A failing system call is
-// shown through the Messages seam as "<call> failed with error <n>: <system text>" in an
-// ownerless "Error" box; a picture that could not be captured is not written.
+// shown through the Messages seam as "<call> failed with error <n>: <system text>" (the
+// Windows error code and FormatMessage's text) in an ownerless "Error" box; the file steps
+// after a failed one still run and report their own failures. A picture that could not be
+// captured is not written: a known-bad picture never replaces a file.
 #pragma once
 
 #include <windows.h>

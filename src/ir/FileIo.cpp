@@ -54,6 +54,10 @@ int LastFileErrorCode() { return sys::LastError(); }
 
 std::string LastFileErrorText() { return sys::ErrorText(sys::LastError()); }
 
+std::string FileErrorText(int code) { return sys::ErrorText(code); }
+
+int ClosedFileError() { return sys::InvalidHandleError(); }
+
 std::string StorablePath(const std::string& path, std::size_t maxBytes) {
     if (path.size() <= maxBytes) return path;
     std::string shortForm = sys::ShortPath(path);
@@ -67,10 +71,15 @@ AtomicFile::~AtomicFile() { Abandon(); }
 
 void AtomicFile::Fail() {
     if (failed_) return;
+    const int code = sys::LastError();
+    FailWith(code, sys::ErrorText(code));
+}
+
+void AtomicFile::FailWith(int code, const std::string& text) {
+    if (failed_) return;
     failed_ = true;
-    errorCode_ = sys::LastError();
-    error_ = sys::ErrorText(errorCode_);
-    if (error_.empty()) error_ = "the write failed";
+    errorCode_ = code;
+    error_ = text.empty() ? std::string("the write failed") : text;
 }
 
 bool AtomicFile::Open(const std::string& target) {
@@ -78,22 +87,35 @@ bool AtomicFile::Open(const std::string& target) {
     failed_ = false;
     error_.clear();
     errorCode_ = 0;
+    old_ = {};
     target_ = target;
     if (target.empty() || NameOf(target).empty()) {
-        failed_ = true;
-        error_ = "no file name";
+        FailWith(0, "no file name");
         return false;
     }
-    // A name of our own beside the target, so the final rename stays on one volume.
+    // The file to replace is the one a link names, so the link survives the save.
+    std::string resolved;
+    if (const int code = sys::ResolveTarget(target, resolved); code != 0) {
+        FailWith(code, sys::ErrorText(code));
+        return false;
+    }
+    target_ = resolved;
+    std::string why;
+    if (const int code = sys::CheckReplaceable(target_, old_, why); code != 0) {
+        FailWith(code, why);
+        return false;
+    }
+    // A short name of our own beside the target: the final rename stays on one volume, and
+    // a target name at the folder's length limit still leaves room for it.
     static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
         const unsigned k = counter.fetch_add(1);
-        temp_ = FolderOf(target) + "." + NameOf(target) + ".rq" + std::to_string(sys::ProcessId()) +
-                "-" + std::to_string(k) + ".tmp";
-        if (sys::Exists(temp_)) continue;
-        file_ = sys::Open(temp_, "wb");
+        temp_ = FolderOf(target_) + ".rq" + std::to_string(sys::ProcessId()) + "-" +
+                std::to_string(k) + ".tmp";
+        sys::ClearError();
+        file_ = sys::CreateTemporary(temp_);
         if (file_) return true;
-        break;
+        if (!sys::NameTaken()) break;
     }
     Fail();
     temp_.clear();
@@ -103,7 +125,7 @@ bool AtomicFile::Open(const std::string& target) {
 bool AtomicFile::Write(const void* data, std::size_t bytes) {
     if (failed_ || !file_) return false;
     if (bytes == 0) return true;
-    errno = 0;
+    sys::ClearError();
     if (std::fwrite(data, 1, bytes, file_) != bytes) {
         Fail();
         return false;
@@ -113,6 +135,7 @@ bool AtomicFile::Write(const void* data, std::size_t bytes) {
 
 bool AtomicFile::WriteAt(int64_t offset, const void* data, std::size_t bytes) {
     if (failed_ || !file_) return false;
+    sys::ClearError();
     const int64_t back = Tell64(file_);
     if (back < 0 || Seek64(file_, offset, SEEK_SET) != 0 || !Write(data, bytes) ||
         Seek64(file_, back, SEEK_SET) != 0) {
@@ -124,17 +147,18 @@ bool AtomicFile::WriteAt(int64_t offset, const void* data, std::size_t bytes) {
 
 bool AtomicFile::Commit() {
     if (!file_) {
-        if (!failed_) {
-            failed_ = true;
-            error_ = "nothing was written";
-        }
+        if (!failed_) FailWith(0, "nothing was written");
         return false;
     }
-    errno = 0;
+    sys::ClearError();
     if (!failed_ && std::fflush(file_) != 0) Fail();
+    sys::ClearError();
+    if (!failed_ && !sys::KeepFile(file_, old_)) Fail();
     FILE* f = file_;
     file_ = nullptr;
+    sys::ClearError();
     if (std::fclose(f) != 0) Fail();
+    sys::ClearError();
     if (!failed_ && !sys::RenameOver(temp_, target_)) Fail();
     if (failed_) {
         sys::Remove(temp_);

@@ -1,7 +1,10 @@
 // The file layer on Windows: UTF-8 paths through the wide-character functions, the rename
-// with MoveFileEx (replace, write-through), and the system's error texts. Built in the cross
-// build only; it is the one file below the shell that includes <windows.h>.
+// with MoveFileEx (replace, write-through), and the system's error numbers and texts. Built
+// in the cross build only; it is the one file below the shell that includes <windows.h>.
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,12 +48,44 @@ namespace rq::sys {
 
 namespace {
 
-// The Windows error of our own last failing call on this thread; 0 after a success.
-thread_local DWORD lastWinError = 0;
+// Whether the last CreateTemporary found its name taken.
+thread_local bool nameTaken = false;
 
 std::wstring Wide(const std::string& s) { return WideFromUtf8(s); }
 
-void Note(bool ok) { lastWinError = ok ? 0 : GetLastError(); }
+// The Windows error of a C runtime failure that left none of its own (a short write the
+// runtime itself turned into ENOSPC, say).
+DWORD WindowsErrorOf(int e) {
+    switch (e) {
+        case 0: return 0;
+        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case EACCES: return ERROR_ACCESS_DENIED;
+        case EBADF: return ERROR_INVALID_HANDLE;
+        case EEXIST: return ERROR_FILE_EXISTS;
+        case EMFILE: return ERROR_TOO_MANY_OPEN_FILES;
+        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        case EINVAL: return ERROR_INVALID_PARAMETER;
+        case ENOSPC: return ERROR_DISK_FULL;
+        case EFBIG: return ERROR_FILE_TOO_LARGE;
+        default: return ERROR_WRITE_FAULT;
+    }
+}
+
+// Sets or clears the deletion of a file when its last handle closes.
+bool SetDeleteOnClose(HANDLE h, bool on) {
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = on ? TRUE : FALSE;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) !=
+           0;
+}
+
+// "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share": the form the other file
+// functions and the user's messages use.
+std::wstring WithoutLongPrefix(std::wstring p) {
+    if (p.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + p.substr(7);
+    if (p.rfind(L"\\\\?\\", 0) == 0) return p.substr(4);
+    return p;
+}
 
 }  // namespace
 
@@ -58,8 +93,7 @@ FILE* Open(const std::string& path, const char* mode) {
     const std::wstring w = Wide(path);
     wchar_t wmode[8] = {};
     for (int i = 0; i < 7 && mode[i]; ++i) wmode[i] = static_cast<wchar_t>(mode[i]);
-    errno = 0;
-    lastWinError = 0;
+    ClearError();
     FILE* f = w.empty() ? nullptr : _wfopen(w.c_str(), wmode);
     return f;
 }
@@ -77,33 +111,38 @@ bool Remove(const std::string& path) {
 
 bool RenameOver(const std::string& from, const std::string& to) {
     const std::wstring a = Wide(from), b = Wide(to);
-    errno = 0;
-    const bool ok =
-        !a.empty() && !b.empty() &&
-        MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    Note(ok);
-    return ok;
+    ClearError();
+    return !a.empty() && !b.empty() &&
+           MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+               0;
 }
 
-// Positive: a C library errno; negative: a Windows error.
+// A Windows error code, in the user's language.
 std::string ErrorText(int code) {
-    if (code > 0) return std::strerror(code);
-    if (code == 0) return std::string();
-    char text[512] = {};
-    const DWORD n =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       static_cast<DWORD>(-code), 0, text, sizeof text, nullptr);
-    std::string s(text, n);
+    if (code <= 0) return std::string();
+    wchar_t text[512] = {};
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(code),
+                                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 511, nullptr);
+    std::string s = n ? Utf8FromWide(text) : std::string();
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    if (s.empty()) s = "system error " + std::to_string(code);
     return s;
 }
 
+void ClearError() {
+    errno = 0;
+    SetLastError(0);
+}
+
 int LastError() {
-    if (errno != 0) return errno;
-    return lastWinError ? -static_cast<int>(lastWinError) : 0;
+    const DWORD w = GetLastError();
+    return static_cast<int>(w ? w : WindowsErrorOf(errno));
 }
 
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+int InvalidHandleError() { return ERROR_INVALID_HANDLE; }
 
 std::string ShortPath(const std::string& path) {
     const std::wstring w = Wide(path);
@@ -115,6 +154,94 @@ std::string ShortPath(const std::string& path) {
     if (got == 0 || got >= n) return std::string();
     shortName.resize(got);
     return Utf8FromWide(shortName.c_str());
+}
+
+int ResolveTarget(const std::string& path, std::string& resolved) {
+    resolved = path;
+    const std::wstring w = Wide(path);
+    const DWORD attributes = w.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(w.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    // The system names the file a name leads to: a symbolic link's target (also a POSIX
+    // link under Wine, which does not show it as a reparse point). A link that leads nowhere
+    // has no attributes and is left to the rename, which replaces the link itself.
+    HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    wchar_t buffer[MAX_PATH * 4] = {};
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer, MAX_PATH * 4 - 1,
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(h);
+    if (n > 0 && n < MAX_PATH * 4 - 1) resolved = Utf8FromWide(WithoutLongPrefix(buffer).c_str());
+    return 0;
+}
+
+int CheckReplaceable(const std::string& path, Existing& out, std::string& text) {
+    out = {};
+    const std::wstring w = Wide(path);
+    const DWORD attributes = w.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(w.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    // The system refuses to move a file over a read-only one; say so before writing anything.
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        text = ErrorText(ERROR_ACCESS_DENIED);
+        return ERROR_ACCESS_DENIED;
+    }
+    HANDLE h = CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info = {};
+        const bool linked = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 1;
+        CloseHandle(h);
+        if (linked) {
+            text = "the file has other hard links, which replacing it would separate from it";
+            return ERROR_TOO_MANY_LINKS;
+        }
+    }
+    out.exists = true;
+    return 0;
+}
+
+FILE* CreateTemporary(const std::string& path) {
+    nameTaken = false;
+    const std::wstring w = Wide(path);
+    ClearError();
+    HANDLE h = w.empty() ? INVALID_HANDLE_VALUE
+                         : CreateFileW(w.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        nameTaken = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
+        return nullptr;
+    }
+    // Until the commit the file goes with its last handle, also when the process dies.
+    SetDeleteOnClose(h, true);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
+    if (fd < 0) {
+        const DWORD e = GetLastError();
+        CloseHandle(h);
+        SetLastError(e ? e : ERROR_TOO_MANY_OPEN_FILES);
+        return nullptr;
+    }
+    FILE* f = _fdopen(fd, "wb");
+    if (!f) {
+        const DWORD e = GetLastError();
+        _close(fd);
+        SetLastError(e ? e : WindowsErrorOf(errno));
+    }
+    return f;
+}
+
+bool NameTaken() { return nameTaken; }
+
+bool KeepFile(FILE* f, const Existing&) {
+    if (!f) return false;
+    const intptr_t h = _get_osfhandle(_fileno(f));
+    if (h == -1) return false;
+    // Where the deletion could not be set it needs no clearing; where it could and the clear
+    // failed, the rename after the close fails and the old file stays.
+    SetDeleteOnClose(reinterpret_cast<HANDLE>(h), false);
+    SetLastError(0);
+    return true;
 }
 
 }  // namespace rq::sys

@@ -215,23 +215,21 @@ const char* SaveExtension(int type) {
     return type >= 1 && type <= 6 ? kExtensions[type - 1] : "";
 }
 
-std::string SavePathFor(const std::string& typed, int type) {
-    std::string path = typed;
-    const std::string want = SaveExtension(type);
+SaveTarget SaveTargetFor(const std::string& typed, int type) {
+    SaveTarget t{typed, type};
     // The extension is what follows the last dot of the file name (not of a folder).
-    const size_t slash = path.find_last_of("\\/:");
-    const size_t dot = path.find_last_of('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-        dot + 1 < path.size();
-    if (hasExtension) {
-        std::string ext = path.substr(dot);
+    const size_t slash = typed.find_last_of("\\/:");
+    const size_t dot = typed.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        std::string ext = typed.substr(dot);
         for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (ext == want || (type == kRawF64 && ext == ".dat")) return path;
-    } else if (!path.empty() && path.back() == '.') {
-        path.pop_back();
+        for (int known = 1; known <= 6; ++known)
+            if (ext == SaveExtension(known)) return {typed, known};
+        if (ext == ".dat") return {typed, kRawF64};
+        if (ext == ".") t.path.pop_back();  // "name." has no extension: "name.wav"
     }
-    return path + want;
+    t.path += SaveExtension(type);
+    return t;
 }
 
 namespace {
@@ -264,27 +262,35 @@ int WriteRawFile(const std::string& path, int type, std::span<const double> samp
 
 int WriteWaveFile(WavClass& wav, const std::string& path, std::span<const double> samples,
                   int rate, std::string* error) {
+    // A wave of no frames is a file no reader takes back: nothing is written instead.
+    if (samples.empty()) {
+        if (error) *error = "nothing to write";
+        return -1;
+    }
     AtomicFile out;
     if (!out.Open(path)) return Report(out, error), -1;
     // The wave writer lays the header and the samples into the temporary file; the atomic file
-    // keeps the stream and renames it over the target once everything is written.
+    // keeps the stream and renames it over the target once everything is written. A failed
+    // write is marked at once, while the system's reason is still the one of that write.
+    sys::ClearError();
     if (wav.WriteHeader(16, out.Stream(), 1, rate) != 0) {
+        out.MarkFailed();
         wav.Detach();
+        Report(out, error);
         out.Abandon();
-        if (error) *error = "the header could not be written";
         return -1;
     }
     int16_t block[kWriteBlock];
-    bool ok = true;
-    for (size_t done = 0; ok && done < samples.size();) {
+    for (size_t done = 0; !out.Failed() && done < samples.size();) {
         const size_t n = std::min(kWriteBlock, samples.size() - done);
         for (size_t i = 0; i < n; ++i) block[i] = SaturateToInt16(samples[done + i]);
-        ok = wav.WriteSamples(block, static_cast<int>(n)) == static_cast<int>(n);
+        sys::ClearError();
+        if (wav.WriteSamples(block, static_cast<int>(n)) != static_cast<int>(n)) out.MarkFailed();
         done += n;
     }
-    if (wav.Detach() != 0) ok = false;
-    if (!ok) {
-        out.MarkFailed();  // keeps the system's reason of the failed write (a full disk, most often)
+    sys::ClearError();
+    if (wav.Detach() != 0) out.MarkFailed();
+    if (out.Failed()) {
         Report(out, error);
         out.Abandon();
         return -1;

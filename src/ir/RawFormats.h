@@ -72,10 +72,17 @@ int ReadWaveFile(WavClass& wav, const std::string& path, SampleFileData& out,
 // The extension a saved file of file type `type` (1 wave, 2 .. 6 raw) gets: ".wav", ".i08",
 // ".i16", ".i32", ".f32", ".f64"; "" for any other type.
 const char* SaveExtension(int type);
-// The path a save of `type` writes for the name the user typed: a name without an extension,
-// or with one that is not the type's (".dat" also counts for type 6), gets the type's
-// extension appended, so the bytes always match what the name says.
-std::string SavePathFor(const std::string& typed, int type);
+// What a save writes for the name the user typed with type `type` (1 .. 6) chosen.
+struct SaveTarget {
+    std::string path;
+    int type = 0;
+};
+// A name whose extension is one the program saves (.wav .i08 .i16 .i32 .f32 .f64, and .dat
+// for 64-bit floats; any case) is kept as typed and written in the format its extension
+// names, whatever type the dialog showed: the bytes always match what the name says, and
+// the file loads back as it was saved. Any other name (no extension, or one the program does
+// not write) gets the chosen type's extension appended.
+SaveTarget SaveTargetFor(const std::string& typed, int type);
 
 // Writes `samples` as raw type `type`, no header. 0, or -1 when there is nothing to write,
 // the type is unknown, or a write fails; `error` gets the system's reason. Writing goes
@@ -84,8 +91,9 @@ int WriteRawFile(const std::string& path, int type, std::span<const double> samp
                  std::string* error = nullptr);
 
 // Writes a mono 16-bit wave file at `rate` through `wav`, samples truncated toward zero and
-// saturated, atomically as above. An empty span writes the header alone. 0, or -1 when the
-// file cannot be created or a write fails; `error` gets the system's reason.
+// saturated, atomically as above. 0, or -1 when there is nothing to write (a header without
+// frames would not load back), the file cannot be created or a write fails; `error` gets the
+// system's reason.
 int WriteWaveFile(WavClass& wav, const std::string& path, std::span<const double> samples,
                   int rate, std::string* error = nullptr);
 

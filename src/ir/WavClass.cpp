@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ir/FileIo.h"
+#include "ir/RiffChunks.h"
 
 namespace rq {
 
@@ -29,15 +30,6 @@ void PutU32(unsigned char* p, uint32_t v) {
 bool IdIs(const unsigned char* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 bool ReadExact(FILE* f, unsigned char* dst, size_t n) { return std::fread(dst, 1, n, f) == n; }
-
-// Whether four printable characters (a chunk name) stand at `at`.
-bool ChunkIdAt(FILE* f, int64_t at, int64_t length) {
-    unsigned char id[4];
-    if (at + 8 > length || !SeekTo(f, at) || !ReadExact(f, id, 4)) return false;
-    for (unsigned char c : id)
-        if (c < 0x20 || c > 0x7E) return false;
-    return true;
-}
 
 // Samples go through this much stack at a time.
 constexpr int kChunkBytes = 4096;
@@ -85,19 +77,19 @@ int WavClass::OpenAndParse(FILE* stream) {
     bool haveFormat = false;
     for (;;) {
         unsigned char chunk[8];
-        if (pos + 8 > length || !ReadExact(file, chunk, sizeof chunk)) return Drop(), -1;
-        pos += 8;
+        if (pos + 8 > length || !SeekTo(file, pos) || !ReadExact(file, chunk, sizeof chunk))
+            return Drop(), -1;
+        const int64_t body = pos + 8;
         const uint32_t size = GetU32(chunk + 4);
         if (IdIs(chunk, "data")) {
-            if (!haveFormat || pos > UINT32_MAX) return Drop(), -1;
+            if (!haveFormat || body > UINT32_MAX) return Drop(), -1;
             format.dataSize = size;
-            format.dataStart = static_cast<uint32_t>(pos);
+            format.dataStart = static_cast<uint32_t>(body);
             break;
         }
-        int64_t skip = size;
         if (IdIs(chunk, "fmt ") && !haveFormat) {
             unsigned char fmt[16];
-            if (size < 16 || pos + 16 > length || !ReadExact(file, fmt, sizeof fmt))
+            if (size < 16 || body + 16 > length || !ReadExact(file, fmt, sizeof fmt))
                 return Drop(), -1;
             format.formatTag = GetU16(fmt);
             format.channels = GetU16(fmt + 2);
@@ -106,19 +98,12 @@ int WavClass::OpenAndParse(FILE* stream) {
             format.blockAlign = GetU16(fmt + 12);
             format.bitsPerSample = GetU16(fmt + 14);
             haveFormat = true;
-            pos += 16;
-            skip -= 16;
         }
-        if (pos + skip > length) return Drop(), -1;
-        pos += skip;
-        // An odd-sized chunk is followed by the RIFF pad byte. Some writers leave it out:
-        // when the next chunk's name only reads as one without the pad, it has none.
-        if ((size & 1) != 0 && pos < length && !ChunkIdAt(file, pos + 1, length) &&
-            ChunkIdAt(file, pos, length))
-            --pos;
-        if ((size & 1) != 0) ++pos;
-        if (!SeekTo(file, pos)) return Drop(), -1;
+        if (body + static_cast<int64_t>(size) > length) return Drop(), -1;
+        // An odd-sized chunk is followed by the RIFF pad byte, unless its writer left it out.
+        pos = NextChunkOffset(file, body, size, length);
     }
+    if (!SeekTo(file, format.dataStart)) return Drop(), -1;
     bytesPerSample = static_cast<uint16_t>(format.bitsPerSample / 8);
     fileLength = length;
     return 0;

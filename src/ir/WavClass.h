@@ -6,8 +6,9 @@
 // destructor). Never fclose a stream given to it.
 //
 // Reading: OpenAndParse finds the format and the "data" chunk (odd chunks carry the RIFF pad
-// byte); the samples run from DataStart() to DataEnd(): the data chunk's own size, or the
-// end of the file when that size is 0, 0xFFFFFFFF (streamed) or larger than the file.
+// byte, or lack it: ir/RiffChunks.h); the samples run from DataStart() to DataEnd(): the data
+// chunk's own size, or the end of the file when that size is 0, 0xFFFFFFFF (streamed) or
+// larger than the file.
 // Writing: WriteHeader lays down the 44-byte header with both sizes 0, WriteSamples
 // appends, Close patches the sizes at 40 and 4 and closes, checking every step; Detach does
 // the same without closing, for a stream that belongs to someone else (an AtomicFile).

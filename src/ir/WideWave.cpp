@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ir/FileIo.h"
+#include "ir/RiffChunks.h"
 
 namespace rq {
 
@@ -117,10 +118,11 @@ int ReadWideWaveFile(const std::string& path, int64_t frameLimit, SampleFileData
             if (!haveFormat) return -1;
             dataStart = body;
             // A size past the end (a writer that never came back to patch it, or a file cut
-            // short) means: to the end. Whatever follows a data chunk's size is not samples,
-            // so an empty data chunk holds no frame even when more bytes follow.
+            // short) means: to the end, and so do 0 and 0xFFFFFFFF, what recorders leave
+            // while they stream (as the plug-in's reader takes them). Otherwise whatever
+            // follows a data chunk's size is not samples.
             const int64_t rest = length - body;
-            dataBytes = size > rest ? rest : size;
+            dataBytes = size > rest || size == 0 || size == 0xFFFFFFFF ? rest : size;
             break;
         }
         if (body + size > length) return -1;
@@ -130,7 +132,8 @@ int ReadWideWaveFile(const std::string& path, int64_t frameLimit, SampleFileData
             if (!ReadAt(f, body, fmt, fmtSize)) return -1;
             haveFormat = true;
         }
-        pos = body + size + (size & 1);
+        // RIFF's pad byte after an odd-sized chunk, unless its writer left it out.
+        pos = NextChunkOffset(f, body, static_cast<uint32_t>(size), length);
     }
     if (dataStart < 0) return -1;
 

@@ -12,6 +12,7 @@ rq_core_library(rq_ir SOURCES
   ${RQ_FILEIO_SYSTEM}
   ${CMAKE_CURRENT_LIST_DIR}/RawFormats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WavClass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RiffChunks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WideWave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ByteSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionFile.cpp

@@ -220,6 +220,12 @@ int PlugIn::LoadFile(int c) {
 
 int PlugIn::SaveChannel(int c) {
     if (c < 0 || c > 1) return 0;
+    // A channel without samples has nothing to write: say so before any dialog, and leave
+    // every file as it is.
+    if (store[c].Empty()) {
+        messages->Show(kNoDataToSave, "Warning", rq::MsgButtons::Ok);
+        return 0;
+    }
     if (filterApplied[c] &&
         messages->Show("The file has been changed.\nContinue to saved?", "Warning",
                        rq::MsgButtons::OkCancel, true) == rq::kAnswerCancel)
@@ -237,10 +243,13 @@ int PlugIn::SaveChannel(int c) {
     int result = 0;
     rq::FileChoice choice;
     if (fileDialogs->Save(request, choice) && !choice.path.empty()) {
-        const int type = choice.type >= 1 && choice.type <= rq::kSaveTypeCount ? choice.type : 1;
-        const std::string path = rq::SavePathFor(choice.path, type);
+        const int chosen = choice.type >= 1 && choice.type <= rq::kSaveTypeCount ? choice.type : 1;
+        // A typed extension the program saves wins over the list's type (out.f64 is written as
+        // 64-bit floats); any other name gets the type's extension.
+        const rq::SaveTarget target = rq::SaveTargetFor(choice.path, chosen);
+        const std::string& path = target.path;
         std::string error;
-        result = WriteChannel(c, path.c_str(), type, &error);
+        result = WriteChannel(c, path.c_str(), target.type, &error);
         if (!result) {
             // The old file, if there was one, is untouched: say so with the system's reason.
             std::string text = "The file could not be saved:\n" + path;

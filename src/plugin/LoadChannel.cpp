@@ -348,6 +348,14 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
 int PlugInState::WriteChannel(int c, const char* path, int type, std::string* error) {
     if (c < 0 || c > 1 || !path) return 0;
     const ChannelData& ch = store[c];
+    if (type < kFileWave16 || type > kFileFloat64) return 0;
+    // Nothing to save: whatever file the name holds stays as it was (an empty wave would be a
+    // header no reader takes back).
+    if (ch.sampleCount == 0) {
+        messages->Show(kNoDataToSave, "Warning", MsgButtons::Ok);
+        if (error) *error = kNoDataToSave;
+        return 0;
+    }
     // Integer files get the channel at the scale it was loaded in, so a normalised channel is
     // not saved as fractions that truncate to zero; float files keep the values shown.
     const bool integer =
@@ -356,11 +364,6 @@ int PlugInState::WriteChannel(int c, const char* path, int type, std::string* er
         integer ? store.FileScaleSamples(c) : std::vector<double>(ch.All().begin(), ch.All().end());
     if (type == kFileWave16)
         return WriteWaveFile(wavFile, path, samples, SampleRate(), error) == 0 ? 1 : 0;
-    if (type < kFileInt8 || type > kFileFloat64) return 0;
-    if (ch.sampleCount == 0) {
-        if (error) *error = "the channel is empty";
-        return 0;
-    }
     return WriteRawFile(path, type, samples, error) == 0 ? 1 : 0;
 }
 

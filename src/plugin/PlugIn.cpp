@@ -252,6 +252,9 @@ void PlugIn::CreateFilterWindow() {
         // The 3D window shows the filtered samples too.
         Refresh3DView();
     });
+    filterTarget_->onOverflow = [this](int) {
+        messages->Show("Data Overflow", "Warning", rq::MsgButtons::Ok);
+    };
     // Hidden, owned by the main window, a little inside its top left corner.
     RECT main = {};
     if (mainWnd) GetWindowRect(mainWnd, &main);

@@ -199,10 +199,15 @@ int PlugInState::RestoreState(const unsigned char* block, int size) {
     sessionItem[1] = GetLe32(block + 4);
     ambientItem[0] = GetLe32(block + 8);
     ambientItem[1] = GetLe32(block + 12);
-    openOptions.rawSampleRate = GetLe32(block + 16);
-    openOptions.rawChannelCount = GetLe32(block + 20);
-    openOptions.rawOpenAll = GetLe32(block + 24);
-    openOptions.filterIndex = GetLe32(block + 28);
+    // A host's block may hold anything: each option is held to its range, and one outside it
+    // takes its initial value (the current rate, one channel, not all, the first type), so
+    // the loads below and the block saved back are valid.
+    const int32_t rawRate = GetLe32(block + 16), rawCount = GetLe32(block + 20);
+    const int32_t rawAll = GetLe32(block + 24), filter = GetLe32(block + 28);
+    openOptions.rawSampleRate = SampleRateInRange(rawRate) ? rawRate : SampleRate();
+    openOptions.rawChannelCount = rawCount == 1 || rawCount == 2 ? rawCount : 1;
+    openOptions.rawOpenAll = rawAll == 0 || rawAll == 1 ? rawAll : 0;
+    openOptions.filterIndex = filter >= kFileWave16 && filter <= kFileSession ? filter : 1;
 
     // Loading channel 0 clears its slots; channel 1 still reads what was stored. Head
     // position and seat are not stored: the restore reads at the last ones the dialog chose

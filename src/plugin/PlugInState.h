@@ -191,8 +191,10 @@ public:
                     int channelCount, int openAll, int filterIndex);
     // Writes channel c as fileType (1..6) to path, at the scale of its file (integer formats
     // get the Normalize factor undone). Returns 1 written, 0 not (`error` then says why). The
-    // write is atomic: a failure leaves an existing file as it was.
+    // write is atomic: a failure leaves an existing file as it was. A channel without samples
+    // writes nothing and says kNoDataToSave ("Warning") through `messages`.
     int WriteChannel(int channel, const char* path, int fileType, std::string* error = nullptr);
+    static constexpr const char* kNoDataToSave = "There is no data to save";
     void SetNormalize(int channel, int checked);
     void InvertChannels();
     void ClearChannel(int channel);

@@ -193,7 +193,9 @@ TEST_F(AnyWave, LimitsAndRefusals) {
     noChannels[22] = 0;
     Bytes notRiff = good;
     notRiff[0] = 'X';
-    Bytes emptyData = good;  // a data chunk of size 0, followed by the old samples
+    // A data chunk of size 0 and nothing after it (with samples after it, the size 0 of a
+    // streaming writer means: to the end of the file).
+    Bytes emptyData(good.begin(), good.begin() + 44);
     for (int k = 40; k < 44; ++k) emptyData[k] = 0;
     const struct {
         const char* name;

@@ -91,4 +91,32 @@ TEST(CliFilter, BadOptionsAndOutputs) {
     }
 }
 
+// Finite but huge samples that the chain turns into infinities and NaN: the tool says "Data
+// Overflow", exits 3 and writes nothing, also not over an existing OUT.
+TEST(CliFilter, SamplesTheChainCannotKeepFiniteAreNotWritten) {
+    const std::string dir = rqtest::TempDir("clifilter-overflow");
+    std::vector<double> v(3031, 1e308);
+    for (size_t i = 1; i < v.size(); i += 2) v[i] = -1e308;
+    std::vector<unsigned char> b(v.size() * 8);
+    std::memcpy(b.data(), v.data(), b.size());
+    const std::string in = dir + "/huge.f64";
+    ASSERT_TRUE(rqtest::WriteBytes(in, b));
+    const std::string out = dir + "/out.f64";
+    const std::vector<unsigned char> old = {1, 2, 3, 4};
+    for (const char* option : {"--dc-reject", "--notch"}) {
+        SCOPED_TRACE(option);
+        ASSERT_TRUE(rqtest::WriteBytes(out, old));
+        std::vector<std::string> args = {"filter", in, out, "--rate", "48000", option};
+        if (std::string(option) == "--notch") args.push_back("440");
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.code, 3) << r.err;
+        EXPECT_NE(r.err.find("Data Overflow"), std::string::npos) << r.err;
+        EXPECT_EQ(rqtest::ReadBytes(out), old);
+    }
+    // Unfiltered, the same samples are finite and are written as they are.
+    const CliRun plain = Cli({"filter", in, out, "--rate", "48000", "--gain", "1"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(rqtest::ReadBytes(out), b);
+}
+
 }  // namespace

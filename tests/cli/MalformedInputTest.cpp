@@ -1,9 +1,12 @@
 // Malformed and hostile inputs, one table: each file goes into the plug-in's loader (a left
-// channel holding a known response beforehand) and through ressoquarian-cli analyze. Each
-// case fixes the outcome: the load's result, the messages in order, what the channel holds
-// afterwards, and the tool's exit status.
+// channel holding a known response beforehand) and through ressoquarian-cli analyze (wave
+// files also with --any-wave). Each case fixes the outcome: the load's result, the messages
+// in order, what the channel holds afterwards, and the tool's exit status. The table holds
+// every file format: wave, headerless, session and car-ambient files, each field of their
+// headers out of range and each cut at every boundary of their headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -112,8 +115,10 @@ const std::string kRateRefused(long long r) {
 // samples, or nothing.
 enum class Kept { Before, SamplesOnly, Loaded, Empty };
 
+constexpr int kSameExit = -100;  // --any-wave ends as the plain tool does
+
 struct Case {
-    const char* name;
+    std::string name;
     Bytes bytes;
     int type;  // 1 wave; 2..6 raw
     int rawRate, rawChannels;
@@ -122,7 +127,48 @@ struct Case {
     Kept kept;
     int samplesAfter;  // when Loaded
     int cliExit;
+    int anyWaveExit = kSameExit;  // wave files: analyze --any-wave
 };
+
+// A session of `channels` x `length` doubles with the header fields given (Layout in
+// ir/SessionFile.h); `cut` > 0 keeps only that many bytes.
+struct Ses {
+    const char* ident = "IR_IDENT_SES";
+    int32_t rate = 48000, channels = 2, length = 8, skipRows = 0, skipValues = 0;
+    size_t cut = 0;
+};
+
+Bytes Session(const Ses& s) {
+    Bytes b(116, 0);
+    std::memcpy(b.data(), s.ident, std::strlen(s.ident));
+    auto at = [&](size_t off, int32_t v) {
+        for (int k = 0; k < 4; ++k) b[off + k] = static_cast<unsigned char>((v >> (8 * k)) & 0xFF);
+    };
+    at(20, s.rate);
+    at(24, s.channels);
+    at(40, s.length);
+    at(108, s.skipRows);
+    at(112, s.skipValues);
+    const int c = std::max(0, std::min(s.channels, 8)), n = std::max(0, std::min(s.length, 64));
+    std::vector<double> values;
+    for (int i = 0; i < c * n; ++i) values.push_back(0.25 * std::sin(i * 0.7));
+    for (int i = 0; i < c; ++i) values.push_back(94.0);  // calibration
+    values.push_back(2.0);                               // reference
+    const Bytes v = RawOf(values);
+    b.insert(b.end(), v.begin(), v.end());
+    if (s.cut) b.resize(s.cut);
+    return b;
+}
+
+// A car-ambient file of the full size (ir/AmbientFile.h), silent, `cut` > 0 keeps that many
+// bytes; `id` at offset 0.
+Bytes Ambient(const char* id, size_t cut = 0) {
+    Bytes b(60 + 15 * 14 * 4096 * 4, 0);
+    std::memcpy(b.data(), id, std::strlen(id));
+    std::memcpy(b.data() + 12, "Demo", 4);
+    if (cut) b.resize(cut);
+    return b;
+}
 
 std::vector<Case> Cases() {
     const Fmt plain;
@@ -458,14 +504,150 @@ std::vector<Case> Cases() {
          0,
          1},
     };
+
+    // The plug-in's reader refuses other sample widths; --any-wave reads these.
+    for (Case& k : t)
+        if (k.name == "8-bit" || k.name == "24-bit" || k.name == "32-bit float") k.anyWaveExit = 0;
+
+    // A wave file cut at every boundary of its header, and inside its first sample: nothing
+    // that holds no whole frame loads; the first whole frame does.
+    const Bytes whole = Wave(plain, kSamples);
+    for (size_t cut : {4, 8, 11, 12, 16, 20, 22, 24, 28, 32, 34, 36, 40, 43, 44, 45})
+        t.push_back({"wave cut at " + std::to_string(cut),
+                     Bytes(whole.begin(), whole.begin() + cut),
+                     1,
+                     0,
+                     1,
+                     -1,
+                     {kOpenFailed},
+                     Kept::Before,
+                     0,
+                     1});
+    // (one sample is too short a response for the tool's parameters)
+    t.push_back({"wave cut after its first frame",
+                 Bytes(whole.begin(), whole.begin() + 46),
+                 1,
+                 0,
+                 1,
+                 0,
+                 {},
+                 Kept::Loaded,
+                 1,
+                 3});
+
+    // Header fields out of range. The plug-in's reader takes any format tag and rate fields it
+    // does not use; --any-wave is stricter about what it decodes.
+    t.push_back({"65535 channels: no whole frame",
+                 Wave(fmt([](Fmt& f) { f.channels = 65535; }), kSamples),
+                 1,
+                 0,
+                 1,
+                 -1,
+                 {kOpenFailed},
+                 Kept::Before,
+                 0,
+                 1});
+    t.push_back({"0 bits",
+                 Wave(fmt([](Fmt& f) { f.bits = 0; }), kSamples),
+                 1,
+                 0,
+                 1,
+                 -1,
+                 {kTypeMismatch},
+                 Kept::SamplesOnly,
+                 0,
+                 1});
+    t.push_back({"65535 bits",
+                 Wave(fmt([](Fmt& f) { f.bits = 65535; }), kSamples),
+                 1,
+                 0,
+                 1,
+                 -1,
+                 {kTypeMismatch},
+                 Kept::SamplesOnly,
+                 0,
+                 1});
+    t.push_back({"format tag 0xFFFF",
+                 Wave(fmt([](Fmt& f) { f.format = 0xFFFF; }), kSamples),
+                 1,
+                 0,
+                 1,
+                 0,
+                 {},
+                 Kept::Loaded,
+                 8,
+                 0,
+                 1});
+    {
+        Bytes b = Wave(plain, kSamples);
+        b[32] = b[33] = 0;                  // block align 0
+        b[28] = b[29] = b[30] = b[31] = 0;  // byte rate 0
+        b[4] = b[5] = b[6] = b[7] = 0;      // RIFF size 0
+        t.push_back(
+            {"RIFF size, byte rate and block align 0", b, 1, 0, 1, 0, {}, Kept::Loaded, 8, 0});
+        Bytes odd = Wave(plain, kSamples);
+        odd[32] = 3;  // a block align the frame does not have
+        t.push_back({"block align 3", odd, 1, 0, 1, 0, {}, Kept::Loaded, 8, 0, 1});
+    }
+    // An odd chunk whose pad byte its writer left out, before data sizes whose low byte reads
+    // as a letter: it loads with every sample.
+    for (uint32_t size : {0x41u, 0x141u}) {
+        Bytes data = Pcm16(std::vector<int>(size / 2, 300));
+        data.push_back(0x33);  // the odd last byte, no sample
+        t.push_back({"odd chunk without its pad byte before a data size of " + std::to_string(size),
+                     Riff({FmtChunk(plain), Chunk("LIST", {'I', 'N', 'F', 'O', 'x'}, false),
+                           DataChunk(size, data)}),
+                     1,
+                     0,
+                     1,
+                     0,
+                     {},
+                     Kept::Loaded,
+                     static_cast<int>(size / 2),
+                     0});
+    }
+
+    // Identification sessions: the identifier, each count out of its range, and every cut of
+    // the layout. An invalid file is refused as its entry dialog would refuse it.
+    const char* kWaring = "Error occurred opening file\nFile will not be open";
+    auto sesCase = [&](std::string name, const Ses& s) {
+        t.push_back({"session: " + name, Session(s), 8, 0, 1, -2, {kWaring}, Kept::Before, 0, 1});
+    };
+    sesCase("another identifier", Ses{.ident = "IR_IDENT_SEZ"});
+    sesCase("0 channels", Ses{.channels = 0});
+    sesCase("9 channels", Ses{.channels = 9});
+    sesCase("-1 channels", Ses{.channels = -1});
+    sesCase("length 0", Ses{.length = 0});
+    sesCase("length -1", Ses{.length = -1});
+    sesCase("length 2^31-1", Ses{.length = 0x7FFFFFFF});
+    sesCase("skipped rows 2^31-1", Ses{.skipRows = 0x7FFFFFFF});
+    sesCase("skipped values 2^31-1", Ses{.skipValues = 0x7FFFFFFF});
+    for (size_t cut : {1, 12, 16, 20, 24, 40, 108, 112, 116, 180, 243, 259, 267})
+        sesCase("cut at " + std::to_string(cut), Ses{.cut = cut});
+    // A valid session: its dialog (none here) is cancelled; the tool reads the entry asked.
+    t.push_back({"session: valid", Session(Ses{}), 8, 0, 1, -2, {}, Kept::Before, 0, 0});
+    t.push_back({"session: rate 0", Session(Ses{.rate = 0}), 8, 0, 1, -2, {}, Kept::Before, 0, 1});
+
+    // Car-ambient files: the identifier and every cut short of the fifteen positions.
+    auto ambCase = [&](std::string name, Bytes b) {
+        t.push_back({"ambient: " + name, std::move(b), 7, 0, 1, -2, {kWaring}, Kept::Before, 0, 1});
+    };
+    ambCase("another identifier", Ambient("QSB"));
+    for (size_t cut : {1, 3, 12, 60, 60 + 16384, 60 + 15 * 14 * 16384 - 1})
+        ambCase("cut at " + std::to_string(cut), Ambient("QSA", cut));
+    t.push_back({"ambient: valid and silent", Ambient("QSA"), 7, 0, 1, -2, {}, Kept::Before, 0, 3});
     return t;
 }
 
-rqtest::CliRun Analyze(const std::string& path, int type, int rate, int channels) {
+rqtest::CliRun Analyze(const std::string& path, int type, int rate, int channels,
+                       bool anyWave = false) {
     std::vector<std::string> a = {"analyze", path, "--type", std::to_string(type)};
-    if (type != 1) {
+    if (type == rq::kFileSession || type == rq::kFileCarAmbient) {
+        a.insert(a.end(), {"--entry", "0"});
+    } else if (type != 1) {
         a.insert(a.end(), {"--rate", std::to_string(rate), "--channels", std::to_string(channels)});
     }
+    if (anyWave) a.push_back("--any-wave");
     return rqtest::Cli(a);
 }
 
@@ -514,6 +696,11 @@ TEST(MalformedInput, EachFileHasItsDefinedOutcome) {
         EXPECT_EQ(cli.code, k.cliExit) << cli.err;
         if (k.cliExit != 0) {
             EXPECT_FALSE(cli.err.empty());
+        }
+        if (k.type == rq::kFileWave16) {
+            const int want = k.anyWaveExit == kSameExit ? k.cliExit : k.anyWaveExit;
+            const rqtest::CliRun wide = Analyze(path, k.type, k.rawRate, k.rawChannels, true);
+            EXPECT_EQ(wide.code, want) << "--any-wave: " << wide.err;
         }
     }
 }

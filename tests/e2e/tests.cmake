@@ -36,6 +36,11 @@ endif()
 if(WIN32)
   rq_devhost_e2e(devhost_view3d_e2e View3DScreenshots.cmake)
 endif()
+# - devhost_save_safety_e2e: Save IR, Export and "S" onto a POSIX link, a file without write
+#   bits and under a file-size limit (<build>/e2e-screens/save-safety).
+if(WIN32)
+  rq_devhost_e2e(devhost_save_safety_e2e SaveSafety.cmake)
+endif()
 # - devhost_graph_e2e: the graph's mouse, wheel, keys and toolbar, and the picture "S" saves
 #   compared with a screenshot (by Pillow, skipped without it); pictures in
 #   <build>/e2e-screens/graph-interaction.

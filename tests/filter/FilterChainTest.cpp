@@ -192,6 +192,47 @@ TEST(FilterChain, ChannelsLinkingBypassAndReset) {
     EXPECT_EQ(rig.chain.settings[1].gain, 2.0);
 }
 
+// Finite samples near the top of the double range come out of the filters as infinities and
+// NaN: the working samples are never left so; the channel goes silent and the overflow is
+// reported, once per application; ordinary samples are untouched by the check.
+TEST(FilterChain, SamplesTheChainCannotKeepFiniteSilenceTheChannelAndAreReported) {
+    struct Row {
+        const char* what;
+        void (*set)(FilterSettings&);
+        double level;
+        bool overflows;
+    };
+    const Row rows[] = {
+        {"DC reject at 1e308", [](FilterSettings& s) { s.dcReject = 1; }, 1e308, true},
+        {"notch at 1e308", [](FilterSettings& s) { s.notchOn = 1; }, 1e308, true},
+        {"gain of 1e15 at 1e300", [](FilterSettings& s) { s.gain = 1e15; }, 1e300, true},
+        {"DC reject at 1e300", [](FilterSettings& s) { s.dcReject = 1; }, 1e300, false},
+        {"notch at 0.5", [](FilterSettings& s) { s.notchOn = 1; }, 0.5, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Rig rig;
+        std::vector<int> told;
+        rig.target.onOverflow = [&](int c) { told.push_back(c); };
+        std::vector<double> x(3031);
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = r.level * (i % 2 ? -1.0 : 1.0);
+        rig.Load(0, x);
+        r.set(rig.chain.settings[0]);
+        rig.chain.ApplyFilters(rig.target, 0);
+        for (double v : rig.Samples(0)) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_EQ(rig.chain.Overflowed(0), r.overflows);
+        EXPECT_EQ(told, r.overflows ? std::vector<int>{0} : std::vector<int>{});
+        if (r.overflows) {
+            EXPECT_EQ(rig.Samples(0), std::vector<double>(x.size(), 0.0));
+            EXPECT_EQ(rig.store[0].loadedSamples, x);  // the loaded samples stay as they were
+        }
+        // Back to no filtering: the loaded samples again, nothing to report.
+        rig.chain.Reset(rig.target, 0);
+        EXPECT_FALSE(rig.chain.Overflowed(0));
+        EXPECT_EQ(rig.Samples(0), x);
+    }
+}
+
 TEST(FilterChain, AnEmptyChannelWithActiveSettingsCountsAsModified) {
     // The load command warns when the filters will change the file about to be loaded.
     Rig rig;

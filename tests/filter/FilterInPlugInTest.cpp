@@ -78,6 +78,26 @@ TEST_F(FilterInPlugIn, DcRejectTakesTheOffsetOutOfTheTimeViewAndTheNextLoad) {
     EXPECT_DOUBLE_EQ(plug->store[0].samples[47000], 2000.0 / 32768.0);
 }
 
+// The window's DC reject on samples of 1e308: the channel is never left non-finite, and the
+// user is told.
+TEST_F(FilterInPlugIn, SamplesTheChainCannotKeepFiniteAreSilencedAndReported) {
+    std::vector<double> huge(4800, 1e308);
+    for (std::size_t i = 1; i < huge.size(); i += 2) huge[i] = -1e308;
+    mwtest::WriteDoubles(dir + "\\huge.f64", huge);
+    dialogs.opens.push_back(
+        mwtest::ScriptedDialogs::Choose(dir + "\\huge.f64", rq::kFileFloat64, 48000));
+    Click(plug->loadButtons[0]);
+    ASSERT_EQ(plug->store[0].sampleCount, 4800);
+    Click(plug->filterButton);
+    messages.shown.clear();
+    Tick(Dlg().dcBox);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Data Overflow"});
+    for (double v : plug->store[0].samples) ASSERT_TRUE(std::isfinite(v));
+    const rq::GraphSet* curve = plug->graph->Model().Set(0);
+    ASSERT_NE(curve, nullptr);
+    for (double v : curve->y) ASSERT_TRUE(std::isfinite(v));
+}
+
 TEST_F(FilterInPlugIn, AFileAtAnotherRateReholdsTheFrequencies) {
     LoadThroughButton(0, OffsetFile("a.wav"), rq::kFileWave16);
     Tick(Dlg().iirBox);

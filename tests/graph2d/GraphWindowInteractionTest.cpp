@@ -299,13 +299,17 @@ TEST(GraphWindowBitmap, FailedCreateIsReportedAndNothingIsWritten) {
     rqtest::RecordingMessages messages;
     const RECT r{0, 0, 50, 40};
     EXPECT_FALSE(rq::SaveBitmapFile(f.g.BackBufferDC(), r, "no such folder\\x.bmp", messages));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].caption, "Error");
-    EXPECT_TRUE(messages.shown[0].ownerless);
+    // The creation, then each of the three writes, which fail in turn.
+    ASSERT_EQ(messages.shown.size(), 4u);
+    for (const auto& shown : messages.shown) {
+        EXPECT_EQ(shown.caption, "Error");
+        EXPECT_TRUE(shown.ownerless);
+        EXPECT_EQ(shown.text.find("failed with error 0:"), std::string::npos) << shown.text;
+    }
     const std::string& text = messages.shown[0].text;
-    EXPECT_EQ(text.rfind("CreateFile failed with error ", 0), 0u) << text;
-    EXPECT_EQ(text.find("failed with error 0:"), std::string::npos) << text;
-    EXPECT_GT(text.size(), std::string("CreateFile failed with error 2: ").size()) << text;
+    EXPECT_EQ(text.rfind("CreateFile failed with error 3: ", 0), 0u) << text;  // the path's
+    EXPECT_GT(text.size(), std::string("CreateFile failed with error 3: ").size()) << text;
+    EXPECT_EQ(messages.shown[3].text.rfind("WriteFile failed with error 6: ", 0), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#else
+#include <windows.h>
 #endif
 
 #include "TestSupport.h"
@@ -109,6 +111,27 @@ TEST_F(FileIoTest, AWriteTheSystemRefusesKeepsTheOldWaveFile) {
 }
 #endif
 
+#ifdef _WIN32
+// A rename the system refuses (another program holds the target without sharing it): the
+// failure carries the Windows error code, positive, and FormatMessage's text for it.
+TEST_F(FileIoTest, AFailedRenameGivesTheWindowsErrorAndItsText) {
+    const std::string target = Path("held.bin");
+    ASSERT_TRUE(Write(target, {1, 2, 3}));
+    HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    rq::AtomicFile f;
+    ASSERT_TRUE(f.Open(target));
+    f.Write("xyz", 3);
+    EXPECT_FALSE(f.Commit());
+    CloseHandle(held);
+    EXPECT_GT(f.ErrorCode(), 0);
+    EXPECT_EQ(f.Error(), rq::FileErrorText(f.ErrorCode()));
+    EXPECT_EQ(rqtest::ReadBytes(target), (Bytes{1, 2, 3}));
+    EXPECT_EQ(rqtest::ListDir(dir), (std::vector<std::string>{"held.bin"}));
+}
+#endif
+
 TEST_F(FileIoTest, NamesOutsideAsciiOpen) {
     // "impulse" in Japanese, and a German umlaut: UTF-8 inside the program.
     for (const char* name : {"\xE3\x82\xA4\xE3\x83\xB3\xE3\x83\x91\xE3\x83\xAB\xE3\x82\xB9.i16",
@@ -125,19 +148,36 @@ TEST_F(FileIoTest, NamesOutsideAsciiOpen) {
     }
 }
 
-TEST(SavePath, TheTypesExtensionWhenTheTypedOneDoesNotMatch) {
+// A typed extension of a format the program saves is kept and names the format written; any
+// other name gets the chosen type's extension.
+TEST(SavePath, ATypedExtensionIsKeptAndNamesTheFormat) {
     struct Row {
         const char* typed;
         int type;
         const char* path;
+        int written;
     };
     const Row rows[] = {
-        {"a", 1, "a.wav"},          {"a.", 2, "a.i08"},           {"a.wav", 1, "a.wav"},
-        {"a.WAV", 1, "a.WAV"},      {"a.wav", 2, "a.wav.i08"},    {"b.dat", 6, "b.dat"},
-        {"b.f64", 6, "b.f64"},      {"b.dat", 5, "b.dat.f32"},    {"dir.x/name", 3, "dir.x/name.i16"},
-        {"C:\\m.v\\ir", 4, "C:\\m.v\\ir.i32"},
+        {"a", 1, "a.wav", 1},
+        {"a.", 2, "a.i08", 2},
+        {"a.wav", 1, "a.wav", 1},
+        {"a.WAV", 1, "a.WAV", 1},
+        {"a.wav", 2, "a.wav", 1},
+        {"out.f64", 1, "out.f64", 6},
+        {"x.I16", 5, "x.I16", 3},
+        {"b.dat", 6, "b.dat", 6},
+        {"b.f64", 6, "b.f64", 6},
+        {"b.dat", 5, "b.dat", 6},
+        {"room 1.5m", 1, "room 1.5m.wav", 1},  // not an extension the program writes
+        {"s.ses", 3, "s.ses.i16", 3},          // known, but never written
+        {"dir.x/name", 3, "dir.x/name.i16", 3},
+        {"C:\\m.v\\ir", 4, "C:\\m.v\\ir.i32", 4},
     };
-    for (const Row& r : rows) EXPECT_EQ(rq::SavePathFor(r.typed, r.type), r.path) << r.typed;
+    for (const Row& r : rows) {
+        const rq::SaveTarget t = rq::SaveTargetFor(r.typed, r.type);
+        EXPECT_EQ(t.path, r.path) << r.typed;
+        EXPECT_EQ(t.type, r.written) << r.typed;
+    }
 }
 
 // Sparse files: their length is real, their blocks are not.

@@ -247,13 +247,14 @@ TEST_F(RawFileTest, WaveSaveIsMono16BitSaturatedTowardZero) {
     ASSERT_EQ(d.channels.size(), 1u);
     EXPECT_EQ(d.channels[0], (std::vector<double>{-1, 32767, -32768, 12, 0, 0, -32768}));
 
-    // An empty channel still gives a valid header with zero sizes.
-    ASSERT_EQ(rq::WriteWaveFile(wav, p, {}, 44100), 0);
-    const Bytes b = rqtest::ReadBytes(p);
-    ASSERT_EQ(b.size(), 44u);
-    EXPECT_EQ(Bytes(b.begin() + 40, b.end()), Bytes(4, 0));
-    EXPECT_EQ(Bytes(b.begin() + 4, b.begin() + 8), Bytes(4, 0));
-    EXPECT_EQ(rq::ReadWaveFile(wav, p, d), -1);  // and reads back as nothing to load
+    // An empty channel writes nothing: a header alone would not load back, so the file saved
+    // above stays as it was.
+    const Bytes before = rqtest::ReadBytes(p);
+    std::string error;
+    EXPECT_EQ(rq::WriteWaveFile(wav, p, {}, 44100, &error), -1);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(rqtest::ReadBytes(p), before);
+    EXPECT_EQ(rq::ReadWaveFile(wav, p, d), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "ir/RawFormats.h"
 #include "ir/WavClass.h"
+#include "ir/WideWave.h"
 
 namespace {
 
@@ -398,6 +399,50 @@ TEST_F(WavFileTest, LongFilesAreCutToTheFrameLimit) {
     ASSERT_EQ(d.channels[1].size(), 65536u);
     EXPECT_EQ(d.channels[0][65535], 65535 % 30000);
     EXPECT_EQ(d.channels[1][65535], -(65535 % 30000));
+}
+
+// An odd-sized chunk before "data", written with and without its pad byte, for data sizes
+// whose low byte is a control character, a blank, a letter or the ends of printable ASCII
+// ("ata" and that byte once read as a chunk name): every file loads with its samples,
+// through the plug-in's reader and the wide one. So does a data size of 0 (streamed).
+TEST_F(WavFileTest, OddChunksWithOrWithoutTheirPadByteAndStreamedSizesLoad) {
+    struct Case {
+        uint32_t dataSize;  // bytes; an odd size leaves a last byte that is no sample
+        bool pad;
+        uint32_t sizeField;  // what the data chunk declares
+    };
+    std::vector<Case> cases;
+    for (uint32_t low : {0x00u, 0x1Fu, 0x20u, 0x40u, 0x7Eu, 0x7Fu})
+        for (bool pad : {true, false}) cases.push_back({0x200u + low, pad, 0x200u + low});
+    cases.push_back({0x140, true, 0});
+    cases.push_back({0x140, false, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "data size 0x" << std::hex << c.dataSize << " field 0x"
+                                        << c.sizeField << (c.pad ? " with pad" : " without pad"));
+        WaveRecipe s;
+        PutChunk(s.before, "LIST", Bytes{'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 1, 0, 0, 0, 'x'},
+                 13);
+        if (c.pad) s.before.push_back(0);
+        for (uint32_t i = 0; i < c.dataSize / 2; ++i)
+            s.samples.push_back(static_cast<int16_t>(i * 37 - 5000));
+        s.dataSizeField = c.sizeField;
+        Bytes file = MakeWave(s);
+        if (c.dataSize % 2) file.push_back(0x33);  // the odd last byte
+        const std::string p = Write("pad.wav", file);
+        const std::vector<double> want(s.samples.begin(), s.samples.end());
+
+        rq::WavClass wav;
+        rq::SampleFileData d;
+        ASSERT_EQ(rq::ReadWaveFile(wav, p, d), 0);
+        ASSERT_EQ(d.channels.size(), 1u);
+        EXPECT_EQ(d.channels[0], want);
+
+        rq::SampleFileData w;
+        rq::WaveEncoding enc;
+        ASSERT_EQ(rq::ReadWideWaveFile(p, 65536, w, enc), 0);
+        ASSERT_EQ(w.channels.size(), 1u);
+        EXPECT_EQ(w.channels[0], want);
+    }
 }
 
 TEST(WavFrameCount, FollowsFileLengthDataStartAndChannels) {

@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "MainWndFixture.h"
+#include "SaveSafety.h"
+#include "ir/FileIo.h"
 
 #include <commdlg.h>
 #include "ui/Module.h"
@@ -159,6 +161,55 @@ TEST_F(MainWnd, SavingAppendsTheTypesExtensionAndReplacesAFile) {
     }
     EXPECT_EQ(dialogs.seen.back().title, "Save As");
     EXPECT_FALSE(dialogs.seen.back().hadOptions);
+}
+
+// A typed extension of a saved format names the format, whatever type the list showed.
+TEST_F(MainWnd, SavingUnderAnotherFormatsExtensionWritesThatFormat) {
+    LoadPair(200);
+    dialogs.saves.push_back(ScriptedDialogs::Choose(dir + "\\out.f64", rq::kFileWave16));
+    EXPECT_EQ(plug->SaveChannel(0), 1);
+    EXPECT_FALSE(rq::PathExists(dir + "\\out.f64.wav"));
+    const std::vector<unsigned char> b = rqtest::ReadBytes(dir + "\\out.f64");
+    ASSERT_EQ(b.size(), 200u * 8);
+    std::vector<double> back(200);
+    std::memcpy(back.data(), b.data(), b.size());
+    EXPECT_EQ(back, plug->store[0].samples);
+}
+
+// Save IR through its dialog over every save-safety case (SaveSafety.h): what the user had is
+// kept, and a refusal is told.
+TEST_F(MainWnd, SaveIrKeepsWhatTheUserHad) {
+    LoadPair(12000);
+    const std::string fresh = dir + "\\reference.wav";
+    dialogs.saves.push_back(ScriptedDialogs::Choose(fresh, rq::kFileWave16));
+    ASSERT_EQ(plug->SaveChannel(0), 1);
+    const std::vector<unsigned char> reference = rqtest::ReadBytes(fresh);
+    for (const rqtest::SaveCaseRow& row : rqtest::SaveCases()) {
+        SCOPED_TRACE(row.name);
+        const rqtest::SaveSetup setup = rqtest::MakeSaveCase(row.kase, ".wav");
+        if (!setup.skip.empty()) {
+            std::printf("  skipped %s: %s\n", row.name, setup.skip.c_str());
+            rqtest::CleanSaveCase(setup);
+            continue;
+        }
+        // The empty channel is the right one, cleared; the left one is saved otherwise.
+        const bool empty = row.kase == rqtest::SaveCase::EmptyChannel;
+        if (empty) plug->ClearChannel(1);
+        messages.shown.clear();
+        const size_t dialogsBefore = dialogs.seen.size();
+        dialogs.saves.push_back(ScriptedDialogs::Choose(setup.path, rq::kFileWave16));
+        const int r = plug->SaveChannel(empty ? 1 : 0);
+        Pump();
+        std::string told;
+        for (const std::string& t : messages.Texts()) told += t + "\n";
+        rqtest::CheckSave(row.kase, row.written, setup, {r == 1, told}, reference);
+        if (empty) {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{"There is no data to save"});
+            EXPECT_EQ(dialogs.seen.size(), dialogsBefore);  // no dialog for nothing to save
+            dialogs.saves.clear();
+        }
+        rqtest::CleanSaveCase(setup);
+    }
 }
 
 TEST_F(MainWnd, SaveAsksFirstForAFilteredChannelAndStartsOnASavableType) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MainWndFixture.h"
+#include "SaveSafety.h"
 
 namespace mwtest {
 namespace {
@@ -74,15 +75,61 @@ TEST_F(MainWnd, SaveGraphBitmapRefusesAFileHeldOpenAndReplacesOneThatIsNot) {
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
+// The system's own error number and text, and one box for each later step, which fails in
+// turn: the three writes to a file that did not open. Nothing is left in the folder.
 TEST_F(MainWnd, SaveGraphBitmapReportsAFailedCreation) {
     LoadPair();
     dialogs.saves.push_back(ScriptedDialogs::Choose(dir + "\\missing\\x.bmp", 1));
     EXPECT_EQ(plug->SaveGraphBitmap(), 0);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].caption, "Error");
-    EXPECT_EQ(messages.shown[0].text.rfind("CreateFile failed with error ", 0), 0u);
+    auto text = [](DWORD code) {
+        char t[512] = {};
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), t, sizeof t, nullptr);
+        std::string s = t;
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+            s.pop_back();
+        return s;
+    };
+    const std::vector<std::string> want = {
+        "CreateFile failed with error 3: " + text(ERROR_PATH_NOT_FOUND),
+        "WriteFile failed with error 6: " + text(ERROR_INVALID_HANDLE),
+        "WriteFile failed with error 6: " + text(ERROR_INVALID_HANDLE),
+        "WriteFile failed with error 6: " + text(ERROR_INVALID_HANDLE)};
+    EXPECT_EQ(messages.Texts(), want);
+    for (const auto& m : messages.shown) EXPECT_EQ(m.caption, "Error");
+    EXPECT_FALSE(text(ERROR_PATH_NOT_FOUND).empty());
     // The graph goes on as before.
     EXPECT_EQ(plug->graph->Redraw(), 1);
+}
+
+// "S" over every save-safety case (SaveSafety.h) but the empty channel, which it does not save.
+TEST_F(MainWnd, SaveGraphBitmapKeepsWhatTheUserHad) {
+    LoadPair();
+    const std::string fresh = dir + "\\reference.bmp";
+    dialogs.saves.push_back(ScriptedDialogs::Choose(fresh, 1));
+    ASSERT_EQ(plug->SaveGraphBitmap(), 1);
+    const std::vector<unsigned char> reference = rqtest::ReadBytes(fresh);
+    for (const rqtest::SaveCaseRow& row : rqtest::SaveCases()) {
+        if (row.kase == rqtest::SaveCase::EmptyChannel) continue;
+        SCOPED_TRACE(row.name);
+        const rqtest::SaveSetup setup = rqtest::MakeSaveCase(row.kase, ".bmp");
+        if (!setup.skip.empty()) {
+            std::printf("  skipped %s: %s\n", row.name, setup.skip.c_str());
+            rqtest::CleanSaveCase(setup);
+            continue;
+        }
+        messages.shown.clear();
+        dialogs.saves.push_back(ScriptedDialogs::Choose(setup.path, 1));
+        const int r = plug->SaveGraphBitmap();
+        Pump();
+        std::string told;
+        for (const std::string& t : messages.Texts()) told += t + "\n";
+        rqtest::CheckSave(row.kase, row.written, setup, {r == 1, told}, reference);
+        if (row.kase == rqtest::SaveCase::ReadOnlyFile) {
+            EXPECT_EQ(told.rfind("CreateFile failed with error 5: ", 0), 0u) << told;
+        }
+        rqtest::CleanSaveCase(setup);
+    }
 }
 
 TEST_F(MainWnd, SaveButtonOfTheGraphAsksForTheFile) {

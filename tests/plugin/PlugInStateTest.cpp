@@ -403,6 +403,66 @@ TEST_F(StateFiles, RestoreRejectsBadTypesAndUnterminatedPaths) {
     EXPECT_EQ(s.RestoreState(block.data(), 100), 0);
 }
 
+// Each option of a restored block is held to its range, a value outside it taking its
+// initial one, so the loads use valid options and the block saved back is valid.
+TEST_F(StateFiles, RestoreHoldsEachOptionToItsRange) {
+    struct Row {
+        int32_t rate, count, openAll, filter;  // as stored
+        int32_t wantRate, wantCount, wantOpenAll, wantFilter;
+    };
+    const int32_t kMax = std::numeric_limits<int32_t>::max();
+    const Row rows[] = {
+        {1916739289, 1897515807, -694926313, 1553808457, 48000, 1, 0, 1},  // the report's block
+        {0, 0, 2, 0, 48000, 1, 0, 1},
+        {-5, 3, -1, 9, 48000, 1, 0, 1},
+        {1000001, -2, 1, -1, 48000, 1, 1, 1},
+        {kMax, kMax, kMax, kMax, 48000, 1, 0, 1},
+        {1, 2, 1, 8, 1, 2, 1, 8},
+        {1000000, 1, 0, 5, 1000000, 1, 0, 5},
+        {44100, 2, 0, 3, 44100, 2, 0, 3},
+    };
+    auto put = [](std::vector<unsigned char>& b, int at, int32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<unsigned char>((v >> (8 * k)) & 0xFF);
+    };
+    auto get = [](const std::vector<unsigned char>& b, int at) {
+        return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                                    (static_cast<uint32_t>(b[at + 3]) << 24));
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << r.rate << " " << r.count << " " << r.openAll << " " << r.filter);
+        TestState s(48000);
+        std::vector<unsigned char> block = s.SerializeState();
+        put(block, 16, r.rate);
+        put(block, 20, r.count);
+        put(block, 24, r.openAll);
+        put(block, 28, r.filter);
+        s.RestoreState(block.data(), 562);
+        const std::vector<unsigned char> back = s.SerializeState();
+        EXPECT_EQ(get(back, 16), r.wantRate);
+        EXPECT_EQ(get(back, 20), r.wantCount);
+        EXPECT_EQ(get(back, 24), r.wantOpenAll);
+        EXPECT_EQ(get(back, 28), r.wantFilter);
+    }
+
+    // A stereo 16-bit raw file restored with a garbage count reads as the one channel of the
+    // initial options, at the current rate, and the block says so afterwards.
+    const std::string raw = File("pair.i16", {1, 0, 2, 0, 3, 0, 4, 0});
+    for (int32_t count : {0, 3, -2, kMax}) {
+        SCOPED_TRACE(count);
+        TestState s(48000);
+        std::vector<unsigned char> block = s.SerializeState();
+        put(block, 20, count);
+        put(block, 16, 1916739289);
+        std::memcpy(&block[32], raw.c_str(), raw.size() + 1);
+        put(block, 32 + 261, rq::kFileInt16);
+        ASSERT_EQ(s.RestoreState(block.data(), 562), 1);
+        EXPECT_EQ(s.store[0].samples, (std::vector<double>{1, 2, 3, 4}));
+        EXPECT_EQ(s.SampleRate(), 48000);
+        EXPECT_EQ(get(s.SerializeState(), 20), 1);
+    }
+}
+
 TEST_F(StateFiles, WaveLoadsByChannelCountAndAnswer) {
     std::string mono = File("m.wav", Wave(44100, {{1, 2, 3}}));
     std::string stereo = File("s.wav", Wave(48000, {{1, 2, 3}, {-1, -2, -3}}));
@@ -697,11 +757,14 @@ TEST_F(StateFiles, WriteChannelRoundTrips) {
     EXPECT_EQ(t.SampleRate(), 44100);
     auto raw = rqtest::ReadBytes(r);
     EXPECT_EQ(raw, (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x00, 0x03, 0x00}));
-    // An empty channel writes no raw file but a wave file with the header alone.
+    // An empty channel writes nothing in any format and says so; a file of that name stays
+    // (a wave header alone would not even load back).
     TestState e;
-    EXPECT_EQ(e.WriteChannel(1, (dir + "/none.f32").c_str(), 5), 0);
-    EXPECT_EQ(e.WriteChannel(1, (dir + "/none.wav").c_str(), 1), 1);
-    EXPECT_EQ(rqtest::ReadBytes(dir + "/none.wav").size(), 44u);
+    const std::vector<unsigned char> kept(20000, 0x5A);
+    const std::string old = File("none.wav", kept);
+    for (int type = 1; type <= 6; ++type) EXPECT_EQ(e.WriteChannel(1, old.c_str(), type), 0);
+    EXPECT_EQ(rqtest::ReadBytes(old), kept);
+    EXPECT_EQ(e.recorder.Texts(), std::vector<std::string>(6, "There is no data to save"));
 }
 
 // A normalised channel is saved at the scale it was loaded in when the format holds

@@ -48,6 +48,11 @@ bool MakeDir(const std::string& dir) {
     return std::filesystem::create_directories(dir, ec);
 }
 
+void RemoveTree(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 std::string SharedIr(const std::string& name) {
     std::string p = std::string(RQ_SHARED_IR_DIR) + "/" + name;
     FILE* f = std::fopen(p.c_str(), "rb");

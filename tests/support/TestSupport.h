@@ -38,6 +38,8 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
 // The names in a folder, sorted; hidden names included.
 std::vector<std::string> ListDir(const std::string& dir);
 bool MakeDir(const std::string& dir);
+// Removes a folder and everything in it (quietly: what cannot go stays).
+void RemoveTree(const std::string& dir);
 // Path of a file of the real measured responses, or "" when they are not beside the project.
 std::string SharedIr(const std::string& name);
 // The bytes of a 16-bit PCM wave file holding `channels` (equal lengths, interleaved; each

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RecordingMessages.h"
+#include "SaveSafety.h"
 #include "TableFixture.h"
 #include "TestSupport.h"
 #include "table/DlgTableType.h"
@@ -365,6 +366,35 @@ TEST_F(TableWindow, ExportWritesTheWholeTabAndSaysWhenItCouldNot) {
     EXPECT_NE(host.messages.shown[0].text.find(dir + "\\missing\\x.txt"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir + "\\missing"));
     std::filesystem::remove_all(dir);
+}
+
+// The export over every save-safety case (SaveSafety.h) but the empty channel.
+TEST_F(TableWindow, ExportKeepsWhatTheUserHad) {
+    table.Show();
+    const std::string fresh = rqtest::TempDir("tablewin-ref");
+    dialog.answers.push_back({fresh + "\\reference.txt", 1});
+    ASSERT_EQ(table.Export(), 1);
+    ASSERT_FALSE(table.lastExportFailed);
+    const std::vector<unsigned char> reference = rqtest::ReadBytes(fresh + "\\reference.txt");
+    rqtest::RemoveTree(fresh);
+    for (const rqtest::SaveCaseRow& row : rqtest::SaveCases()) {
+        if (row.kase == rqtest::SaveCase::EmptyChannel) continue;
+        SCOPED_TRACE(row.name);
+        const rqtest::SaveSetup setup = rqtest::MakeSaveCase(row.kase, ".txt");
+        if (!setup.skip.empty()) {
+            std::printf("  skipped %s: %s\n", row.name, setup.skip.c_str());
+            rqtest::CleanSaveCase(setup);
+            continue;
+        }
+        host.messages.shown.clear();
+        dialog.answers.push_back({setup.path, 1});
+        table.Export();
+        Pump();
+        std::string told;
+        for (const std::string& t : host.messages.Texts()) told += t + "\n";
+        rqtest::CheckSave(row.kase, row.written, setup, {!table.lastExportFailed, told}, reference);
+        rqtest::CleanSaveCase(setup);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // ressoquarian-cli: dispatch to the commands and the overall help.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +52,11 @@ int CheckOutput(int code, FILE* out, FILE* err) {
 }  // namespace
 
 int RunCli(int argc, char** argv, FILE* out, FILE* err) {
+#ifdef SIGXFSZ
+    // A write past the file-size limit is then a failed write (EFBIG) that the save reports,
+    // its temporary file removed, instead of the end of the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (argc < 2 || !argv[1] || std::strcmp(argv[1], "--help") == 0 ||
         std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {
         PrintHelp(out);

@@ -51,7 +51,8 @@ void PrintFilterHelp(FILE* out) {
     std::fputs(rq::kFilterOptionsHelp, out);
     std::fputs(
         "\n"
-        "  Exit status: 0 written, 1 IN did not load, 2 bad command line, 4 OUT could not be\n"
+        "  Exit status: 0 written, 1 IN did not load, 2 bad command line, 3 the filtered\n"
+        "  samples are not finite (\"Data Overflow\", nothing written), 4 OUT could not be\n"
         "  written.\n",
         out);
 }
@@ -144,6 +145,15 @@ int RunFilter(int argc, char** argv, FILE* out, FILE* err) {
     if (!applied.Apply(*st, filter, error)) {
         Usage(err, error);
         return kExitUsage;
+    }
+    // Samples the chain could not keep finite are not written, neither as NaN nor as the
+    // silence the plug-in shows in their place.
+    if (applied.Overflowed(channel)) {
+        std::fprintf(err,
+                     "%s: error: %s: Data Overflow (the filtered samples are not finite); "
+                     "%s is not written\n",
+                     kTool, files[0].c_str(), files[1].c_str());
+        return kExitIncomplete;
     }
     if (!st->WriteChannel(channel, files[1].c_str(), outType, &error)) {
         std::fprintf(err, "%s: error: %s: %s\n", kTool, files[1].c_str(),

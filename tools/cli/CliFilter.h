@@ -30,6 +30,8 @@ public:
     // Checks the options against the loaded rate and runs both channels through the chain.
     // Nothing happens when no option was given. False with `error` set.
     bool Apply(rq::PlugInState& st, const CliFilter& f, std::string& error);
+    // Whether the chain made channel c's samples non-finite (the channel is silent then).
+    bool Overflowed(int c) const { return chain_ && chain_->Overflowed(c); }
 
 private:
     std::unique_ptr<rq::FilterChain> chain_;

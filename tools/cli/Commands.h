@@ -15,7 +15,8 @@ int RunTable(int argc, char** argv, FILE* out, FILE* err);
 int RunWaterfall(int argc, char** argv, FILE* out, FILE* err);
 // `ressoquarian-cli filter IN OUT ...`: a response through the filter chain, to a file.
 int RunFilter(int argc, char** argv, FILE* out, FILE* err);
-// Dispatch on argv[1]; prints the help for --help or no command.
+// Dispatch on argv[1]; prints the help for --help or no command. Ignores SIGXFSZ where the
+// system has it, so that a file-size limit fails a save instead of ending the process.
 int RunCli(int argc, char** argv, FILE* out, FILE* err);
 
 }  // namespace rqcli
