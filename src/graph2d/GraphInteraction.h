@@ -179,14 +179,21 @@ private:
 
 // ---- 3. free helpers ------------------------------------------------------------------------
 
-// The point nearest to (vx, vy) in value units over the visible sets: per set, the first point
-// whose x is above vx (or the last point) and the one before it. Ties keep the first found
-// (lower set index, then the later point). False when no visible set has points.
-bool NearestPoint(const GraphModel& m, double vx, double vy, int& set, int& point);
+// The drawn point nearest to the pixel (px, py) on the screen, over the visible sets: the
+// distance is counted in pixels between the pointer and where the point lies on the screen
+// (its decade on a log axis; unrounded, so of the points that share a pixel the one nearest
+// the pointer counts), so neither axis's units outweigh the other's, and a peak one sample
+// wide is found from anywhere near its tip. Only the points the line plot draws at the current
+// range count (those inside and one beyond each edge); a point with no pixel (not finite, a
+// negative x on a log axis) is passed over. Ties keep the first found: the lower set index,
+// then the lower point index. False when no visible set draws a point.
+bool NearestPoint(const GraphModel& m, int px, int py, int& set, int& point);
 
-// The label "<prefix>: %.5f, <second>: %.5f" for a point of set s at pixel p, placed beside
-// the point and kept inside the plot; an arrow ("<", ">", "^", "v") names the edge a point
-// outside the plot lies beyond. first/second: the two numbers; names: "x"/"y" or "dx"/"dy".
+// The label "x: %.5f sec, y: %.5f dB" for a point of set s at pixel p ("dx: ..., dy: ..." for
+// the distance read-out), each number followed by the unit text of its axis (nothing when
+// the axis has none, and a difference of dBSPL levels in dB), placed beside the point and kept
+// inside the plot; an arrow ("<", ">", "^", "v") names the edge a point outside the plot lies
+// beyond. first/second: the two numbers.
 ValueLabel PlaceValueLabel(const GraphModel& m, const GraphSet& s, GraphPoint p, double first,
                            double second, bool distance);
 
