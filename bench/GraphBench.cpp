@@ -26,6 +26,7 @@ struct NoActions final : rq::GraphActions {
     void ZoomXOut(bool, double) override {}
     void ZoomYIn(double) override {}
     void ZoomYOut(double) override {}
+    void ZoomHome() override {}
     void Redraw() override {}
     void ArrivalMarkerMoved() override {}
     void SelectorMarkerMoved() override {}

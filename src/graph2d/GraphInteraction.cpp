@@ -99,6 +99,14 @@ void GraphInteraction::ZoomOutStep() {
     actions_->ZoomYOut((m_.lastYMin + m_.lastYMax) / 2);
 }
 
+void GraphInteraction::ZoomHome() {
+    bandShown_ = false;
+    panPress_ = {-1, -1};
+    panPressInPlot_ = false;
+    m_.panning = false;
+    if (actions_) actions_->ZoomHome();
+}
+
 void GraphInteraction::FitY() {
     bool any = false;
     double lo = 0, hi = 0;
@@ -257,6 +265,15 @@ void GraphInteraction::LeftUp(int, int) {
 }
 
 void GraphInteraction::MouseLeave() { bandShown_ = false; }
+
+void GraphInteraction::DoubleClick(int x, int y) {
+    leftDown_ = true;
+    if (InLegend(x, y)) {
+        LegendClick(x, y);
+        return;
+    }
+    if (m_.InPlot(x, y)) ZoomHome();
+}
 
 void GraphInteraction::Wheel(int x, int y, bool forward) {
     if (!actions_) return;
@@ -417,6 +434,10 @@ void GraphInteraction::Relayout() {
 void GraphInteraction::Key(GraphKey key) {
     if (key == GraphKey::Escape) {
         bandShown_ = false;  // the selection is cancelled; the window restores the picture
+        return;
+    }
+    if (key == GraphKey::Home) {
+        ZoomHome();
         return;
     }
     if (m_.cursorMode != 1 || markerShown_ || !ValidPoint(m_, cursorSet_, cursorPoint_)) return;

@@ -34,6 +34,9 @@ public:
     virtual void ZoomXOut(bool redraw, double x) = 0;
     virtual void ZoomYIn(double y) = 0;
     virtual void ZoomYOut(double y) = 0;
+    // Back to the view's home range, the range the view starts with (the double-click on the
+    // plot and the Home key); the plug-in keeps it as the view's range, as after a zoom step.
+    virtual void ZoomHome() = 0;
     virtual void Redraw() = 0;
     // A marker was dragged: the model's arrivalPos / selectorStart / selectorEnd hold it.
     virtual void ArrivalMarkerMoved() = 0;
@@ -43,7 +46,7 @@ public:
 };
 
 enum class MouseMode { ZoomSelection, Move, Marker };
-enum class GraphKey { Left, Right, Up, Down, Escape };
+enum class GraphKey { Left, Right, Up, Down, Escape, Home };
 // The pointer shape the window should show after a mouse move.
 enum class PointerShape { Unchanged, Arrow, ResizeWE };
 
@@ -96,6 +99,9 @@ public:
     void ZoomOutStep();          // "-"
     double ZoomCentreX() const;  // the x position of both steps, in the axis's drawn domain
     void FitY();                 // "O"
+    // Home: a rubber band or a pan in progress ends (its pixels belong to the old scale) and
+    // the plug-in's side goes back to the home range.
+    void ZoomHome();
 
     // -- mouse (client pixels). leftOnly: the left button is down and no other button.
     PointerShape MouseMove(int x, int y, bool leftOnly);
@@ -104,10 +110,15 @@ public:
     // forward: the wheel turned away from the user (a positive delta).
     void Wheel(int x, int y, bool forward);
     void MouseLeave();
+    // A double-click: the system sends it in place of the second press, so the first click of
+    // the pair has already done what a click does (a band of no size, a marker placed and
+    // lifted). On the plot it goes home, in any mode, and places no marker and starts no band;
+    // in the legend it is a second click on a swatch; elsewhere nothing.
+    void DoubleClick(int x, int y);
     // Whether the press at (x, y) hits the expanded legend's swatch of a set: toggles it.
     bool LegendClick(int x, int y);
 
-    // -- keys
+    // -- keys: Home in any mode; Escape cancels the band; the arrows move the data cursor.
     void Key(GraphKey key);
 
     // -- state the window reads

@@ -42,6 +42,7 @@ struct Recorder final : rq::GraphActions {
     }
     void ZoomYIn(double y) override { calls.push_back({"yin", y}); }
     void ZoomYOut(double y) override { calls.push_back({"yout", y}); }
+    void ZoomHome() override { calls.push_back({"home"}); }
     void Redraw() override { calls.push_back({"redraw"}); }
     void ArrivalMarkerMoved() override { calls.push_back({"arrival"}); }
     void SelectorMarkerMoved() override { calls.push_back({"selector"}); }
@@ -330,6 +331,109 @@ TEST(GraphToolbar, FitYOverTheDrawnPointsOfVisibleSets) {
     Fixture none;
     none.g.FitY();
     EXPECT_EQ(none.rec.Names(), std::vector<std::string>{"redraw"});
+}
+
+// ---- home: the double-click and the Home key ------------------------------------------------
+
+TEST(GraphHome, DoubleClickOnThePlotGoesHomeAndDoesNothingElse) {
+    // The system's order: press, release, the double-click in place of the second press,
+    // release; then the pointer moves on with the button still down.
+    struct Case {
+        MouseMode mode;
+        std::vector<std::string> calls;  // the first click's own, then home
+    };
+    const Case cases[] = {
+        {MouseMode::ZoomSelection, {"redraw", "home"}},  // the first click: a band of no size
+        {MouseMode::Move, {"home"}},
+        {MouseMode::Marker, {"home"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GraphInteraction::ModeText(c.mode));
+        Fixture f;
+        f.AddSet("a", {0.1, 0.2, 0.3}, {0.2, 0.5, -0.2});
+        f.g.PressMode(c.mode);
+        const int x = f.m.XToPixel(0.2), y = f.m.YToPixel(0.5);
+        f.g.MouseMove(x, y, false);
+        f.g.LeftDown(x, y);
+        f.g.LeftUp(x, y);
+        f.g.DoubleClick(x, y);
+        EXPECT_FALSE(f.g.BandShown());
+        EXPECT_FALSE(f.g.MarkerShown());
+        f.g.MouseMove(x + 40, y + 30, true);
+        EXPECT_FALSE(f.g.BandShown());
+        EXPECT_FALSE(f.g.MarkerShown());
+        EXPECT_FALSE(f.g.Panning());
+        f.g.LeftUp(x + 40, y + 30);
+        EXPECT_EQ(f.rec.Names(), c.calls);
+        EXPECT_EQ(f.m.lastXMax, 0.5);  // the range itself is the plug-in's to change
+        EXPECT_FALSE(f.g.Distance().shown);
+        if (c.mode == MouseMode::Marker) {
+            EXPECT_TRUE(f.g.CursorLabel().shown);  // the read-out goes on with the pointer
+            EXPECT_EQ(f.g.CursorPoint(), 1);
+        }
+    }
+}
+
+TEST(GraphHome, DoubleClickInTheLegendIsASecondClickAndInTheMarginsNothing) {
+    Fixture f;
+    f.m.showLegend = true;
+    f.AddSet("a", {0.1}, {0});
+    f.AddSet("b", {0.1}, {0});
+    f.m.BuildLegend();
+    const GraphRect sw = f.m.Set(1)->legendSwatch;
+    ASSERT_GT(sw.Width(), 0);
+    f.g.LeftDown(sw.left + 1, sw.top + 1);
+    f.g.LeftUp(sw.left + 1, sw.top + 1);
+    EXPECT_EQ(f.m.Set(1)->visible, 0);
+    f.g.DoubleClick(sw.left + 1, sw.top + 1);  // a quick second click shows the set again
+    EXPECT_EQ(f.m.Set(1)->visible, 1);
+    f.g.LeftUp(sw.left + 1, sw.top + 1);
+    for (const GraphPoint at : {GraphPoint{f.P().left - 20, f.P().top + 50},
+                                GraphPoint{f.P().left + 50, f.P().bottom + 20},
+                                GraphPoint{f.P().right + 20, f.P().top + 50}})
+        f.g.DoubleClick(at.x, at.y);
+    EXPECT_EQ(f.rec.Names(), (std::vector<std::string>{"redraw", "redraw"}));
+}
+
+TEST(GraphHome, HomeKeyInEveryModeEndsABandOrAPanFirst) {
+    Fixture f;
+    f.AddSet("a", {0.1, 0.2, 0.3}, {0.2, 0.5, -0.2});
+    const int x = f.P().left + 100, y = f.P().top + 50;
+    // During a rubber band: the band goes, and the release zooms to nothing.
+    f.g.MouseMove(x, y, false);
+    f.g.LeftDown(x, y);
+    f.g.MouseMove(x + 100, y + 80, true);
+    ASSERT_TRUE(f.g.BandShown());
+    f.g.Key(GraphKey::Home);
+    EXPECT_FALSE(f.g.BandShown());
+    f.g.LeftUp(x + 100, y + 80);
+    EXPECT_EQ(f.rec.Names(), std::vector<std::string>{"home"});
+    // During a pan: it stops, and moving on with the button down pans no more.
+    f.rec.calls.clear();
+    f.g.PressMode(MouseMode::Move);
+    f.g.LeftDown(x, y);
+    f.g.MouseMove(x - 50, y, true);
+    ASSERT_TRUE(f.g.Panning());
+    f.g.Key(GraphKey::Home);
+    EXPECT_FALSE(f.g.Panning());
+    const double x0 = f.m.lastXMin;
+    f.g.MouseMove(x - 90, y, true);
+    EXPECT_EQ(f.m.lastXMin, x0);
+    f.g.LeftUp(x - 90, y);
+    EXPECT_EQ(f.rec.Names(), (std::vector<std::string>{"redraw", "home"}));
+    // In the marker mode, with or without a cursor.
+    f.rec.calls.clear();
+    f.g.PressMode(MouseMode::Marker);
+    f.g.Key(GraphKey::Home);
+    f.g.MouseMove(f.m.XToPixel(0.2), f.m.YToPixel(0.5), false);
+    f.g.Key(GraphKey::Home);
+    EXPECT_EQ(f.g.CursorPoint(), 1);
+    EXPECT_EQ(f.rec.Names(), (std::vector<std::string>{"home", "home"}));
+    // Without the plug-in's side nothing happens.
+    GraphModel alone;
+    GraphInteraction in(alone);
+    in.Key(GraphKey::Home);
+    in.DoubleClick(100, 100);
 }
 
 // ---- data cursor ------------------------------------------------------------------------------
