@@ -1,7 +1,8 @@
 // The graph model's share of one redraw while the user zooms or pans: a 65536-point stereo
 // time view and a 32768-bin stereo spectrum on a log axis, each step a new range (SetRange:
 // ticks and scale) and the outlines of both curves (the min/max band per column), on a
-// 1280 x 700 graph. The GDI half is measured under Wine, not here.
+// 1280 x 700 graph; and a step of the data cursor, which finds the drawn point nearest the
+// pointer and lays out its read-out. The GDI half is measured under Wine, not here.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,6 +26,7 @@ struct NoActions final : rq::GraphActions {
     void ZoomXOut(bool, double) override {}
     void ZoomYIn(double) override {}
     void ZoomYOut(double) override {}
+    void ZoomHome() override {}
     void Redraw() override {}
     void ArrivalMarkerMoved() override {}
     void SelectorMarkerMoved() override {}
@@ -103,5 +105,27 @@ void ZoomStep(benchmark::State& state) {
     }
 }
 BENCHMARK(ZoomStep)->Arg(0)->Arg(1)->ArgNames({"spectrum"})->Unit(benchmark::kMicrosecond);
+
+// A pointer move in the marker mode: the cursor goes to the point nearest the pointer and its
+// read-out is laid out. The pointer crosses the plot 3 columns a step, at the top edge, the
+// middle and the bottom edge in turn (far from the curves as well as on them).
+void CursorStep(benchmark::State& state) {
+    Graph g(state.range(0) != 0);
+    benchmark::DoNotOptimize(g.Outlines());  // the drawn index ranges, as after a redraw
+    NoActions none;
+    rq::GraphInteraction in(g.m);
+    in.SetActions(&none);
+    in.PressMode(rq::MouseMode::Marker);
+    const rq::GraphRect p = g.m.PlotRect();
+    const int rows[3] = {p.top + 1, (p.top + p.bottom) / 2, p.bottom - 1};
+    int x = p.left + 1, k = 0;
+    for (auto _ : state) {
+        x += 3;
+        if (x >= p.right) x = p.left + 1;
+        in.MouseMove(x, rows[k++ % 3], false);
+        benchmark::DoNotOptimize(in.CursorPoint());
+    }
+}
+BENCHMARK(CursorStep)->Arg(0)->Arg(1)->ArgNames({"spectrum"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

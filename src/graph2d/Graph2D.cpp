@@ -707,6 +707,7 @@ LRESULT Graph2D::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 case VK_UP: key = GraphKey::Up; break;
                 case VK_DOWN: key = GraphKey::Down; break;
                 case VK_ESCAPE: key = GraphKey::Escape; break;
+                case VK_HOME: key = GraphKey::Home; break;
                 default: return DefWindowProcA(hwnd_, msg, wp, lp);
             }
             interaction_.Key(key);
@@ -718,7 +719,11 @@ LRESULT Graph2D::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             interaction_.MouseLeave();
             RenderOverlays();
             return 0;
-        case WM_LBUTTONDBLCLK: return 0;
+        case WM_LBUTTONDBLCLK:
+            SetFocus(hwnd_);
+            interaction_.DoubleClick(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            RenderOverlays();
+            return 0;
         default: break;
     }
     return DefWindowProcA(hwnd_, msg, wp, lp);

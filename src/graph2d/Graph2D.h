@@ -171,6 +171,9 @@ private:
         void ZoomYOut(double y) override {
             if (g->actions_) g->actions_->ZoomYOut(y);
         }
+        void ZoomHome() override {
+            if (g->actions_) g->actions_->ZoomHome();
+        }
         void Redraw() override {
             if (g->actions_)
                 g->actions_->Redraw();

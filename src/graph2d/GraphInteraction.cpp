@@ -99,6 +99,14 @@ void GraphInteraction::ZoomOutStep() {
     actions_->ZoomYOut((m_.lastYMin + m_.lastYMax) / 2);
 }
 
+void GraphInteraction::ZoomHome() {
+    bandShown_ = false;
+    panPress_ = {-1, -1};
+    panPressInPlot_ = false;
+    m_.panning = false;
+    if (actions_) actions_->ZoomHome();
+}
+
 void GraphInteraction::FitY() {
     bool any = false;
     double lo = 0, hi = 0;
@@ -258,6 +266,15 @@ void GraphInteraction::LeftUp(int, int) {
 
 void GraphInteraction::MouseLeave() { bandShown_ = false; }
 
+void GraphInteraction::DoubleClick(int x, int y) {
+    leftDown_ = true;
+    if (InLegend(x, y)) {
+        LegendClick(x, y);
+        return;
+    }
+    if (m_.InPlot(x, y)) ZoomHome();
+}
+
 void GraphInteraction::Wheel(int x, int y, bool forward) {
     if (!actions_) return;
     if (InPolygon(m_.RegionPolygon(GraphModel::kPlotRegion), x, y)) {
@@ -344,9 +361,8 @@ void GraphInteraction::EndPan() {
 
 void GraphInteraction::UpdateCursor(int x, int y) {
     if (InLegend(x, y) || m_.SetCount() == 0) return;
-    const double vx = m_.XAxis().PixelToValue(x), vy = m_.YAxis().PixelToValue(y);
     int set = -1, point = -1;
-    if (NearestPoint(m_, vx, vy, set, point)) MoveCursorTo(set, point);
+    if (NearestPoint(m_, x, y, set, point)) MoveCursorTo(set, point);
 }
 
 void GraphInteraction::MoveCursorTo(int set, int point) {
@@ -420,6 +436,10 @@ void GraphInteraction::Key(GraphKey key) {
         bandShown_ = false;  // the selection is cancelled; the window restores the picture
         return;
     }
+    if (key == GraphKey::Home) {
+        ZoomHome();
+        return;
+    }
     if (m_.cursorMode != 1 || markerShown_ || !ValidPoint(m_, cursorSet_, cursorPoint_)) return;
     const GraphSet& cur = *m_.Set(static_cast<std::size_t>(cursorSet_));
     int set = cursorSet_, point = cursorPoint_;
@@ -446,28 +466,78 @@ void GraphInteraction::Key(GraphKey key) {
 
 // ---- free helpers ---------------------------------------------------------------------------
 
-bool NearestPoint(const GraphModel& m, double vx, double vy, int& set, int& point) {
+namespace {
+
+// Where a value lies on the screen along one axis, in pixels and unrounded: the pixel the plot
+// draws it at is this, rounded.
+struct ScreenAxis {
+    AxisTransform axis;
+    double scale = 0, shift = 0;  // pixel = domain x scale + shift
+    explicit ScreenAxis(const AxisTransform& a) : axis(a) {
+        const double perPixel = a.perPixel;
+        scale = perPixel != 0 && std::isfinite(perPixel) ? a.direction / perPixel : 0;
+        shift = a.origin + a.offset;
+    }
+    double At(double value) const { return axis.ToDomain(value) * scale + shift; }
+};
+
+}  // namespace
+
+bool NearestPoint(const GraphModel& m, int px, int py, int& set, int& point) {
+    const ScreenAxis sx(m.XAxis()), sy(m.YAxis());
     bool found = false;
-    double best = 0;
-    for (std::size_t i = 0; i < m.SetCount(); ++i) {
-        const GraphSet& s = *m.Set(i);
-        if (!s.visible || s.pointCount <= 0) continue;
-        const int above = FirstAbove(s, vx);
-        for (int k : {above, above - 1}) {
-            if (k < 0) continue;
-            const double dx = vx - s.x[static_cast<std::size_t>(k)];
-            const double dy = vy - s.y[static_cast<std::size_t>(k)];
-            const double d = std::sqrt(dx * dx + dy * dy);
-            if (!found ? d == d : d < best) {
+    double best = 0;  // squared pixels
+    for (std::size_t si = 0; si < m.SetCount(); ++si) {
+        const GraphSet& s = *m.Set(si);
+        int first = 0, last = -1;
+        if (!s.visible || !m.DrawnRange(s, first, last)) continue;
+        const int index = static_cast<int>(si);
+        // Along ascending x the screen never goes back: start at the pointer's column and
+        // walk out either way until x alone lies farther off than the best point so far.
+        // false: stop walking this way.
+        auto consider = [&](int i) {
+            const auto k = static_cast<std::size_t>(i);
+            const double dx = sx.At(s.x[k]) - px;
+            if (found && dx * dx > best) return false;
+            const double dy = sy.At(s.y[k]) - py;
+            const double d = dx * dx + dy * dy;
+            if (!sx.axis.Maps(s.x[k]) || !std::isfinite(d)) return true;
+            if (!found || d < best || (d == best && index == set && i < point)) {
                 found = true;
                 best = d;
-                set = static_cast<int>(i);
-                point = k;
+                set = index;
+                point = i;
             }
-        }
+            return true;
+        };
+        const auto b = s.x.begin();
+        const int start = static_cast<int>(
+            std::partition_point(b + first, b + last + 1, [&](double v) { return sx.At(v) < px; }) -
+            b);
+        for (int i = start; i <= last && consider(i); ++i) {}
+        for (int i = start - 1; i >= first && consider(i); --i) {}
     }
     return found;
 }
+
+namespace {
+
+// A number in %.5f, then its unit when the axis has one. %.5f of the largest doubles needs
+// some 320 characters.
+std::string WithUnit(double v, const std::string& unit) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.5f", v);
+    std::string out = text;
+    if (!unit.empty()) out += ' ' + unit;
+    return out;
+}
+
+std::string UnitOf(const GraphModel& m, int kind) {
+    const GraphText* t = m.TextOfKind(kind);
+    return t && t->id > 0 ? t->text : std::string();
+}
+
+}  // namespace
 
 ValueLabel PlaceValueLabel(const GraphModel& m, const GraphSet& s, GraphPoint p, double first,
                            double second, bool distance) {
@@ -485,13 +555,13 @@ ValueLabel PlaceValueLabel(const GraphModel& m, const GraphSet& s, GraphPoint p,
     if (p.y > plot.bottom - 1) arrow = "v", p.y = plot.bottom - 1;
     l.point = p;
     l.circle = arrow == nullptr;
-    // %.5f of the largest doubles needs some 320 characters each.
-    char text[800];
-    const char* names = distance ? "dx: %.5f, dy: %.5f" : "x: %.5f, y: %.5f";
-    int n = std::snprintf(text, sizeof text, names, first, second);
-    if (arrow && n >= 0 && n < static_cast<int>(sizeof text))
-        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), " (%s)", arrow);
-    l.text = text;
+    const std::string xUnit = UnitOf(m, 2);
+    std::string yUnit = UnitOf(m, 3);
+    // Two levels against the same reference differ by a plain level ratio.
+    if (distance && yUnit == "dBSPL") yUnit = "dB";
+    l.text = (distance ? "dx: " : "x: ") + WithUnit(first, xUnit) +
+             (distance ? ", dy: " : ", y: ") + WithUnit(second, yUnit);
+    if (arrow) l.text += std::string(" (") + arrow + ")";
     const TextSize sz = m.MeasureText(GraphFont::Cursor, l.text);
     GraphRect b{p.x + 3, p.y + 3, p.x + 3 + sz.cx, p.y + 3 + sz.cy};
     if (b.right >= plot.right) {

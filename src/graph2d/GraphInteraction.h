@@ -34,6 +34,9 @@ public:
     virtual void ZoomXOut(bool redraw, double x) = 0;
     virtual void ZoomYIn(double y) = 0;
     virtual void ZoomYOut(double y) = 0;
+    // Back to the view's home range, the range the view starts with (the double-click on the
+    // plot and the Home key); the plug-in keeps it as the view's range, as after a zoom step.
+    virtual void ZoomHome() = 0;
     virtual void Redraw() = 0;
     // A marker was dragged: the model's arrivalPos / selectorStart / selectorEnd hold it.
     virtual void ArrivalMarkerMoved() = 0;
@@ -43,7 +46,7 @@ public:
 };
 
 enum class MouseMode { ZoomSelection, Move, Marker };
-enum class GraphKey { Left, Right, Up, Down, Escape };
+enum class GraphKey { Left, Right, Up, Down, Escape, Home };
 // The pointer shape the window should show after a mouse move.
 enum class PointerShape { Unchanged, Arrow, ResizeWE };
 
@@ -96,6 +99,9 @@ public:
     void ZoomOutStep();          // "-"
     double ZoomCentreX() const;  // the x position of both steps, in the axis's drawn domain
     void FitY();                 // "O"
+    // Home: a rubber band or a pan in progress ends (its pixels belong to the old scale) and
+    // the plug-in's side goes back to the home range.
+    void ZoomHome();
 
     // -- mouse (client pixels). leftOnly: the left button is down and no other button.
     PointerShape MouseMove(int x, int y, bool leftOnly);
@@ -104,10 +110,15 @@ public:
     // forward: the wheel turned away from the user (a positive delta).
     void Wheel(int x, int y, bool forward);
     void MouseLeave();
+    // A double-click: the system sends it in place of the second press, so the first click of
+    // the pair has already done what a click does (a band of no size, a marker placed and
+    // lifted). On the plot it goes home, in any mode, and places no marker and starts no band;
+    // in the legend it is a second click on a swatch; elsewhere nothing.
+    void DoubleClick(int x, int y);
     // Whether the press at (x, y) hits the expanded legend's swatch of a set: toggles it.
     bool LegendClick(int x, int y);
 
-    // -- keys
+    // -- keys: Home in any mode; Escape cancels the band; the arrows move the data cursor.
     void Key(GraphKey key);
 
     // -- state the window reads
@@ -179,14 +190,21 @@ private:
 
 // ---- 3. free helpers ------------------------------------------------------------------------
 
-// The point nearest to (vx, vy) in value units over the visible sets: per set, the first point
-// whose x is above vx (or the last point) and the one before it. Ties keep the first found
-// (lower set index, then the later point). False when no visible set has points.
-bool NearestPoint(const GraphModel& m, double vx, double vy, int& set, int& point);
+// The drawn point nearest to the pixel (px, py) on the screen, over the visible sets: the
+// distance is counted in pixels between the pointer and where the point lies on the screen
+// (its decade on a log axis; unrounded, so of the points that share a pixel the one nearest
+// the pointer counts), so neither axis's units outweigh the other's, and a peak one sample
+// wide is found from anywhere near its tip. Only the points the line plot draws at the current
+// range count (those inside and one beyond each edge); a point with no pixel (not finite, a
+// negative x on a log axis) is passed over. Ties keep the first found: the lower set index,
+// then the lower point index. False when no visible set draws a point.
+bool NearestPoint(const GraphModel& m, int px, int py, int& set, int& point);
 
-// The label "<prefix>: %.5f, <second>: %.5f" for a point of set s at pixel p, placed beside
-// the point and kept inside the plot; an arrow ("<", ">", "^", "v") names the edge a point
-// outside the plot lies beyond. first/second: the two numbers; names: "x"/"y" or "dx"/"dy".
+// The label "x: %.5f sec, y: %.5f dB" for a point of set s at pixel p ("dx: ..., dy: ..." for
+// the distance read-out), each number followed by the unit text of its axis (nothing when
+// the axis has none, and a difference of dBSPL levels in dB), placed beside the point and kept
+// inside the plot; an arrow ("<", ">", "^", "v") names the edge a point outside the plot lies
+// beyond. first/second: the two numbers.
 ValueLabel PlaceValueLabel(const GraphModel& m, const GraphSet& s, GraphPoint p, double first,
                            double second, bool distance);
 

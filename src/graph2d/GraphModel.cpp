@@ -704,23 +704,30 @@ std::vector<GraphLine> GraphModel::SelectorLines() const {
     return out;
 }
 
-int GraphModel::BuildSetOutline(int index, SetOutline& out) {
-    out.band = false;
-    out.points.clear();
-    GraphSet* s = index >= 0 ? Set(static_cast<std::size_t>(index)) : nullptr;
-    if (!s || !s->visible || s->pointCount <= 0) return 1;
-    const int pc = s->pointCount;
-    const auto xb = s->x.begin(), xe = s->x.begin() + pc;
+bool GraphModel::DrawnRange(const GraphSet& s, int& first, int& last) const {
+    const int pc = std::min(s.pointCount, static_cast<int>(std::min(s.x.size(), s.y.size())));
+    if (pc <= 0) return false;
+    const auto xb = s.x.begin(), xe = s.x.begin() + pc;
     // The drawn domain never decreases along ascending x (the log floor takes zero and the
     // negatives together), so the searches stay valid.
-    const AxisTransform ax = XAxis(), ay = YAxis();
+    const AxisTransform ax = XAxis();
     const int lo = static_cast<int>(
         std::partition_point(xb, xe, [&](double v) { return ax.ToDomain(v) < xMinDisp; }) - xb);
     const int hi = static_cast<int>(
         std::partition_point(xb, xe, [&](double v) { return ax.ToDomain(v) <= xMaxDisp; }) - xb);
-    const int first = std::max(lo - 1, 0);
-    const int last = std::min(hi, pc - 1);  // (last index with x <= max) + 1
-    if (last < first) return 1;
+    first = std::max(lo - 1, 0);
+    last = std::min(hi, pc - 1);  // (last index with x <= max) + 1
+    return last >= first;
+}
+
+int GraphModel::BuildSetOutline(int index, SetOutline& out) {
+    out.band = false;
+    out.points.clear();
+    GraphSet* s = index >= 0 ? Set(static_cast<std::size_t>(index)) : nullptr;
+    if (!s || !s->visible) return 1;
+    int first = 0, last = -1;
+    if (!DrawnRange(*s, first, last)) return 1;
+    const AxisTransform ax = XAxis(), ay = YAxis();
     s->firstDrawn = first;
     s->lastDrawn = last;
     if (!ax.Maps(s->x[static_cast<std::size_t>(first)])) return -1;

@@ -280,6 +280,9 @@ public:
     // Outline of one set for the line plot; stores firstDrawn/lastDrawn. Returns 0, 1 when
     // the set is not drawn (hidden or empty), -1 when drawing of the sets must stop.
     int BuildSetOutline(int index, SetOutline& out);
+    // The index range of a set that the line plot draws at the current range: the points
+    // inside it and one beyond each edge. False when it draws none (visibility aside).
+    bool DrawnRange(const GraphSet& s, int& first, int& last) const;
     // Legend geometry; stores each set's swatch.
     GraphLegend BuildLegend();
 

@@ -1,5 +1,6 @@
 // The graph's commands on the plug-in side: saved ranges and zoom steps of the toolbar, the
-// wheel, the band and the pan, and "S", which saves the graph's picture as a bitmap file.
+// wheel, the band and the pan, the way home, and "S", which saves the graph's picture as a
+// bitmap file.
 #include <string>
 
 #include "graph2d/GraphBitmap.h"
@@ -23,6 +24,9 @@ void PlugInGraphActions::ZoomYIn(double y) {
 }
 void PlugInGraphActions::ZoomYOut(double y) {
     if (p_.graph) p_.ZoomYOut(p_.graph->Model(), y);
+}
+void PlugInGraphActions::ZoomHome() {
+    if (p_.graph) p_.ZoomHome(p_.graph->Model());
 }
 void PlugInGraphActions::Redraw() {
     if (!p_.graph) return;

@@ -48,6 +48,7 @@ public:
     void ZoomXOut(bool redraw, double x) override;
     void ZoomYIn(double y) override;
     void ZoomYOut(double y) override;
+    void ZoomHome() override;
     void Redraw() override;
     // Dragged markers arrive as the graph's messages 0x8003 / 0x8004.
     void ArrivalMarkerMoved() override {}

@@ -62,6 +62,9 @@ struct ViewSlot {
     int rangeXUnit = 0, rangeYUnit = 0;  // units of the saved range (the base units)
     double xMin = 0.0, xMax = 0.1, yMin = -1.0, yMax = 1.0;  // saved range
     int rangeSaved = 0;
+    // The range the last build started from before a saved range took its place (base units):
+    // where "fit all" goes back to.
+    double homeXMin = 0.0, homeXMax = 0.1, homeYMin = -1.0, homeYMax = 1.0;
 };
 
 struct AnalysisOptions {
@@ -291,6 +294,9 @@ public:
     void ZoomXOut(GraphModel& graph, bool redraw, double x);
     void ZoomYIn(GraphModel& graph, double y);
     void ZoomYOut(GraphModel& graph, double y);
+    // Back to the view's home range (the one its last build started from, in the units shown
+    // now), kept as the view's range; redraws.
+    void ZoomHome(GraphModel& graph);
     // Applies "Show IR Selectors" to both selections and places the graph's selector markers.
     void UpdateSelectorMarkers(GraphModel& graph);
     // Places the graph's arrival markers at both channels' arrivals (time view x unit).
@@ -315,6 +321,10 @@ protected:
 
 private:
     int CombineCurves(GraphModel& graph, bool diff);
+    // A range between the units the current slot's curves are in and its base units (those
+    // of its saved and home ranges), either way; the first curve of `graph` gives the dBSPL
+    // calibration.
+    void ConvertSlotRange(const GraphModel& graph, double r[4], bool toBase) const;
     // Per curve of diffSumBackup: its visible flag and channel index.
     std::vector<int> backupVisible_, backupChannel_;
     // ---- views (runner) end

@@ -483,6 +483,7 @@ int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
         r[2] = lo < 0 ? 1.1 * lo : lo > 0 ? 0.9 * lo : -0.001;
         r[3] = hi > 0 ? 1.1 * hi : hi < 0 ? 0.9 * hi : 0.001;
     }
+    slot.homeXMin = r[0], slot.homeXMax = r[1], slot.homeYMin = r[2], slot.homeYMax = r[3];
     // A range saved by zooming wins. Only a complete build with curves saves its own: a
     // cancelled or empty build must not pin its stand-in range for later builds.
     if (slot.rangeSaved) {

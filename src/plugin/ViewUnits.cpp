@@ -6,7 +6,7 @@
 // Sections:
 //   3. PlugInState: FindViewSlot, SetViewCaptions
 //   4. PlugInState: ConvertCurvesToSelectedUnits, SaveViewRange
-//   5. PlugInState: zoom steps
+//   5. PlugInState: zoom steps and the home range
 //   6. PlugInState: selector markers and the arrival label
 #include "engine/Units.h"
 
@@ -152,44 +152,53 @@ int PlugInState::ConvertCurvesToSelectedUnits(GraphModel& graph, bool redraw) {
 void PlugInState::SaveViewRange(const GraphModel& graph, double x0, double x1, double y0,
                                 double y1) {
     ViewSlot& slot = viewSlots[FindViewSlot(viewCode)];
-    const ViewAxes axes = AxesOfView(viewCode, options.phaseView);
     currentRange[0] = x0;
     currentRange[1] = x1;
     currentRange[2] = y0;
     currentRange[3] = y1;
-    if (slot.xUnit != slot.rangeXUnit && IsTimeUnit(slot.xUnit) && IsTimeUnit(slot.rangeXUnit)) {
-        const double f = TimeUnitFactor(slot.rangeXUnit, slot.xUnit, SampleRate());
-        x0 *= f;
-        x1 *= f;
-    }
-    const int from = slot.yUnit, to = slot.rangeYUnit;
-    if (from != to) {
-        if (IsTimeUnit(from) && IsTimeUnit(to)) {
-            const double f = TimeUnitFactor(to, from, SampleRate());
-            y0 *= f;
-            y1 *= f;
-        } else if (axes.y == YFamily::Normalize) {
-            const double f = NormalizeFactor(from, AllLoadedNormalized(store), FullScale());
-            y0 *= f;
-            y1 *= f;
-        } else if (axes.y == YFamily::Angle) {
-            y0 *= AngleFactor(from);
-            y1 *= AngleFactor(from);
-        } else if (IsLevelUnit(from) && IsLevelUnit(to)) {
-            const auto sets = graph.GetSets();
-            const ChannelData& ch = store[!sets.empty() && sets[0]->channel == 1 ? 1 : 0];
-            y0 = ConvertLevel(y0, from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb, true);
-            y1 = ConvertLevel(y1, from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb, true);
-        }
-    }
-    slot.xMin = x0;
-    slot.xMax = x1;
-    slot.yMin = y0;
-    slot.yMax = y1;
+    double r[4] = {x0, x1, y0, y1};
+    ConvertSlotRange(graph, r, true);
+    slot.xMin = r[0];
+    slot.xMax = r[1];
+    slot.yMin = r[2];
+    slot.yMax = r[3];
     slot.rangeSaved = 1;
 }
 
-// ---- 5. zoom steps ----------------------------------------------------------------------------
+void PlugInState::ConvertSlotRange(const GraphModel& graph, double r[4], bool toBase) const {
+    const ViewSlot& slot = viewSlots[FindViewSlot(viewCode)];
+    const ViewAxes axes = AxesOfView(viewCode, options.phaseView);
+    const int xFrom = toBase ? slot.xUnit : slot.rangeXUnit;
+    const int xTo = toBase ? slot.rangeXUnit : slot.xUnit;
+    if (xFrom != xTo && IsTimeUnit(xFrom) && IsTimeUnit(xTo)) {
+        const double f = TimeUnitFactor(xTo, xFrom, SampleRate());
+        r[0] *= f;
+        r[1] *= f;
+    }
+    const int from = toBase ? slot.yUnit : slot.rangeYUnit;
+    const int to = toBase ? slot.rangeYUnit : slot.yUnit;
+    if (from != to) {
+        if (IsTimeUnit(from) && IsTimeUnit(to)) {
+            const double f = TimeUnitFactor(to, from, SampleRate());
+            r[2] *= f;
+            r[3] *= f;
+        } else if (axes.y == YFamily::Normalize) {
+            const double f = NormalizeFactor(from, AllLoadedNormalized(store), FullScale());
+            r[2] *= f;
+            r[3] *= f;
+        } else if (axes.y == YFamily::Angle) {
+            r[2] *= AngleFactor(from);
+            r[3] *= AngleFactor(from);
+        } else if (IsLevelUnit(from) && IsLevelUnit(to)) {
+            const auto sets = graph.GetSets();
+            const ChannelData& ch = store[!sets.empty() && sets[0]->channel == 1 ? 1 : 0];
+            r[2] = ConvertLevel(r[2], from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb, true);
+            r[3] = ConvertLevel(r[3], from, to, axes.dbLaw, ch.splReference, ch.splOffsetDb, true);
+        }
+    }
+}
+
+// ---- 5. zoom steps and the home range ---------------------------------------------------------
 
 namespace {
 
@@ -266,6 +275,15 @@ void PlugInState::ZoomYOut(GraphModel& graph, double y) {
     ZoomAbout(lo, hi, y, (hi - lo) * kZoomFactor);
     graph.SetRange(graph.lastXMin, graph.lastXMax, lo, hi, true);
     SaveViewRange(graph, graph.lastXMin, graph.lastXMax, lo, hi);
+    RedrawGraph();
+}
+
+void PlugInState::ZoomHome(GraphModel& graph) {
+    const ViewSlot& slot = viewSlots[FindViewSlot(viewCode)];
+    double r[4] = {slot.homeXMin, slot.homeXMax, slot.homeYMin, slot.homeYMax};
+    ConvertSlotRange(graph, r, false);
+    graph.SetRange(r[0], r[1], r[2], r[3], false);
+    SaveViewRange(graph, r[0], r[1], r[2], r[3]);
     RedrawGraph();
 }
 

@@ -259,6 +259,7 @@ TEST(Graph2DWindow, ResizeAndSizeMove) {
         void ZoomXOut(bool, double) override {}
         void ZoomYIn(double) override {}
         void ZoomYOut(double) override {}
+        void ZoomHome() override {}
         void Redraw() override {}
         void ArrivalMarkerMoved() override {}
         void SelectorMarkerMoved() override {}

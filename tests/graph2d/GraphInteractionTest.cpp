@@ -42,6 +42,7 @@ struct Recorder final : rq::GraphActions {
     }
     void ZoomYIn(double y) override { calls.push_back({"yin", y}); }
     void ZoomYOut(double y) override { calls.push_back({"yout", y}); }
+    void ZoomHome() override { calls.push_back({"home"}); }
     void Redraw() override { calls.push_back({"redraw"}); }
     void ArrivalMarkerMoved() override { calls.push_back({"arrival"}); }
     void SelectorMarkerMoved() override { calls.push_back({"selector"}); }
@@ -332,13 +333,118 @@ TEST(GraphToolbar, FitYOverTheDrawnPointsOfVisibleSets) {
     EXPECT_EQ(none.rec.Names(), std::vector<std::string>{"redraw"});
 }
 
+// ---- home: the double-click and the Home key ------------------------------------------------
+
+TEST(GraphHome, DoubleClickOnThePlotGoesHomeAndDoesNothingElse) {
+    // The system's order: press, release, the double-click in place of the second press,
+    // release; then the pointer moves on with the button still down.
+    struct Case {
+        MouseMode mode;
+        std::vector<std::string> calls;  // the first click's own, then home
+    };
+    const Case cases[] = {
+        {MouseMode::ZoomSelection, {"redraw", "home"}},  // the first click: a band of no size
+        {MouseMode::Move, {"home"}},
+        {MouseMode::Marker, {"home"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GraphInteraction::ModeText(c.mode));
+        Fixture f;
+        f.AddSet("a", {0.1, 0.2, 0.3}, {0.2, 0.5, -0.2});
+        f.g.PressMode(c.mode);
+        const int x = f.m.XToPixel(0.2), y = f.m.YToPixel(0.5);
+        f.g.MouseMove(x, y, false);
+        f.g.LeftDown(x, y);
+        f.g.LeftUp(x, y);
+        f.g.DoubleClick(x, y);
+        EXPECT_FALSE(f.g.BandShown());
+        EXPECT_FALSE(f.g.MarkerShown());
+        f.g.MouseMove(x + 40, y + 30, true);
+        EXPECT_FALSE(f.g.BandShown());
+        EXPECT_FALSE(f.g.MarkerShown());
+        EXPECT_FALSE(f.g.Panning());
+        f.g.LeftUp(x + 40, y + 30);
+        EXPECT_EQ(f.rec.Names(), c.calls);
+        EXPECT_EQ(f.m.lastXMax, 0.5);  // the range itself is the plug-in's to change
+        EXPECT_FALSE(f.g.Distance().shown);
+        if (c.mode == MouseMode::Marker) {
+            EXPECT_TRUE(f.g.CursorLabel().shown);  // the read-out goes on with the pointer
+            EXPECT_EQ(f.g.CursorPoint(), 1);
+        }
+    }
+}
+
+TEST(GraphHome, DoubleClickInTheLegendIsASecondClickAndInTheMarginsNothing) {
+    Fixture f;
+    f.m.showLegend = true;
+    f.AddSet("a", {0.1}, {0});
+    f.AddSet("b", {0.1}, {0});
+    f.m.BuildLegend();
+    const GraphRect sw = f.m.Set(1)->legendSwatch;
+    ASSERT_GT(sw.Width(), 0);
+    f.g.LeftDown(sw.left + 1, sw.top + 1);
+    f.g.LeftUp(sw.left + 1, sw.top + 1);
+    EXPECT_EQ(f.m.Set(1)->visible, 0);
+    f.g.DoubleClick(sw.left + 1, sw.top + 1);  // a quick second click shows the set again
+    EXPECT_EQ(f.m.Set(1)->visible, 1);
+    f.g.LeftUp(sw.left + 1, sw.top + 1);
+    for (const GraphPoint at : {GraphPoint{f.P().left - 20, f.P().top + 50},
+                                GraphPoint{f.P().left + 50, f.P().bottom + 20},
+                                GraphPoint{f.P().right + 20, f.P().top + 50}})
+        f.g.DoubleClick(at.x, at.y);
+    EXPECT_EQ(f.rec.Names(), (std::vector<std::string>{"redraw", "redraw"}));
+}
+
+TEST(GraphHome, HomeKeyInEveryModeEndsABandOrAPanFirst) {
+    Fixture f;
+    f.AddSet("a", {0.1, 0.2, 0.3}, {0.2, 0.5, -0.2});
+    const int x = f.P().left + 100, y = f.P().top + 50;
+    // During a rubber band: the band goes, and the release zooms to nothing.
+    f.g.MouseMove(x, y, false);
+    f.g.LeftDown(x, y);
+    f.g.MouseMove(x + 100, y + 80, true);
+    ASSERT_TRUE(f.g.BandShown());
+    f.g.Key(GraphKey::Home);
+    EXPECT_FALSE(f.g.BandShown());
+    f.g.LeftUp(x + 100, y + 80);
+    EXPECT_EQ(f.rec.Names(), std::vector<std::string>{"home"});
+    // During a pan: it stops, and moving on with the button down pans no more.
+    f.rec.calls.clear();
+    f.g.PressMode(MouseMode::Move);
+    f.g.LeftDown(x, y);
+    f.g.MouseMove(x - 50, y, true);
+    ASSERT_TRUE(f.g.Panning());
+    f.g.Key(GraphKey::Home);
+    EXPECT_FALSE(f.g.Panning());
+    const double x0 = f.m.lastXMin;
+    f.g.MouseMove(x - 90, y, true);
+    EXPECT_EQ(f.m.lastXMin, x0);
+    f.g.LeftUp(x - 90, y);
+    EXPECT_EQ(f.rec.Names(), (std::vector<std::string>{"redraw", "home"}));
+    // In the marker mode, with or without a cursor.
+    f.rec.calls.clear();
+    f.g.PressMode(MouseMode::Marker);
+    f.g.Key(GraphKey::Home);
+    f.g.MouseMove(f.m.XToPixel(0.2), f.m.YToPixel(0.5), false);
+    f.g.Key(GraphKey::Home);
+    EXPECT_EQ(f.g.CursorPoint(), 1);
+    EXPECT_EQ(f.rec.Names(), (std::vector<std::string>{"home", "home"}));
+    // Without the plug-in's side nothing happens.
+    GraphModel alone;
+    GraphInteraction in(alone);
+    in.Key(GraphKey::Home);
+    in.DoubleClick(100, 100);
+}
+
 // ---- data cursor ------------------------------------------------------------------------------
 
 TEST(GraphCursor, NearestPointOverVisibleSets) {
+    // Distances are pixels on the screen: 0.001 per column and 0.01 per row here, so a row
+    // weighs ten columns' worth of x.
     struct Case {
         const char* what;
         bool logX;
-        double vx, vy;
+        double vx, vy;  // the pointer, at the pixel of these values
         bool hideFirst;
         int set, point;
     };
@@ -348,24 +454,127 @@ TEST(GraphCursor, NearestPointOverVisibleSets) {
         {"y decides between sets", false, 0.2, 0.45, false, 1, 1},
         {"tie between the sets keeps the first", false, 0.2, 0.25, false, 0, 1},
         {"hidden set skipped", false, 0.2, 0, true, 1, 1},
-        {"log x: linear distances", true, 145, 0, false, 0, 0},  // decades: 200
+        // 145 is 0.161 decades above 100 and 0.140 below 200: 200 is nearer on the screen,
+        // though 100 is nearer in hertz.
+        {"log x: distances on the screen", true, 145, 0, false, 0, 1},
+        // A tenth of x units from the second point but 35 rows above the first: pixels, not
+        // units, decide.
+        {"units do not outweigh pixels", false, 0.105, 0.35, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
         f.m.logX = c.logX;
+        if (c.logX) f.m.SetRange(50, 500, -1, 1, false);
         const double s = c.logX ? 1000 : 1;
         f.AddSet("a", {0.1 * s, 0.2 * s, 0.3 * s}, {0, 0, 0});
         f.AddSet("b", {0.1 * s, 0.2 * s, 0.3 * s}, {0.5, 0.5, 0.5});
         f.m.Set(0)->visible = c.hideFirst ? 0 : 1;
         int set = -1, point = -1;
-        ASSERT_TRUE(rq::NearestPoint(f.m, c.vx, c.vy, set, point));
+        ASSERT_TRUE(rq::NearestPoint(f.m, f.m.XToPixel(c.vx), f.m.YToPixel(c.vy), set, point));
         EXPECT_EQ(set, c.set);
         EXPECT_EQ(point, c.point);
     }
     Fixture empty;
     int set = -1, point = -1;
     EXPECT_FALSE(rq::NearestPoint(empty.m, 0, 0, set, point));
+}
+
+TEST(GraphCursor, NearestPointIsADrawnPointWithAPixel) {
+    struct Case {
+        const char* what;
+        std::vector<double> x, y;
+        double vx, vy;
+        int point;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        // 0.56 lies nearer the pointer but is not drawn: only 0.55, the first point beyond
+        // the right edge (0.5), is.
+        {"only the points the plot draws", {0.1, 0.55, 0.56}, {0, -1, 0.5}, 0.499, 0.5, 1},
+        {"a point without a y is passed over", {0.1, 0.21, 0.3}, {0.5, nan, 0}, 0.21, 0, 2},
+        {"one place twice: the lower index", {0.2, 0.2, 0.3}, {0.5, 0.5, 0}, 0.2, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.AddSet("a", c.x, c.y);
+        int set = -1, point = -1;
+        ASSERT_TRUE(rq::NearestPoint(f.m, f.m.XToPixel(c.vx), f.m.YToPixel(c.vy), set, point));
+        EXPECT_EQ(point, c.point);
+    }
+    // A negative x has no pixel on a log axis.
+    Fixture f;
+    f.m.logX = true;
+    f.m.SetRange(1, 1000, -1, 1, false);
+    f.AddSet("a", {-5, 10, 100}, {0.5, 0, 0});
+    int set = -1, point = -1;
+    ASSERT_TRUE(rq::NearestPoint(f.m, f.P().left + 1, f.m.YToPixel(0.5), set, point));
+    EXPECT_EQ(point, 1);
+}
+
+TEST(GraphCursor, PeakOfADenseResponseFromNearItsTip) {
+    // A time signal with four samples a column and a direct sound one sample wide: the
+    // pointer a few pixels beside its tip finds the peak, not the silent sample next to it
+    // (which a distance in value units, over the two samples around the pointer's x, picked).
+    Fixture f;
+    std::vector<double> x(2001), y(2001, 0.0);
+    for (int i = 0; i <= 2000; ++i) x[i] = i * 0.00025;
+    y[400] = 0.8;  // at 0.1 s
+    y[401] = -0.3;
+    f.AddSet("IR left", x, y);
+    f.AddSet("IR right", x, std::vector<double>(2001, 0.01));
+    f.m.SetXUnit("sec");
+    f.m.SetYUnit("");
+    f.g.PressMode(MouseMode::Marker);
+    struct Case {
+        int dx, dy;  // pixels from the tip
+    };
+    for (const Case& c : {Case{0, 0}, Case{3, 2}, Case{-2, 4}, Case{1, -6}}) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        f.g.MouseMove(f.m.XToPixel(0.1) + c.dx, f.m.YToPixel(0.8) + c.dy, false);
+        EXPECT_EQ(f.g.CursorSet(), 0);
+        EXPECT_EQ(f.g.CursorPoint(), 400);
+        EXPECT_EQ(f.g.CursorLabel().text, "x: 0.10000 sec, y: 0.80000");
+    }
+    // Just above the zero line: of the other set's samples, the one under the pointer, not
+    // the first of the four that share its pixel (1198 .. 1201 all fall into the column of
+    // 0.3 s).
+    f.g.MouseMove(f.m.XToPixel(0.3), f.m.YToPixel(0.012), false);
+    EXPECT_EQ(f.g.CursorSet(), 1);
+    EXPECT_EQ(f.g.CursorPoint(), 1200);
+}
+
+TEST(GraphCursor, ReadOutNamesTheUnitsOfTheAxes) {
+    struct Case {
+        const char* xUnit;
+        const char* yUnit;
+        bool distance, beyond;
+        const char* text;
+    };
+    const std::string tooLong(300, 'u');  // refused by the graph: no unit
+    const Case cases[] = {
+        {"sec", "", false, false, "x: 0.01234 sec, y: -3.20000"},
+        {"Hz", "dB", false, false, "x: 0.01234 Hz, y: -3.20000 dB"},
+        {"msec", "% normalize", false, true, "x: 0.01234 msec, y: -3.20000 % normalize (<)"},
+        {"Hz", "dBSPL", false, false, "x: 0.01234 Hz, y: -3.20000 dBSPL"},
+        {"Hz", "dBSPL", true, false, "dx: 0.01234 Hz, dy: -3.20000 dB"},  // a level difference
+        {"Samples", "rad", true, true, "dx: 0.01234 Samples, dy: -3.20000 rad (<)"},
+        {"", "", false, false, "x: 0.01234, y: -3.20000"},
+        {tooLong.c_str(), "dB", false, false, "x: 0.01234, y: -3.20000 dB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Fixture f;
+        const int i = f.AddSet("s", {0.1}, {0.2});
+        f.m.SetXUnit(c.xUnit);
+        f.m.SetYUnit(c.yUnit);
+        const GraphPoint at{c.beyond ? f.P().left - 5 : f.P().left + 40, f.P().top + 40};
+        const rq::ValueLabel l =
+            rq::PlaceValueLabel(f.m, *f.m.Set(i), at, 0.01234, -3.2, c.distance);
+        EXPECT_EQ(l.text, c.text);
+        EXPECT_EQ(l.box.Width(), static_cast<int>(l.text.size()) * 7);  // measured whole
+    }
 }
 
 TEST(GraphCursor, ReadOutTextAndPlacementAtTheEdges) {
@@ -490,12 +699,13 @@ TEST(GraphCursor, MarkerAndDistance) {
 }
 
 TEST(GraphCursor, ReadOutReturnsOnReleaseAfterAPressThatPlacedNoMarker) {
-    // The cursor's point lies left of the plot (the 0 Hz bin of a log spectrum zoomed to
-    // 1 .. 30 Hz): the press places no marker, and the release still shows the read-out.
+    // The cursor's point lies left of the plot (a bin below 1 Hz of a log spectrum zoomed to
+    // 1 .. 30 Hz, nearer the left edge than the next bin beyond the right one): the press
+    // places no marker, and the release still shows the read-out.
     Fixture f;
     f.m.logX = true;
     f.m.SetRange(1, 30, -1, 1, false);
-    f.AddSet("Spectrum left", {0, 40, 80}, {0.5, 0.2, 0.1});
+    f.AddSet("Spectrum left", {0.5, 40, 80}, {0.5, 0.2, 0.1});
     f.g.PressMode(MouseMode::Marker);
     const int x = f.P().left + 2, y = f.m.YToPixel(0.5);
     f.g.MouseMove(x, y, false);
@@ -507,7 +717,7 @@ TEST(GraphCursor, ReadOutReturnsOnReleaseAfterAPressThatPlacedNoMarker) {
     f.g.LeftUp(x, y);
     const rq::ValueLabel& l = f.g.CursorLabel();
     ASSERT_TRUE(l.shown);
-    EXPECT_EQ(l.text, "x: 0.00000, y: 0.50000 (<)");
+    EXPECT_EQ(l.text, "x: 0.50000, y: 0.50000 (<)");
     EXPECT_EQ(l.point.x, f.P().left + 1);
     EXPECT_EQ(f.g.CursorPoint(), 0);
     // The keys go on from there.

@@ -1,8 +1,9 @@
 // The graph window driven by real messages under Wine: toolbar buttons and the mode label,
 // a rubber band drawn over the picture and erased again, the data cursor's read-out and keys,
-// the wheel, a dragged arrival marker posting its notification, and the captured picture
-// written as bitmap files of every depth. The bitmaps (with the raw pixels they came from) go
-// into bitmap-export/ for the decoder check that runs after this executable.
+// the double-click and the Home key, the wheel, a dragged arrival marker posting its
+// notification, and the captured picture written as bitmap files of every depth. The bitmaps
+// (with the raw pixels they came from) go into bitmap-export/ for the decoder check that runs
+// after this executable.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -50,6 +51,7 @@ struct Recorder final : rq::GraphActions {
     void ZoomXOut(bool, double x) override { calls.push_back("xout"), lastX = x; }
     void ZoomYIn(double) override { calls.push_back("yin"); }
     void ZoomYOut(double) override { calls.push_back("yout"); }
+    void ZoomHome() override { calls.push_back("home"); }
     void Redraw() override {
         calls.push_back("redraw");
         g->Redraw();
@@ -196,6 +198,49 @@ TEST(GraphWindowInteraction, CursorReadOutFollowsPointerAndKeys) {
     f.Button(kZoomSel);
     EXPECT_EQ(f.Count(kReadOutBack), 0);
     EXPECT_EQ(SendMessageA(f.W(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
+}
+
+TEST(GraphWindowInteraction, DoubleClickAndHomeKeyGoHomeAndPlaceNothing) {
+    // The class asks for double-clicks, so the system sends them in place of a second press.
+    Fixture f;
+    EXPECT_EQ(GetClassLongA(f.W(), GCL_STYLE) & CS_DBLCLKS, static_cast<DWORD>(CS_DBLCLKS));
+    const rq::GraphSet& s = *f.m().Set(0);
+    const int px = f.m().XToPixel(s.x[50]), py = f.m().YToPixel(s.y[50]);
+    auto doubleClick = [&](int x, int y) {
+        f.Send(WM_MOUSEMOVE, x, y);
+        f.Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        f.Send(WM_LBUTTONUP, x, y);
+        f.Send(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+        f.Send(WM_MOUSEMOVE, x + 30, y + 20, MK_LBUTTON);  // on with the button down
+        f.Send(WM_LBUTTONUP, x + 30, y + 20);
+        Pump();
+    };
+    // "Z": the first click is a band of no size (a redraw), the second press only goes home.
+    const auto clean = f.Picture();
+    doubleClick(px, py);
+    EXPECT_EQ(f.rec.calls, (std::vector<std::string>{"redraw", "home"}));
+    EXPECT_FALSE(f.g.Interaction().BandShown());
+    EXPECT_EQ(f.Picture(), clean);  // no band left over the picture
+    // "M": no marker and no distance line; the read-out stays with the pointer.
+    f.Button(kMarker);
+    f.rec.calls.clear();
+    doubleClick(px, py);
+    EXPECT_EQ(f.rec.calls, std::vector<std::string>{"home"});
+    EXPECT_FALSE(f.g.Interaction().MarkerShown());
+    EXPECT_FALSE(f.g.Interaction().Distance().shown);
+    EXPECT_EQ(f.Count(RGB(0, 255, 255)), 0);
+    EXPECT_TRUE(f.g.Interaction().CursorLabel().shown);
+    // The Home key, in any mode; the graph keeps the focus the click gave it.
+    EXPECT_EQ(GetFocus(), f.W());
+    f.rec.calls.clear();
+    SendMessageA(f.W(), WM_KEYDOWN, VK_HOME, 0);
+    f.Button(kMove);
+    SendMessageA(f.W(), WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(f.rec.calls, (std::vector<std::string>{"home", "home"}));
+    // In the margins a double-click does nothing.
+    f.rec.calls.clear();
+    doubleClick(f.m().PlotRect().left - 30, py);
+    EXPECT_TRUE(f.rec.calls.empty());
 }
 
 TEST(GraphWindowInteraction, WheelOverThePlotZoomsX) {

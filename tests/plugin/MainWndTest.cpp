@@ -328,6 +328,55 @@ TEST_F(MainWnd, ArrivalMarkerPastTheEndStopsAtTheLastSample) {
     EXPECT_EQ(plug->store[0].arrivalIndex, 4799);
 }
 
+TEST_F(MainWnd, DoubleClickOnThePlotGoesHomeAndTheViewKeepsIt) {
+    LoadPair(4800);
+    rq::GraphModel& m = plug->graph->Model();
+    const HWND g = plug->graph->Window();
+    const double home[4] = {m.lastXMin, m.lastXMax, m.lastYMin, m.lastYMax};
+    const rq::GraphRect p = m.PlotRect();
+    const int x = (p.left + p.right) / 2, y = (p.top + p.bottom) / 2;
+    auto zoomIn = [&] {
+        POINT pt{x, y};
+        ClientToScreen(g, &pt);
+        for (int k = 0; k < 6; ++k)
+            SendMessageA(g, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(pt.x, pt.y));
+        Pump();
+        ASSERT_LT(m.lastXMax - m.lastXMin, (home[1] - home[0]) / 4);
+    };
+    zoomIn();
+    const double zoomed = m.lastXMax;
+    // The main window's own double-click (its frame) lays the graph out again at the range
+    // shown: it is not the way home.
+    SendMessageA(plug->mainWnd, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_EQ(m.lastXMax, zoomed);
+
+    const int redraws = plug->graphRedraws;
+    SendMessageA(g, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageA(g, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(g, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageA(g, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(g, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+    const double shown[4] = {m.lastXMin, m.lastXMax, m.lastYMin, m.lastYMax};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(shown[i], home[i], 1e-12) << i;
+        EXPECT_NEAR(plug->currentRange[i], home[i], 1e-12) << i;
+    }
+    EXPECT_GT(plug->graphRedraws, redraws);
+    // The view keeps its home range: away to the spectrum and back.
+    Click(plug->fftButton);
+    Click(plug->timeButton);
+    EXPECT_NEAR(m.lastXMax, home[1], 1e-12);
+    // The Home key, from the marker mode.
+    zoomIn();
+    SendMessageA(plug->graph->ToolbarButton(4), BM_CLICK, 0, 0);  // "M"
+    SetFocus(g);
+    SendMessageA(g, WM_KEYDOWN, VK_HOME, 0);
+    Pump();
+    EXPECT_NEAR(m.lastXMax, home[1], 1e-12);
+    EXPECT_FALSE(plug->graph->Interaction().MarkerShown());
+}
+
 TEST_F(MainWnd, SelectorEndBeforeStartSwaps) {
     LoadPair(4800);
     rq::GraphModel& m = plug->graph->Model();

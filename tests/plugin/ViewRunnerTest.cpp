@@ -855,6 +855,78 @@ TEST(ViewRunner, SavedRangesAreStoredInBaseUnitsAndComeBack) {
     }
 }
 
+TEST(ViewRunner, HomeGoesBackToTheRangeTheViewStartedWith) {
+    using namespace rq;
+    struct Row {
+        Signal signal;
+        int code, phaseView, xUnit, yUnit;
+        double zoom[4];  // shown units
+    };
+    const Row rows[] = {
+        {kDelta, 0, 0, kUnitMsec, kUnitPercent, {2, 5, -10, 10}},
+        {kDelta, 32, 0, kUnitHz, kUnitDbSpl, {100, 1000, 90, 100}},
+        {kDelta, 64, 0, kUnitHz, kUnitDegree, {0, 2000, -90, 90}},
+        {kDelta, 64, 3, kUnitHz, kUnitMsec, {0, 2000, 1, 2}},
+        {kTwoTaps, 97, 0, kUnitSamples, kUnitDb, {0, 480, -60, 0}},
+        {kPut, 98, 0, kUnitHz, kUnitMsec, {100, 4000, 0, 2000}},
+        {kDelta, 352, 0, kUnitSamples, kUnitLinear, {-24, 24, -0.5, 0.5}},
+    };
+    std::unique_ptr<State> states[3] = {MakeState(kDelta), MakeState(kTwoTaps), MakeState(kPut)};
+    auto near = [](const double* got, const double* want) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::fabs(want[i]))) << i;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("view " + std::to_string(r.code) + "/" + std::to_string(r.phaseView));
+        State& s = *states[r.signal];
+        s.options.phaseView = r.phaseView;
+        s.selectedXUnit = r.xUnit;
+        s.selectedYUnit = r.yUnit;
+        ViewSlot& slot = s.viewSlots[s.FindViewSlot(r.code)];
+        slot.rangeSaved = 0;
+        s.Build(r.code);
+        const double home[4] = {s.currentRange[0], s.currentRange[1], s.currentRange[2],
+                                s.currentRange[3]};
+        // A zoom, kept as the view's range, and a rebuild that shows it again.
+        s.graph.SetRange(r.zoom[0], r.zoom[1], r.zoom[2], r.zoom[3], true);
+        s.SaveViewRange(s.graph, r.zoom[0], r.zoom[1], r.zoom[2], r.zoom[3]);
+        s.Build(r.code);
+        near(s.currentRange, r.zoom);
+        const int redraws = s.redraws;
+        s.ZoomHome(s.graph);
+        EXPECT_EQ(s.redraws, redraws + 1);
+        near(s.currentRange, home);
+        const double shown[4] = {s.graph.lastXMin, s.graph.lastXMax, s.graph.lastYMin,
+                                 s.graph.lastYMax};
+        near(shown, home);
+        // The view keeps it as its saved range: a rebuild shows it again.
+        EXPECT_EQ(slot.rangeSaved, 1);
+        s.Build(r.code);
+        near(s.currentRange, home);
+    }
+}
+
+TEST(ViewRunner, HomeFollowsAUnitChangeMadeAfterTheBuild) {
+    using namespace rq;
+    std::unique_ptr<State> s = MakeState(kDelta);
+    s->selectedXUnit = kUnitSec;
+    s->selectedYUnit = kUnitLinear;
+    s->Build(0);
+    const double home[4] = {s->currentRange[0], s->currentRange[1], s->currentRange[2],
+                            s->currentRange[3]};
+    s->selectedXUnit = kUnitMsec;  // the list's change converts the curves, no build
+    s->selectedYUnit = kUnitPercent;
+    ASSERT_EQ(s->ConvertCurvesToSelectedUnits(s->graph), 1);
+    s->SaveViewRange(s->graph, 1, 2, -5, 5);
+    s->ZoomHome(s->graph);
+    const double f = 100.0 / 32768;  // linear samples to percent of full scale
+    EXPECT_NEAR(s->currentRange[0], home[0] * 1000, 1e-9);
+    EXPECT_NEAR(s->currentRange[1], home[1] * 1000, 1e-9);
+    EXPECT_NEAR(s->currentRange[2], home[2] * f, 1e-12);
+    EXPECT_NEAR(s->currentRange[3], home[3] * f, 1e-12);
+    EXPECT_NEAR(s->graph.lastXMax, home[1] * 1000, 1e-9);
+}
+
 TEST(ViewRunner, TransferFunctionIsMadeOnEveryBuild) {
     std::unique_ptr<State> s = MakeState(kDelta);
     s->Build(353);

@@ -183,6 +183,7 @@ struct StateActions final : GraphActions {
     void ZoomXOut(bool redraw, double x) override { s.ZoomXOut(g, redraw, x); }
     void ZoomYIn(double y) override { s.ZoomYIn(g, y); }
     void ZoomYOut(double y) override { s.ZoomYOut(g, y); }
+    void ZoomHome() override { s.ZoomHome(g); }
     void Redraw() override {}
     void ArrivalMarkerMoved() override {}
     void SelectorMarkerMoved() override {}

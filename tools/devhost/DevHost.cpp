@@ -58,6 +58,7 @@ enum class StepKind {
     Tick,
     Shot,
     Drag,
+    DoubleClick,
     Wheel,
     Key,
     GraphButton,
@@ -70,7 +71,8 @@ struct Step {
     std::string text;        // a window caption, a control caption, a list entry, an entry
                              // number, a key or a path
     std::string typed = {};  // --type: what is typed after the click
-    int n[4] = {};           // drag: x1 y1 x2 y2; wheel: x y notches (graph client pixels)
+    int n[4] = {};           // drag: x1 y1 x2 y2; double-click: x y; wheel: x y notches
+                             // (graph client pixels)
 };
 
 struct Options {
@@ -129,8 +131,9 @@ void Usage() {
         "  --shot FILE.bmp       a picture of the current window now\n"
 
         "  --drag X1 Y1 X2 Y2    drag with the left button in the graph (its client pixels)\n"
+        "  --double-click X Y    double-click the left button there in the graph\n"
         "  --wheel X Y NOTCHES   turn the wheel over that graph point (negative: backward)\n"
-        "  --key NAME            a key to the graph: Left, Right, Up, Down, Escape\n"
+        "  --key NAME            a key to the graph: Left, Right, Up, Down, Escape, Home\n"
         "  --graph-button CAP    click the graph's toolbar button - O + > M Z W or S\n"
         "  --save-as PATH        the next file dialog is answered with PATH and OK\n"
         "  --time-graph N        N pan steps and N wheel zoom steps on the graph, each with\n"
@@ -176,7 +179,8 @@ int KeyCode(const std::string& name) {
                  {"right", VK_RIGHT},
                  {"up", VK_UP},
                  {"down", VK_DOWN},
-                 {"escape", VK_ESCAPE}};
+                 {"escape", VK_ESCAPE},
+                 {"home", VK_HOME}};
     for (const auto& k : kKeys)
         if (lstrcmpiA(name.c_str(), k.name) == 0) return k.vk;
     return 0;
@@ -250,6 +254,11 @@ int ParseOptions(int argc, char** argv) {
                 if (!ParseInt(next(), -100000, 100000, st.n[k]))
                     return bad(drag ? "needs X1 Y1 X2 Y2" : "needs X Y NOTCHES");
             g_opt.steps.push_back(st);
+        } else if (a == "--double-click") {
+            Step st{StepKind::DoubleClick, ""};
+            for (int k = 0; k < 2; ++k)
+                if (!ParseInt(next(), -100000, 100000, st.n[k])) return bad("needs X Y");
+            g_opt.steps.push_back(st);
         } else if (a == "--time-graph") {
             Step st{StepKind::TimeGraph, ""};
             if (!ParseInt(next(), 1, 100000, st.n[0])) return bad("needs a step count");
@@ -261,7 +270,7 @@ int ParseOptions(int argc, char** argv) {
                                                           : StepKind::SaveAs;
             g_opt.steps.push_back({kind, next()});
             if (kind == StepKind::Key && !KeyCode(g_opt.steps.back().text))
-                return bad("needs Left, Right, Up, Down or Escape");
+                return bad("needs Left, Right, Up, Down, Escape or Home");
         } else if (a == "--screenshot")
             g_opt.screenshot = next();
         else if (a == "--exit-after")
@@ -876,6 +885,17 @@ bool RunGraphStep(const Step& step) {
             SendMessageA(graph, WM_LBUTTONUP, 0, MAKELPARAM(n[2], n[3]));
             return true;
         }
+        case StepKind::DoubleClick: {
+            // The system's order: the double-click comes in place of the second press.
+            SetFocus(graph);
+            const LPARAM at = MAKELPARAM(n[0], n[1]);
+            SendMessageA(graph, WM_MOUSEMOVE, 0, at);
+            SendMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageA(graph, WM_LBUTTONUP, 0, at);
+            SendMessageA(graph, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+            SendMessageA(graph, WM_LBUTTONUP, 0, at);
+            return true;
+        }
         case StepKind::Wheel: {
             POINT pt{n[0], n[1]};
             ClientToScreen(graph, &pt);
@@ -947,7 +967,8 @@ bool RunStep(const Step& step) {
         g_saveAs = step.text;
         return true;
     }
-    if (step.kind == StepKind::Drag || step.kind == StepKind::Wheel || step.kind == StepKind::Key ||
+    if (step.kind == StepKind::Drag || step.kind == StepKind::DoubleClick ||
+        step.kind == StepKind::Wheel || step.kind == StepKind::Key ||
         step.kind == StepKind::GraphButton || step.kind == StepKind::TimeGraph)
         return RunGraphStep(step);
     if (step.kind == StepKind::Window) {
