@@ -708,6 +708,7 @@ LRESULT Graph2D::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 case VK_DOWN: key = GraphKey::Down; break;
                 case VK_ESCAPE: key = GraphKey::Escape; break;
                 case VK_HOME: key = GraphKey::Home; break;
+                case 'U': key = GraphKey::Units; break;
                 default: return DefWindowProcA(hwnd_, msg, wp, lp);
             }
             interaction_.Key(key);

@@ -440,6 +440,14 @@ void GraphInteraction::Key(GraphKey key) {
         ZoomHome();
         return;
     }
+    if (key == GraphKey::Units) {
+        m_.readoutUnits = !m_.readoutUnits;
+        // A read-out on show takes the new text at once; a distance read-out with its next
+        // move.
+        if (cursorLabel_.shown && !markerShown_ && ValidPoint(m_, cursorSet_, cursorPoint_))
+            MoveCursorTo(cursorSet_, cursorPoint_);
+        return;
+    }
     if (m_.cursorMode != 1 || markerShown_ || !ValidPoint(m_, cursorSet_, cursorPoint_)) return;
     const GraphSet& cur = *m_.Set(static_cast<std::size_t>(cursorSet_));
     int set = cursorSet_, point = cursorPoint_;
@@ -555,8 +563,9 @@ ValueLabel PlaceValueLabel(const GraphModel& m, const GraphSet& s, GraphPoint p,
     if (p.y > plot.bottom - 1) arrow = "v", p.y = plot.bottom - 1;
     l.point = p;
     l.circle = arrow == nullptr;
-    const std::string xUnit = UnitOf(m, 2);
-    std::string yUnit = UnitOf(m, 3);
+    // The units only when asked for: the plain numbers are the read-out's own look.
+    const std::string xUnit = m.readoutUnits ? UnitOf(m, 2) : std::string();
+    std::string yUnit = m.readoutUnits ? UnitOf(m, 3) : std::string();
     // Two levels against the same reference differ by a plain level ratio.
     if (distance && yUnit == "dBSPL") yUnit = "dB";
     l.text = (distance ? "dx: " : "x: ") + WithUnit(first, xUnit) +

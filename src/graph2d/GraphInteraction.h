@@ -46,7 +46,7 @@ public:
 };
 
 enum class MouseMode { ZoomSelection, Move, Marker };
-enum class GraphKey { Left, Right, Up, Down, Escape, Home };
+enum class GraphKey { Left, Right, Up, Down, Escape, Home, Units };
 // The pointer shape the window should show after a mouse move.
 enum class PointerShape { Unchanged, Arrow, ResizeWE };
 
@@ -118,7 +118,8 @@ public:
     // Whether the press at (x, y) hits the expanded legend's swatch of a set: toggles it.
     bool LegendClick(int x, int y);
 
-    // -- keys: Home in any mode; Escape cancels the band; the arrows move the data cursor.
+    // -- keys: Home in any mode; Escape cancels the band; the arrows move the data cursor; U
+    //    turns the units of the read-outs on or off.
     void Key(GraphKey key);
 
     // -- state the window reads

@@ -308,6 +308,9 @@ public:
     bool sizing = false;
     bool panning = false;
     int cursorMode = 0;
+    // The cursor and distance read-outs name the axes' units after their numbers (the "U"
+    // key); off, they read "x: %.5f, y: %.5f" alone.
+    bool readoutUnits = false;
     bool whiteBackground = false;
     bool showGrid = false;
     bool extendShortSets = false;

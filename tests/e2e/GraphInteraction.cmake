@@ -48,8 +48,10 @@ run(log-spectrum-plus --click FFT --click "Log Scale" --graph-button "+")
 run(pan --graph-button ">" --drag 400 250 250 250)
 run(cursor-read-out --graph-button M --drag 300 260 300 260 --key Right --key Right --key Up)
 # The left channel's direct sound (29490 at 10 ms, one sample wide) peaks at about (71, 131):
-# a click just beside its tip reads the peak, "x: 0.01000 sec, y: 29490.00000".
+# a click just beside its tip reads the peak, "x: 0.01000, y: 29490.00000", and with the
+# units (U) "x: 0.01000 sec, y: 29490.00000".
 run(cursor-at-peak --graph-button M --drag 72 135 72 135)
+run(cursor-at-peak-units --graph-button M --key U --drag 72 135 72 135)
 # The log spectrum zoomed to about 1 .. 30 Hz and then to the levels above both curves (about
 # 3 .. 19 dB): a click, whose nearest point lies below the plot, places no marker and leaves
 # the read-out shown at the bottom edge with its arrow.

@@ -535,7 +535,7 @@ TEST(GraphCursor, PeakOfADenseResponseFromNearItsTip) {
         f.g.MouseMove(f.m.XToPixel(0.1) + c.dx, f.m.YToPixel(0.8) + c.dy, false);
         EXPECT_EQ(f.g.CursorSet(), 0);
         EXPECT_EQ(f.g.CursorPoint(), 400);
-        EXPECT_EQ(f.g.CursorLabel().text, "x: 0.10000 sec, y: 0.80000");
+        EXPECT_EQ(f.g.CursorLabel().text, "x: 0.10000, y: 0.80000");
     }
     // Just above the zero line: of the other set's samples, the one under the pointer, not
     // the first of the four that share its pixel (1198 .. 1201 all fall into the column of
@@ -569,12 +569,27 @@ TEST(GraphCursor, ReadOutNamesTheUnitsOfTheAxes) {
         const int i = f.AddSet("s", {0.1}, {0.2});
         f.m.SetXUnit(c.xUnit);
         f.m.SetYUnit(c.yUnit);
+        f.m.readoutUnits = true;
         const GraphPoint at{c.beyond ? f.P().left - 5 : f.P().left + 40, f.P().top + 40};
         const rq::ValueLabel l =
             rq::PlaceValueLabel(f.m, *f.m.Set(i), at, 0.01234, -3.2, c.distance);
         EXPECT_EQ(l.text, c.text);
         EXPECT_EQ(l.box.Width(), static_cast<int>(l.text.size()) * 7);  // measured whole
     }
+}
+
+TEST(GraphCursor, UnitsOfTheReadOutComeAndGoWithTheUKey) {
+    Fixture f;
+    f.AddSet("s", {0.0, 0.1, 0.2}, {0.0, 0.5, 0.0});
+    f.m.SetXUnit("sec");
+    f.m.SetYUnit("dB");
+    f.g.PressMode(MouseMode::Marker);
+    f.g.MouseMove(f.m.XToPixel(0.1), f.m.YToPixel(0.5), false);
+    EXPECT_EQ(f.g.CursorLabel().text, "x: 0.10000, y: 0.50000");  // the plain look first
+    f.g.Key(rq::GraphKey::Units);
+    EXPECT_EQ(f.g.CursorLabel().text, "x: 0.10000 sec, y: 0.50000 dB");
+    f.g.Key(rq::GraphKey::Units);
+    EXPECT_EQ(f.g.CursorLabel().text, "x: 0.10000, y: 0.50000");
 }
 
 TEST(GraphCursor, ReadOutTextAndPlacementAtTheEdges) {

@@ -133,7 +133,7 @@ void Usage() {
         "  --drag X1 Y1 X2 Y2    drag with the left button in the graph (its client pixels)\n"
         "  --double-click X Y    double-click the left button there in the graph\n"
         "  --wheel X Y NOTCHES   turn the wheel over that graph point (negative: backward)\n"
-        "  --key NAME            a key to the graph: Left, Right, Up, Down, Escape, Home\n"
+        "  --key NAME            a key to the graph: Left, Right, Up, Down, Escape, Home, U\n"
         "  --graph-button CAP    click the graph's toolbar button - O + > M Z W or S\n"
         "  --save-as PATH        the next file dialog is answered with PATH and OK\n"
         "  --time-graph N        N pan steps and N wheel zoom steps on the graph, each with\n"
@@ -180,7 +180,8 @@ int KeyCode(const std::string& name) {
                  {"up", VK_UP},
                  {"down", VK_DOWN},
                  {"escape", VK_ESCAPE},
-                 {"home", VK_HOME}};
+                 {"home", VK_HOME},
+                 {"u", 'U'}};
     for (const auto& k : kKeys)
         if (lstrcmpiA(name.c_str(), k.name) == 0) return k.vk;
     return 0;
@@ -270,7 +271,7 @@ int ParseOptions(int argc, char** argv) {
                                                           : StepKind::SaveAs;
             g_opt.steps.push_back({kind, next()});
             if (kind == StepKind::Key && !KeyCode(g_opt.steps.back().text))
-                return bad("needs Left, Right, Up, Down, Escape or Home");
+                return bad("needs Left, Right, Up, Down, Escape, Home or U");
         } else if (a == "--screenshot")
             g_opt.screenshot = next();
         else if (a == "--exit-after")
