@@ -279,6 +279,22 @@ TEST(EditBox, ReturnAndTheWheelCommitClampedValues) {
     EXPECT_EQ(static_cast<int>(Parent::values[1].first), 4095);
 }
 
+// The paging boxes look like fields one types into: a sunken edge, the EDIT inside it.
+TEST(EditBox, HasASunkenEdgeWithItsEditInside) {
+    Parent p;
+    rq::EditBox box;
+    ASSERT_TRUE(box.Create("500", p.hwnd, 10, 10, 60, 30, RGB(200, 200, 200), nullptr));
+    EXPECT_NE(GetWindowLongA(box.Window(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    RECT outer = Outer(box.Window()), client{}, edit{};
+    GetClientRect(box.Window(), &client);
+    EXPECT_EQ(outer.right - outer.left, 50);
+    EXPECT_EQ(client.right, 50 - 2 * GetSystemMetrics(SM_CXEDGE));
+    EXPECT_EQ(client.bottom, 20 - 2 * GetSystemMetrics(SM_CYEDGE));
+    GetWindowRect(box.Edit(), &edit);
+    EXPECT_EQ(edit.right - edit.left, client.right);
+    EXPECT_EQ(edit.bottom - edit.top, client.bottom);
+}
+
 // ---- the table window ---------------------------------------------------------------------
 
 class ScriptedExport final : public rq::ExportDialog {
