@@ -28,6 +28,7 @@
 #include "ui/NumberBox.h"
 #include "ui/PrgBar.h"
 #include "ui/TextLineWnd.h"
+#include "ui/ToolTips.h"
 #include "ui/WindowMessages.h"
 #include "view3d/Dlg3DType.h"
 
@@ -145,6 +146,7 @@ public:
     HWND loadButtons[2] = {}, saveButtons[2] = {}, clearButtons[2] = {};
     HWND normalizeBoxes[2] = {};
     HWND refreshButton = nullptr, diffButton = nullptr, addButton = nullptr, invertBox = nullptr;
+    rq::ToolTips pictureTips;  // say what the picture buttons do
     HWND xUnitList = nullptr, yUnitList = nullptr;
     HWND gridBox = nullptr, logBox = nullptr;
     HWND filterButton = nullptr, view3DButton = nullptr, tableButton = nullptr;

@@ -141,6 +141,26 @@ TEST_F(MainWnd, ChannelRowsCaptionsAndPanelFollowTheLayout) {
     EXPECT_EQ(top(plug->lagBox->Window()), 6);
 }
 
+// The picture buttons of the channel rows and the curve row say what they do.
+TEST_F(MainWnd, PictureButtonsHaveTooltips) {
+    const struct {
+        HWND button;
+        const char* tip;
+    } rows[] = {{plug->loadButtons[0], "Load IR left/mono"},
+                {plug->loadButtons[1], "Load IR right"},
+                {plug->saveButtons[0], "Save IR left/mono"},
+                {plug->saveButtons[1], "Save IR right"},
+                {plug->clearButtons[0], "Clear IR left/mono"},
+                {plug->clearButtons[1], "Clear IR right"},
+                {plug->refreshButton, "Load both IR files again"},
+                {plug->diffButton, "Show the difference of the curves"},
+                {plug->addButton, "Show the sum of the curves"}};
+    ASSERT_NE(plug->pictureTips.Window(), nullptr);
+    for (const auto& r : rows) EXPECT_EQ(plug->pictureTips.TextOf(r.button), r.tip) << r.tip;
+    // The text buttons need none.
+    EXPECT_EQ(plug->pictureTips.TextOf(plug->tableButton), "");
+}
+
 TEST_F(MainWnd, NewObjectShowsTheDisabledStripAndTheTimeUnits) {
     for (HWND h : {plug->timeButton, plug->fftButton, plug->phaseButton, plug->otherButton,
                    plug->view3DButton, plug->tableButton, plug->filterButton, plug->logBox,
