@@ -234,6 +234,14 @@ void PlugIn::PlaceControls() {
     PlaceOptionsPanel(true);
 }
 
+POINT PlugIn::MinimumWindowSize() const {
+    RECT r = {0, 0, kMinLayoutWidth, kStripHeight + 1};
+    if (mainWnd)
+        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(mainWnd, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongA(mainWnd, GWL_EXSTYLE)));
+    return {r.right - r.left, r.bottom - r.top};
+}
+
 void PlugIn::LayoutMainWindow(int width, int height, int sizeType) {
     if (sizeType != 0) {
         clientRect = {0, 0, width > kMinLayoutWidth ? width : kMinLayoutWidth, height};

@@ -86,6 +86,9 @@ public:
     void FillMonoMeasurements();
     void FillBinauralMeasurements();
     void LayoutMainWindow(int width, int height, int sizeType);
+    // The smallest outer size the user can give the main window: a client as wide as the
+    // layout's least width and as high as the control strip, so every control stays on it.
+    POINT MinimumWindowSize() const;
 
     // ---- dispatch (Dispatch.cpp)
     void HandleCommand(HWND control, WPARAM wParam);
