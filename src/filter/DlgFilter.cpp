@@ -311,8 +311,7 @@ void DlgFilter::FieldWheeled(HWND box, WPARAM wheel) {
         return StepBase(stored, text, format);
     };
     if (box == gainBox.Window())
-        SetGain(from(s.gain, kGainFormats[Unit(s.gainUnit)]) +
-                sign * kGainSteps[Unit(s.gainUnit)]);
+        SetGain(from(s.gain, kGainFormats[Unit(s.gainUnit)]) + sign * kGainSteps[Unit(s.gainUnit)]);
     else if (box == delayBox.Window())
         SetDelay(from(s.delay, kDelayFormats[Unit(s.delayUnit)]) +
                  sign * kDelaySteps[Unit(s.delayUnit)]);

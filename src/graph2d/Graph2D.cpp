@@ -749,10 +749,14 @@ void Graph2D::CreateToolbar() {
     }
     if (toolbar_[kZoomSel]) SendMessageA(toolbar_[kZoomSel], BM_SETCHECK, BST_CHECKED, 0);
     // The pictures say little on their own.
-    static const char* const tips[8] = {"Zoom out",         "Fit the Y range to the data",
-                                        "Zoom in",          "Move",
-                                        "Marker / Distance", "Zoom Selection",
-                                        "Background white / dark", "Save the graph as a bitmap"};
+    static const char* const tips[8] = {"Zoom out",
+                                        "Fit the Y range to the data",
+                                        "Zoom in",
+                                        "Move",
+                                        "Marker / Distance",
+                                        "Zoom Selection",
+                                        "Background white / dark",
+                                        "Save the graph as a bitmap"};
     if (toolbarTips_.Create(hwnd_))
         for (int i = 0; i < 8; ++i) toolbarTips_.Add(toolbar_[i], tips[i]);
     modeLabel_.Create(GraphInteraction::ModeText(interaction_.Mode()), hwnd_, 0, 0, 100, 20,

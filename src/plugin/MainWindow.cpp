@@ -116,9 +116,12 @@ void PlugIn::CreateControls() {
         const struct {
             HWND button;
             const char* tip;
-        } tips[] = {{loadButtons[0], "Load IR left/mono"},  {loadButtons[1], "Load IR right"},
-                    {saveButtons[0], "Save IR left/mono"},  {saveButtons[1], "Save IR right"},
-                    {clearButtons[0], "Clear IR left/mono"}, {clearButtons[1], "Clear IR right"},
+        } tips[] = {{loadButtons[0], "Load IR left/mono"},
+                    {loadButtons[1], "Load IR right"},
+                    {saveButtons[0], "Save IR left/mono"},
+                    {saveButtons[1], "Save IR right"},
+                    {clearButtons[0], "Clear IR left/mono"},
+                    {clearButtons[1], "Clear IR right"},
                     {refreshButton, "Load both IR files again"},
                     {diffButton, "Show the difference of the curves"},
                     {addButton, "Show the sum of the curves"}};

@@ -24,9 +24,9 @@ bool EditBox::Create(const char* text, HWND parentWindow, int left, int top, int
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     RECT client{};
     GetClientRect(window, &client);
-    edit_ = CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_NUMBER | ES_AUTOHSCROLL, 0, 0,
-                            client.right, client.bottom, window, nullptr, ModuleInstance(),
-                            nullptr);
+    edit_ =
+        CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_NUMBER | ES_AUTOHSCROLL, 0, 0, client.right,
+                        client.bottom, window, nullptr, ModuleInstance(), nullptr);
     if (!edit_) return true;  // a box that shows its number still works with the wheel
     if (font) SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(edit_, EM_SETLIMITTEXT, 20, 0);

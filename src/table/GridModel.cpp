@@ -367,4 +367,3 @@ bool GridModel::SelectMove(int x, int y) {
 }
 
 }  // namespace rq
-

@@ -49,10 +49,10 @@ public:
 };
 
 struct AxisLabel {
-    int axis = 0;       // 0 X, 1 Y, 2 Z
-    int tick = 0;       // index in the axis's majors
-    std::string text;   // "number unit"
-    ScreenRect rect;    // where the text goes
+    int axis = 0;      // 0 X, 1 Y, 2 Z
+    int tick = 0;      // index in the axis's majors
+    std::string text;  // "number unit"
+    ScreenRect rect;   // where the text goes
 };
 
 // The labels to draw, axis by axis in tick order. fontHeight decides which axes count as

@@ -256,8 +256,8 @@ BOOL CALLBACK CollectShown(HWND h, LPARAM lp) {
 // (the notch's "Frequency" label once covered the first digits, so 440.0 read "0.0"), and
 // each label's text fits its label in the plug-in's font.
 TEST(FilterWindowLayout, NothingOverlapsAFieldAndLabelsHoldTheirText) {
-    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     HFONT font = CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, "Palatino");
@@ -272,9 +272,8 @@ TEST(FilterWindowLayout, NothingOverlapsAFieldAndLabelsHoldTheirText) {
 
     std::vector<Child> children;
     EnumChildWindows(dlg.Window(), CollectShown, reinterpret_cast<LPARAM>(&children));
-    const HWND fields[] = {dlg.gainBox.Window(),  dlg.delayBox.Window(),
-                           dlg.lowBox.Window(),   dlg.highBox.Window(),
-                           dlg.notchFreqBox.Window(), dlg.notchQBox.Window()};
+    const HWND fields[] = {dlg.gainBox.Window(), dlg.delayBox.Window(),     dlg.lowBox.Window(),
+                           dlg.highBox.Window(), dlg.notchFreqBox.Window(), dlg.notchQBox.Window()};
     for (const Child& c : children) {
         if (GetParent(c.h) != dlg.Window()) continue;  // a combo box's own parts
         for (HWND f : fields) {

@@ -137,10 +137,14 @@ TEST(Graph2DWindow, CreatesTheGraphClassWithItsControls) {
 // window belongs to the top-level one.
 TEST(Graph2DWindow, ToolbarButtonsHaveTooltips) {
     Fixture f;
-    const char* const expected[8] = {"Zoom out",         "Fit the Y range to the data",
-                                     "Zoom in",          "Move",
-                                     "Marker / Distance", "Zoom Selection",
-                                     "Background white / dark", "Save the graph as a bitmap"};
+    const char* const expected[8] = {"Zoom out",
+                                     "Fit the Y range to the data",
+                                     "Zoom in",
+                                     "Move",
+                                     "Marker / Distance",
+                                     "Zoom Selection",
+                                     "Background white / dark",
+                                     "Save the graph as a bitmap"};
     const HWND tips = f.g.ToolbarTips().Window();
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 8);

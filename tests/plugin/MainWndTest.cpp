@@ -85,8 +85,8 @@ TEST_F(MainWnd, TheSmallestWindowStillHoldsEveryControl) {
     MINMAXINFO info{};
     SendMessageA(plug->mainWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     RECT least = {0, 0, 710, 163};
-    AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongA(plug->mainWnd, GWL_STYLE)),
-                       FALSE, static_cast<DWORD>(GetWindowLongA(plug->mainWnd, GWL_EXSTYLE)));
+    AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongA(plug->mainWnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(plug->mainWnd, GWL_EXSTYLE)));
     EXPECT_EQ(info.ptMinTrackSize.x, least.right - least.left);
     EXPECT_EQ(info.ptMinTrackSize.y, least.bottom - least.top);
 

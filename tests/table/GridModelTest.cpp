@@ -176,8 +176,8 @@ TEST(GridModel, CellsUnderThePointerFollowTheScrolledRows) {
         int x, y;
         Pos at;
     } cases[] = {
-        {40, 5, {0, 0}},    {100, 20, {1, 1}},  {100, 30, {2, 1}},   {239, 69, {4, 2}},
-        {500, 20, {1, 2}},  {-10, 20, {1, 0}},  {40, 1000, {4, 0}},  {40, -30, {0, 0}},
+        {40, 5, {0, 0}},   {100, 20, {1, 1}}, {100, 30, {2, 1}},  {239, 69, {4, 2}},
+        {500, 20, {1, 2}}, {-10, 20, {1, 0}}, {40, 1000, {4, 0}}, {40, -30, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -212,8 +212,11 @@ TEST(GridModel, SelectionsCopyAsTabSeparatedRows) {
         std::string text;
     } cases[] = {
         {"one cell", {2, 1}, {2, 1}, "-0.250\r\n"},
-        {"a block, dragged up and left", {3, 1}, {1, 0}, "0.000\t0.500\r\n0.001\t-0.250\r\n"
-                                                         "0.002\t0.125\r\n"},
+        {"a block, dragged up and left",
+         {3, 1},
+         {1, 0},
+         "0.000\t0.500\r\n0.001\t-0.250\r\n"
+         "0.002\t0.125\r\n"},
         {"a column with its header", {0, 1}, {5, 1}, "IR\r\n0.500\r\n-0.250\r\n0.125\r\n"},
         {"tabs and breaks in cells", {1, 2}, {2, 2}, "a b\r\nc  d\r\n"},
         {"only empty rows", {4, 0}, {5, 2}, ""},
@@ -265,4 +268,3 @@ TEST(GridModel, PressDragAndExtendSelectFromTheAnchor) {
 }
 
 }  // namespace
-

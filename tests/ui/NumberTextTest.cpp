@@ -72,9 +72,9 @@ TEST(StepBase, StoredValueWhileShownElseTheText) {
         const char* format;
         double expected;
     } rows[] = {
-        {0.05, "0.1", "%.1f", 0.05},     {0.15, "0.1", "%.1f", 0.15},  // rounded either way
+        {0.05, "0.1", "%.1f", 0.05},       {0.15, "0.1", "%.1f", 0.15},  // rounded either way
         {440.04, "440.0", "%.1f", 440.04}, {48.0, "48", "%.0f", 48.0},
-        {0.05, "2.5", "%.1f", 2.5},      {1.0, "abc", "%.3f", 0.0},    // typed over it
+        {0.05, "2.5", "%.1f", 2.5},        {1.0, "abc", "%.3f", 0.0},  // typed over it
         {1.0, nullptr, "%.3f", 0.0},
     };
     for (const auto& r : rows)
@@ -93,4 +93,3 @@ TEST(StepBase, StoredValueWhileShownElseTheText) {
 }
 
 }  // namespace
-

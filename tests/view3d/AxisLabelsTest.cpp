@@ -46,7 +46,8 @@ TEST(ThinLabels, KeepsTheEndsAndEveryKthLabelThatStaysApart) {
         {"dense: every fourth", {Row(13, 5)}, {{0, 4, 8, 12}}},
         {"two ends on one another: the first", {Row(2, 5)}, {{0}}},
         {"one label, no label", {Row(1, 5), {}}, {{0}, {}}},
-        {"two axes meet: the earlier axis keeps the corner", {Row(4, 40), column},
+        {"two axes meet: the earlier axis keeps the corner",
+         {Row(4, 40), column},
          {{0, 1, 2, 3}, {0, 1, 2}}},
     };
     for (const Case& c : cases) {
@@ -69,9 +70,9 @@ TEST(ProjectToWindow, MatchesTheFrustumOfTheFrame) {
         double x, y;
     } rows[] = {
         {{0, 0, 0}, 200, 150},
-        {{0, t, 0}, 200, 300},                   // the top edge at the look-at distance
-        {{0, 0, -t * 400 / 300}, 400, 150},      // +z is to the left of an eye on +x
-        {{1.25, t / 2, 0}, 200, 300},            // halfway to the eye, half as high
+        {{0, t, 0}, 200, 300},               // the top edge at the look-at distance
+        {{0, 0, -t * 400 / 300}, 400, 150},  // +z is to the left of an eye on +x
+        {{1.25, t / 2, 0}, 200, 300},        // halfway to the eye, half as high
     };
     for (const auto& r : rows) {
         rq::ScreenPoint s;
@@ -128,8 +129,8 @@ TEST(LayoutAxisLabels, DefaultViewsHaveNoOverlappingLabels) {
             for (size_t i = 0; i < labels.size(); ++i) {
                 const rq::AxisLabel& l = labels[i];
                 ++shown[l.axis];
-                anEnd[l.axis] |= l.tick == 0 ||
-                                 l.tick + 1 == static_cast<int>(m.ticks[l.axis].majors.size());
+                anEnd[l.axis] |=
+                    l.tick == 0 || l.tick + 1 == static_cast<int>(m.ticks[l.axis].majors.size());
                 for (size_t j = 0; j < i; ++j)
                     EXPECT_FALSE(rq::RectsOverlap(l.rect, labels[j].rect, 0))
                         << where.str() << ": \"" << l.text << "\" over \"" << labels[j].text

@@ -992,8 +992,9 @@ void RunGridStep(const Step& step) {
     SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(n[0], n[1]));
     constexpr int kMoves = 4;
     for (int k = 1; k <= kMoves; ++k)
-        SendMessageA(grid, WM_MOUSEMOVE, MK_LBUTTON,
-                     MAKELPARAM(n[0] + (n[2] - n[0]) * k / kMoves, n[1] + (n[3] - n[1]) * k / kMoves));
+        SendMessageA(
+            grid, WM_MOUSEMOVE, MK_LBUTTON,
+            MAKELPARAM(n[0] + (n[2] - n[0]) * k / kMoves, n[1] + (n[3] - n[1]) * k / kMoves));
     SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(n[2], n[3]));
 }
 
