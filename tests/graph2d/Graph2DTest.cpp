@@ -137,6 +137,8 @@ TEST(Graph2DWindow, CreatesTheGraphClassWithItsControls) {
 // window belongs to the top-level one.
 TEST(Graph2DWindow, ToolbarButtonsHaveTooltips) {
     Fixture f;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     const char* const expected[8] = {"Zoom out",
                                      "Fit the Y range to the data",
                                      "Zoom in",
