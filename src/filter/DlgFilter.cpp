@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ui/Module.h"
+#include "ui/NumberText.h"
 
 namespace rq {
 namespace {
@@ -80,13 +81,15 @@ bool DlgFilter::Create(FilterTarget* target, HWND parentWindow, int left, int to
     SendMessageA(tab, TCM_INSERTITEMA, 1, reinterpret_cast<LPARAM>(&item));
 
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // Every label ends before the field or list beside it: "Frequency" 70 pixels wide from
+    // x 15 would cover the first digits of the notch frequency at x 70.
     struct Label {
         const char* text;
         int x, y, w, h;
     } const labels[kLabels] = {{"Gain", 10, 33, 30, 20},       {"Delay", 10, 58, 30, 20},
                                {"L.Freq", 130, 168, 50, 20},   {"H.Freq", 130, 194, 50, 20},
                                {"Slope", 15, 228, 50, 20},     {"Prototype", 15, 253, 50, 20},
-                               {"Frequency", 15, 313, 70, 20}, {"Quality F.", 15, 338, 50, 20}};
+                               {"Frequency", 15, 313, 55, 20}, {"Quality F.", 15, 338, 50, 20}};
     for (int i = 0; i < kLabels; ++i) {
         const Label& l = labels[i];
         labels_[i].Create(l.text, window, l.x, l.y, l.x + l.w, l.y + l.h, face, 0, 0);
@@ -300,18 +303,26 @@ void DlgFilter::FieldWheeled(HWND box, WPARAM wheel) {
     if (delta == 0) return;
     const double sign = delta > 0 ? 1.0 : -1.0;
     const FilterSettings& s = chain_.settings[current_];
+    // From the stored value, not from the rounded text: 0.05 msec steps in a "%.1f" box
+    // would otherwise stop where the rounding gives the same text back.
+    auto from = [box](double stored, const char* format) {
+        char text[NumberBox::kMaxText + 1] = {};
+        GetWindowTextA(box, text, sizeof text);
+        return StepBase(stored, text, format);
+    };
     if (box == gainBox.Window())
-        SetGain(gainBox.GetValue() + sign * kGainSteps[Unit(s.gainUnit)]);
+        SetGain(from(s.gain, kGainFormats[Unit(s.gainUnit)]) + sign * kGainSteps[Unit(s.gainUnit)]);
     else if (box == delayBox.Window())
-        SetDelay(delayBox.GetValue() + sign * kDelaySteps[Unit(s.delayUnit)]);
+        SetDelay(from(s.delay, kDelayFormats[Unit(s.delayUnit)]) +
+                 sign * kDelaySteps[Unit(s.delayUnit)]);
     else if (box == lowBox.Window())
-        SetLowFreq(lowBox.GetValue() + sign);
+        SetLowFreq(from(s.lowFreq, kFreqFormat) + sign);
     else if (box == highBox.Window())
-        SetHighFreq(highBox.GetValue() + sign);
+        SetHighFreq(from(s.highFreq, kFreqFormat) + sign);
     else if (box == notchFreqBox.Window())
-        SetNotchFreq(notchFreqBox.GetValue() + sign);
+        SetNotchFreq(from(s.notchFreq, kFreqFormat) + sign);
     else if (box == notchQBox.Window())
-        SetNotchQ(notchQBox.GetValue() + sign);
+        SetNotchQ(from(s.notchQ, kFreqFormat) + sign);
 }
 
 LRESULT DlgFilter::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {

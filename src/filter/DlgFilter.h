@@ -70,6 +70,8 @@ public:
     HWND kindButtons[3] = {};  // "LP", "BP", "HP"
     HWND slopeList = nullptr, prototypeList = nullptr;
     HWND linkBox = nullptr, copyButton = nullptr, bypassBox = nullptr, resetButton = nullptr;
+    static constexpr int kLabels = 8;
+    const TextLineWnd& Label(int i) const { return labels_[i]; }  // 0 .. kLabels - 1
 
     void OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnNotify(WPARAM wParam, LPARAM lParam) override;
@@ -97,7 +99,6 @@ private:
     HFONT font_ = nullptr;            // the caller's
     int current_ = 0;                 // the channel shown; the other is 1 - current_
     bool shown_ = false;
-    static constexpr int kLabels = 8;
     TextLineWnd labels_[kLabels];
 };
 

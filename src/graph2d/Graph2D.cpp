@@ -225,6 +225,8 @@ int Graph2D::Create(int x, int y, int width, int height, HWND parent, void* owne
 }
 
 void Graph2D::Destroy() {
+    // A pop-up of the top-level window: it does not go with the graph's window.
+    toolbarTips_.Destroy();
     if (hwnd_) {
         HWND w = hwnd_;
         DestroyWindow(w);  // takes the legend button, the toolbar and the labels with it
@@ -752,6 +754,17 @@ void Graph2D::CreateToolbar() {
                          reinterpret_cast<LPARAM>(toolbarBitmaps_[i].Get()));
     }
     if (toolbar_[kZoomSel]) SendMessageA(toolbar_[kZoomSel], BM_SETCHECK, BST_CHECKED, 0);
+    // The pictures say little on their own.
+    static const char* const tips[8] = {"Zoom out",
+                                        "Fit the Y range to the data",
+                                        "Zoom in",
+                                        "Move",
+                                        "Marker / Distance",
+                                        "Zoom Selection",
+                                        "Background white / dark",
+                                        "Save the graph as a bitmap"};
+    if (toolbarTips_.Create(hwnd_))
+        for (int i = 0; i < 8; ++i) toolbarTips_.Add(toolbar_[i], tips[i]);
     modeLabel_.Create(GraphInteraction::ModeText(interaction_.Mode()), hwnd_, 0, 0, 100, 20,
                       kLabelBack, DT_LEFT, kLabelText);
     backgroundLabel_.Create("Background", hwnd_, 0, 0, 100, 20, kLabelBack, DT_RIGHT, kLabelText);

@@ -20,6 +20,7 @@
 #include "graph2d/GraphModel.h"
 #include "ui/GdiOwners.h"
 #include "ui/TextLineWnd.h"
+#include "ui/ToolTips.h"
 #include "ui/WindowClass.h"
 
 namespace rq {
@@ -102,6 +103,7 @@ public:
     HWND Window() const { return hwnd_; }
     HWND LegendButton() const { return legendButton_; }
     HWND ToolbarButton(int i) const { return (i >= 0 && i < 8) ? toolbar_[i] : nullptr; }
+    const ToolTips& ToolbarTips() const { return toolbarTips_; }
     void* Owner() const { return owner_; }
     // Back buffer access for tests and the bitmap export.
     HDC BackBufferDC() const { return back_.Dc(); }
@@ -214,6 +216,7 @@ private:
 
     HWND legendButton_ = nullptr;           // child of hwnd_
     HWND toolbar_[8] = {};                  // children of hwnd_: - O + > M Z W S
+    ToolTips toolbarTips_;                  // what each button does
     GdiObject<HBITMAP> toolbarBitmaps_[9];  // one per button, then 108; may be empty
     TextLineWnd modeLabel_, backgroundLabel_;
     RECT legendRect_ = {};

@@ -86,6 +86,9 @@ INT_PTR PlugIn::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             HandleCommand(reinterpret_cast<HWND>(lp), wp);
             return TRUE;
         case WM_CLOSE: return TRUE;
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = MinimumWindowSize();
+            return TRUE;
         case WM_MOUSEWHEEL:
             // The wheel over the 3D plot zooms it.
             if (view3d) {

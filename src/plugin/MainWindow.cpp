@@ -111,6 +111,22 @@ void PlugIn::CreateControls() {
     addButton = MakeControl("BUTTON", "add", pushLike | BS_BITMAP, kIdAdd, 20, 20);
     withPicture(addButton, addPic);
     invertBox = MakeControl("BUTTON", "Invert IRs", check | WS_DISABLED, kIdInvert, 65, 20);
+    // The picture buttons say in a tooltip what they do.
+    if (pictureTips.Create(mainWnd)) {
+        const struct {
+            HWND button;
+            const char* tip;
+        } tips[] = {{loadButtons[0], "Load IR left/mono"},
+                    {loadButtons[1], "Load IR right"},
+                    {saveButtons[0], "Save IR left/mono"},
+                    {saveButtons[1], "Save IR right"},
+                    {clearButtons[0], "Clear IR left/mono"},
+                    {clearButtons[1], "Clear IR right"},
+                    {refreshButton, "Load both IR files again"},
+                    {diffButton, "Show the difference of the curves"},
+                    {addButton, "Show the sum of the curves"}};
+        for (const auto& t : tips) pictureTips.Add(t.button, t.tip);
+    }
 
     xUnitList = MakeControl("COMBOBOX", "", list | WS_DISABLED, kIdXUnits, 110, 100);
     yUnitList = MakeControl("COMBOBOX", "", list | WS_DISABLED, kIdYUnits, 110, 80);
@@ -150,6 +166,7 @@ void PlugIn::CreateControls() {
 }
 
 void PlugIn::DestroyControls() {
+    pictureTips.Destroy();
     HWND* all[] = {&timeButton,        &fftButton,
                    &phaseButton,       &otherButton,
                    &monoBinauralList,  &measurementList,
@@ -218,6 +235,14 @@ void PlugIn::PlaceControls() {
     if (HWND h = progressBar.Window())
         SetWindowPos(h, nullptr, l + 135, s + 139, r - l - 270, 13, SWP_NOZORDER | SWP_NOACTIVATE);
     PlaceOptionsPanel(true);
+}
+
+POINT PlugIn::MinimumWindowSize() const {
+    RECT r = {0, 0, kMinLayoutWidth, kStripHeight + 1};
+    if (mainWnd)
+        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(mainWnd, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongA(mainWnd, GWL_EXSTYLE)));
+    return {r.right - r.left, r.bottom - r.top};
 }
 
 void PlugIn::LayoutMainWindow(int width, int height, int sizeType) {

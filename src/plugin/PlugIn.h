@@ -28,6 +28,7 @@
 #include "ui/NumberBox.h"
 #include "ui/PrgBar.h"
 #include "ui/TextLineWnd.h"
+#include "ui/ToolTips.h"
 #include "ui/WindowMessages.h"
 #include "view3d/Dlg3DType.h"
 
@@ -86,6 +87,9 @@ public:
     void FillMonoMeasurements();
     void FillBinauralMeasurements();
     void LayoutMainWindow(int width, int height, int sizeType);
+    // The smallest outer size the user can give the main window: a client as wide as the
+    // layout's least width and as high as the control strip, so every control stays on it.
+    POINT MinimumWindowSize() const;
 
     // ---- dispatch (Dispatch.cpp)
     void HandleCommand(HWND control, WPARAM wParam);
@@ -146,6 +150,7 @@ public:
     HWND loadButtons[2] = {}, saveButtons[2] = {}, clearButtons[2] = {};
     HWND normalizeBoxes[2] = {};
     HWND refreshButton = nullptr, diffButton = nullptr, addButton = nullptr, invertBox = nullptr;
+    rq::ToolTips pictureTips;  // say what the picture buttons do
     HWND xUnitList = nullptr, yUnitList = nullptr;
     HWND gridBox = nullptr, logBox = nullptr;
     HWND filterButton = nullptr, view3DButton = nullptr, tableButton = nullptr;

@@ -7,6 +7,9 @@
 
 namespace {
 
+// Where the table window first opens: its outer rectangle on the screen.
+constexpr RECT kTableRect = {50, 50, 560, 550};
+
 class PlugInTableHost final : public rq::TableHost {
 public:
     explicit PlugInTableHost(PlugIn& p) : p_(p) {}
@@ -25,10 +28,8 @@ void PlugIn::CreateTableWindow() {
     if (!mainWnd) return;
     tableHost_ = std::make_unique<PlugInTableHost>(*this);
     tableWindow = std::make_unique<rq::DlgTableType>();
-    RECT r{};
-    GetWindowRect(mainWnd, &r);
-    const int x = r.left + 40, y = r.top + 40;
-    if (!tableWindow->Create(mainFont_.Get(), mainWnd, x, y, x + 620, y + 520, faceColour_, Rate(),
+    if (!tableWindow->Create(mainFont_.Get(), mainWnd, kTableRect.left, kTableRect.top,
+                             kTableRect.right, kTableRect.bottom, faceColour_, Rate(),
                              tableHost_.get()))
         tableWindow.reset();
 }

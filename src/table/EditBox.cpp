@@ -18,8 +18,15 @@ bool EditBox::Create(const char* text, HWND parentWindow, int left, int top, int
                              DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(0, 0, 0)))
         return false;
     SetWindowTextA(window, this->text);
-    edit_ = CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_NUMBER | ES_AUTOHSCROLL, 0, 0,
-                            right - left, bottom - top, window, nullptr, ModuleInstance(), nullptr);
+    // A sunken edge, as every field one types into has: the box looks editable.
+    SetWindowLongA(window, GWL_EXSTYLE, GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RECT client{};
+    GetClientRect(window, &client);
+    edit_ =
+        CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_NUMBER | ES_AUTOHSCROLL, 0, 0, client.right,
+                        client.bottom, window, nullptr, ModuleInstance(), nullptr);
     if (!edit_) return true;  // a box that shows its number still works with the wheel
     if (font) SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(edit_, EM_SETLIMITTEXT, 20, 0);

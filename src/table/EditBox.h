@@ -1,5 +1,6 @@
-// EditBox: the paging fields of the table window. A TextLineWnd that shows its number and,
-// when clicked, opens a hidden EDIT control of its own size over itself for typing digits.
+// EditBox: the paging fields of the table window. A TextLineWnd with a sunken edge that shows
+// its number and, when clicked, opens a hidden EDIT control of its client size over itself for
+// typing digits.
 //
 // The EDIT's procedure is replaced; the one it had is kept in the window property "AN_WP"
 // and called after ours. Every key pressed in the EDIT reaches the box as WM_COMMAND with

@@ -49,6 +49,7 @@ void GridModel::Renumber() {
 
 int GridModel::SetRowCount(int n) {
     if (n < 0) n = 0;
+    if (n != RowCount()) ClearSelection();
     while (RowCount() < n) AppendRow();
     // With only the header left there is no data row to remove: stop there.
     while (RowCount() > n && RemoveLastDataRow()) {}
@@ -85,6 +86,7 @@ bool GridModel::RemoveLastColumn() {
 
 int GridModel::SetColumnCount(int n) {
     if (n < 0) n = 0;
+    if (n != columns_) ClearSelection();
     // Columns live in the rows: a grid without rows keeps its count.
     while (columns_ < n && AppendColumn()) {}
     while (columns_ > n && RemoveLastColumn()) {}
@@ -93,6 +95,7 @@ int GridModel::SetColumnCount(int n) {
 
 void GridModel::MakeHeaderRow() {
     if (rows_.empty()) return;
+    ClearSelection();
     for (GridRow& r : rows_)
         if (r.index == kHeaderIndex) r.index = 0;
     rows_.front().index = kHeaderIndex;
@@ -248,5 +251,119 @@ void GridModel::ButtonUp() {
 }
 
 bool GridModel::SizingCursorAt(int x, int y) const { return InHeader(y) && BorderAt(x) >= 0; }
+
+// ---- selection ----------------------------------------------------------------------------
+
+GridModel::CellPos GridModel::CellAt(int x, int y) const {
+    if (rows_.empty() || columns_ <= 0) return {};
+    CellPos at;
+    // The column: held to the first and the last.
+    int left = -HorizontalOffset();
+    at.column = columns_ - 1;
+    for (int c = 0; c < columns_; ++c) {
+        const int w = ColumnWidth(c);
+        if (x < left + w) {
+            at.column = c;
+            break;
+        }
+        left += w;
+    }
+    // The line: the header where it is drawn, else the data row under y in the scrolled rows.
+    int header = -1, firstData = -1, lastData = -1;
+    for (int i = 0; i < RowCount(); ++i) {
+        if (rows_[i].index == kHeaderIndex)
+            header = i;
+        else if (firstData < 0)
+            firstData = i;
+        if (rows_[i].index != kHeaderIndex) lastData = i;
+    }
+    if (header >= 0 && (InHeader(y) || firstData < 0)) {
+        at.line = header;
+        return at;
+    }
+    int top = HeaderHeight() - VerticalOffset();
+    at.line = lastData;
+    for (int i = 0; i < RowCount(); ++i) {
+        if (rows_[i].index == kHeaderIndex) continue;
+        if (y < top + rows_[i].height) {
+            at.line = i;
+            break;
+        }
+        top += rows_[i].height;
+    }
+    return at;
+}
+
+void GridModel::Select(CellPos anchor, CellPos active) {
+    if (rows_.empty() || columns_ <= 0) {
+        ClearSelection();
+        return;
+    }
+    auto hold = [this](CellPos p) {
+        p.line = std::clamp(p.line, 0, RowCount() - 1);
+        p.column = std::clamp(p.column, 0, columns_ - 1);
+        return p;
+    };
+    anchor_ = hold(anchor);
+    active_ = hold(active);
+}
+
+void GridModel::SelectAll() { Select({0, 0}, {RowCount() - 1, columns_ - 1}); }
+
+void GridModel::ClearSelection() {
+    anchor_ = active_ = CellPos{};
+    selecting_ = false;
+}
+
+bool GridModel::SelectionBounds(int& line0, int& column0, int& line1, int& column1) const {
+    if (!HasSelection()) return false;
+    line0 = std::min(anchor_.line, active_.line);
+    line1 = std::max(anchor_.line, active_.line);
+    column0 = std::min(anchor_.column, active_.column);
+    column1 = std::max(anchor_.column, active_.column);
+    return true;
+}
+
+bool GridModel::IsSelected(int line, int column) const {
+    int l0, c0, l1, c1;
+    return SelectionBounds(l0, c0, l1, c1) && line >= l0 && line <= l1 && column >= c0 &&
+           column <= c1;
+}
+
+std::string GridModel::SelectionText() const {
+    int l0, c0, l1, c1;
+    if (!SelectionBounds(l0, c0, l1, c1)) return {};
+    auto empty = [&](int line) {
+        for (int c = c0; c <= c1; ++c)
+            if (!rows_[line].cells[c].text.empty()) return false;
+        return true;
+    };
+    while (l1 >= l0 && empty(l1)) --l1;
+    std::string out;
+    for (int line = l0; line <= l1; ++line) {
+        for (int c = c0; c <= c1; ++c) {
+            if (c > c0) out += '\t';
+            for (char ch : rows_[line].cells[c].text)
+                out += ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch;
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+void GridModel::SelectPress(int x, int y, bool extend) {
+    const CellPos at = CellAt(x, y);
+    if (at.line < 0) return;
+    Select(extend && HasSelection() ? anchor_ : at, at);
+    selecting_ = true;
+}
+
+bool GridModel::SelectMove(int x, int y) {
+    if (!selecting_ || !HasSelection()) return false;
+    const CellPos at = CellAt(x, y);
+    if (at.line < 0 || at == active_) return false;
+    Select(anchor_, at);
+    return true;
+}
 
 }  // namespace rq

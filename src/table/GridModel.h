@@ -14,7 +14,10 @@
 //  - a text holds at most kMaxText characters; writing a cell that does not exist is ignored;
 //  - a column is never dragged narrower than kMinColumnWidth pixels;
 //  - the vertical scroll bar exists only while the rows are taller than the client area; its
-//    range is 0 .. total height with a page of the client height, as a Win32 bar keeps it.
+//    range is 0 .. total height with a page of the client height, as a Win32 bar keeps it;
+//  - a selection is a rectangle of cells from an anchor to an active cell; it copies as
+//    tab-separated text, which a spreadsheet pastes into its own cells. Any change of the row
+//    or column count drops it (the cells it named are gone or others now).
 //
 // Pure data: no windows, one thread.
 #pragma once
@@ -125,6 +128,37 @@ public:
     // Whether the sizing cursor belongs at (x, y) (not dragging: over a header column edge).
     bool SizingCursorAt(int x, int y) const;
 
+    // ---- selection
+    // A cell by its line (its position in the row list: the header, when there is one, is
+    // line 0, the data rows follow in order) and its column.
+    struct CellPos {
+        int line = -1, column = -1;
+        bool operator==(const CellPos&) const = default;
+    };
+    // The cell under a client point, the header's where the header is drawn; a point beyond
+    // the cells gives the nearest one (a drag past an edge selects up to that edge). {-1, -1}
+    // in a grid without cells.
+    CellPos CellAt(int x, int y) const;
+    // The cells from `anchor` to `active`, both held inside the grid.
+    void Select(CellPos anchor, CellPos active);
+    void SelectAll();
+    void ClearSelection();
+    bool HasSelection() const { return anchor_.line >= 0; }
+    bool IsSelected(int line, int column) const;
+    // Lines and columns of the selection, inclusive; false without one.
+    bool SelectionBounds(int& line0, int& column0, int& line1, int& column1) const;
+    // The selected cells as text: one line a row, each ended by "\r\n", cells separated by a
+    // tab; a tab or line break inside a cell becomes a space. Rows of empty cells at the end
+    // (the tail of a table's last page) are left out. Empty without a selection.
+    std::string SelectionText() const;
+    // The mouse: a press selects the cell under it (with `extend`, the cells from the anchor
+    // to it); moves with the button down extend to the cell under the pointer; the release
+    // ends it. SelectMove is true when the selection changed.
+    void SelectPress(int x, int y, bool extend);
+    bool SelectMove(int x, int y);
+    void SelectRelease() { selecting_ = false; }
+    bool Selecting() const { return selecting_; }
+
 private:
     void AppendRow();
     bool RemoveLastDataRow();
@@ -142,6 +176,8 @@ private:
     bool dragging_ = false;
     int dragColumn_ = -1;
     int lastX_ = 0, lastY_ = 0;
+    CellPos anchor_, active_;  // the selection; anchor_.line < 0: none
+    bool selecting_ = false;   // the button went down on a cell and is still down
 };
 
 }  // namespace rq

@@ -2,6 +2,9 @@
 
 #include <windowsx.h>
 
+#include <cstring>
+
+#include "ir/FileIo.h"
 #include "ui/Module.h"
 
 namespace rq {
@@ -152,9 +155,13 @@ void GridWindow::Redraw(bool update) {
     const int x0 = -model_.HorizontalOffset();
     bool drewAny = false;
     const GridRow* headerRow = nullptr;
+    int headerLine = -1;
+    int line = -1;  // the row's position in the list, as the selection counts it
     for (const GridRow& row : model_.Rows()) {
+        ++line;
         if (row.index == GridModel::kHeaderIndex) {
             headerRow = &row;
+            headerLine = line;
             continue;
         }
         const int top = y, bottom = y + row.height;
@@ -167,7 +174,8 @@ void GridWindow::Redraw(bool update) {
         int x = x0;
         for (const GridCell& cell : row.cells) {
             RECT r{x, top, x + cell.width + 1, bottom + 1};
-            if (row.highlighted) FillRect(dc, &r, highlight_.Get());
+            if (row.highlighted || model_.IsSelected(line, cell.column))
+                FillRect(dc, &r, highlight_.Get());
             MoveToEx(dc, r.left, r.top, nullptr);
             LineTo(dc, r.right - 1, r.top);
             LineTo(dc, r.right - 1, r.bottom - 1);
@@ -203,6 +211,10 @@ void GridWindow::Redraw(bool update) {
             RECT r{x + (first ? 0 : 1), 0, x + cell.width + 1, hh + 1};
             FillRect(dc, &r, header_.Get());
             DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+            if (model_.IsSelected(headerLine, cell.column)) {
+                RECT face{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+                FillRect(dc, &face, highlight_.Get());
+            }
             RECT t{r.left + 3, r.top, r.right - 3, r.bottom};
             DrawTextA(dc, cell.text.c_str(), static_cast<int>(cell.text.size()), &t,
                       DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS | DT_NOPREFIX);
@@ -222,10 +234,17 @@ void GridWindow::SetCursorShape(HCURSOR c) {
     if (GetCursor() != c) SetCursor(c);
 }
 
-void GridWindow::OnLButtonDown(int x, int y) {
+void GridWindow::OnLButtonDown(int x, int y, WPARAM keys) {
     SetFocus(window_);
     int column = -1;
-    switch (model_.ButtonDown(x, y, column)) {
+    const GridModel::Press press = model_.ButtonDown(x, y, column);
+    if (press == GridModel::Press::Body || press == GridModel::Press::HeaderCell) {
+        // A cell: it is selected (from the anchor with Shift), and a drag extends it.
+        model_.SelectPress(x, y, (keys & MK_SHIFT) != 0);
+        SetCapture(window_);
+        Redraw(true);
+    }
+    switch (press) {
         case GridModel::Press::Body: OnBodyClick(x, y); break;
         case GridModel::Press::DragStart:
             SetCapture(window_);
@@ -239,16 +258,102 @@ void GridWindow::OnLButtonDown(int x, int y) {
 void GridWindow::OnLButtonUp(int, int) {
     if (GetCapture() == window_) ReleaseCapture();
     model_.ButtonUp();
+    model_.SelectRelease();
 }
 
-void GridWindow::OnMouseMove(int x, int y, WPARAM) {
+void GridWindow::OnMouseMove(int x, int y, WPARAM keys) {
     if (model_.Dragging()) {
         const int column = model_.DraggedColumn();
         // The model keeps the drag's anchor; hand the step to the virtual handler.
         OnColumnResize(column, model_.ColumnWidth(column), 0, x, y);
         return;
     }
+    if (model_.Selecting() && (keys & MK_LBUTTON)) {
+        if (model_.SelectMove(x, y)) Redraw(true);
+        return;
+    }
     SetCursorShape(model_.SizingCursorAt(x, y) ? sizing_ : arrow_);
+}
+
+void GridWindow::OnRButtonDown(int x, int y) {
+    SetFocus(window_);
+    // A right click outside the selection selects its cell: the menu acts on what it shows.
+    const GridModel::CellPos at = model_.CellAt(x, y);
+    if (at.line >= 0 && !model_.IsSelected(at.line, at.column)) {
+        model_.Select(at, at);
+        Redraw(true);
+    }
+}
+
+void GridWindow::OnChar(WPARAM ch) {
+    // Ctrl+A and Ctrl+C arrive as the control characters 1 and 3.
+    if (ch == 1) {
+        model_.SelectAll();
+        Redraw(true);
+    } else if (ch == 3) {
+        CopySelection();
+    }
+}
+
+HMENU GridWindow::MakeContextMenu() const {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return nullptr;
+    AppendMenuA(menu, MF_STRING | (model_.HasSelection() ? 0 : MF_GRAYED), kGridCopyCommand,
+                "Copy");
+    AppendMenuA(menu, MF_STRING, kGridSelectAllCommand, "Select All");
+    return menu;
+}
+
+void GridWindow::OnContextMenu(int screenX, int screenY) {
+    if (screenX == -1 && screenY == -1) {
+        // From the keyboard: near the grid's top left corner.
+        POINT p{10, 10};
+        ClientToScreen(window_, &p);
+        screenX = p.x, screenY = p.y;
+    }
+    HMENU menu = MakeContextMenu();
+    if (!menu) return;
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0, window_, nullptr);
+    DestroyMenu(menu);
+}
+
+void GridWindow::OnCommand(int id) {
+    if (id == kGridCopyCommand) {
+        CopySelection();
+    } else if (id == kGridSelectAllCommand) {
+        model_.SelectAll();
+        Redraw(true);
+    }
+}
+
+bool GridWindow::CopySelection() {
+    const std::string text = model_.SelectionText();
+    if (text.empty() || !window_) return false;
+    return (copyTarget ? *copyTarget : clipboard_).Put(window_, text);
+}
+
+bool ClipboardTarget::Put(HWND owner, const std::string& text) {
+    const std::wstring wide = WideFromUtf8(text);
+    const SIZE_T bytes = (wide.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return false;
+    void* p = GlobalLock(memory);
+    if (!p) {
+        GlobalFree(memory);
+        return false;
+    }
+    std::memcpy(p, wide.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    // Once the clipboard takes the memory it is the clipboard's.
+    const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!put) GlobalFree(memory);
+    return put;
 }
 
 void GridWindow::OnColumnResize(int, int, int, int x, int y) {
@@ -306,7 +411,15 @@ LRESULT GridWindow::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_ERASEBKGND: return 1;
-        case WM_LBUTTONDOWN: OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        case WM_LBUTTONDOWN:
+            OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+            return 0;
+        case WM_RBUTTONDOWN: OnRButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        case WM_CONTEXTMENU: OnContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+        case WM_CHAR: OnChar(wParam); return 0;
+        case WM_COMMAND:
+            if (lParam == 0) OnCommand(LOWORD(wParam));  // a menu's command
+            return 0;
         case WM_LBUTTONUP: OnLButtonUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
         case WM_MOUSEMOVE:
             OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
@@ -320,7 +433,10 @@ LRESULT GridWindow::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             OnVScroll(LOWORD(wParam), si.nTrackPos);
             return 0;
         }
-        case WM_CAPTURECHANGED: model_.ButtonUp(); return 0;
+        case WM_CAPTURECHANGED:
+            model_.ButtonUp();
+            model_.SelectRelease();
+            return 0;
         case WM_NCLBUTTONDOWN: SetFocus(window_); break;
         default: break;
     }

@@ -8,11 +8,17 @@
 // the client area, removed when they fit, the outer size kept). One class registration
 // serves every grid: the first grid registers it, the last one destroyed unregisters it.
 //
+// Cells are selected as in a spreadsheet: a click, a drag, a shift-click from the anchor,
+// Ctrl+A for all; Ctrl+C and the context menu's "Copy" put the selection on the clipboard as
+// tab-separated text (the model's SelectionText), through the CopyTarget seam.
+//
 // The handlers are virtual so that a derived grid can react to clicks; the defaults of the
 // clicks do nothing. UI thread only.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "table/GridModel.h"
 #include "ui/GdiOwners.h"
@@ -21,6 +27,23 @@
 namespace rq {
 
 inline constexpr const char* kGridWindowClassName = "QV_GRIDWIN_KXIR";
+
+// Where a copy of the selection goes.
+class CopyTarget {
+public:
+    virtual ~CopyTarget() = default;
+    // `text` in UTF-8; false when it could not be put there.
+    virtual bool Put(HWND owner, const std::string& text) = 0;
+};
+// The system clipboard, as Unicode text.
+class ClipboardTarget final : public CopyTarget {
+public:
+    bool Put(HWND owner, const std::string& text) override;
+};
+
+// The context menu's commands (WM_COMMAND to the grid).
+inline constexpr int kGridCopyCommand = 0x101;
+inline constexpr int kGridSelectAllCommand = 0x102;
 
 class GridWindow {
 public:
@@ -52,13 +75,20 @@ public:
     // Paints the memory picture; with update, also the window.
     virtual void Redraw(bool update);
 
+    // Puts the selection on the copy target; false when nothing is selected or it failed.
+    bool CopySelection();
+    // The context menu at a screen point: "Copy" (grayed without a selection) and
+    // "Select All"; it sends the chosen command to the grid. The menu is the caller's to free.
+    HMENU MakeContextMenu() const;
+    CopyTarget* copyTarget = nullptr;  // null: the system clipboard; tests put a recorder here
+
     HWND Window() const { return window_; }
     HDC PictureDc() const { return picture_.Get(); }
     // Grids alive in this module.
     static int LiveCount();
 
     // ---- handlers
-    virtual void OnLButtonDown(int x, int y);
+    virtual void OnLButtonDown(int x, int y, WPARAM keys = 0);
     virtual void OnLButtonUp(int x, int y);
     virtual void OnMouseMove(int x, int y, WPARAM keys);
     virtual void OnMouseWheel(int delta);
@@ -66,6 +96,10 @@ public:
     virtual void OnHeaderClick(int /*x*/, int /*y*/, int /*column*/) {}
     virtual void OnColumnResize(int column, int width, int dx, int x, int y);
     virtual void OnVScroll(int code, int trackPos);
+    virtual void OnRButtonDown(int x, int y);
+    virtual void OnChar(WPARAM ch);
+    virtual void OnContextMenu(int screenX, int screenY);
+    virtual void OnCommand(int id);
 
 private:
     static WindowClass& Class();
@@ -86,6 +120,7 @@ private:
     HCURSOR arrow_ = nullptr, sizing_ = nullptr;
     bool scrolling_ = true;  // scroll messages and the wheel move the rows
     ClassUse classUse_;      // held from Create to Destroy: one unit of the class's live count
+    ClipboardTarget clipboard_;
     GridModel model_;
 };
 

@@ -90,4 +90,9 @@ double ParseNumber(const char* text) {
     return end == text ? 0.0 : v;
 }
 
+double StepBase(double stored, const char* shownText, const char* format) {
+    if (shownText && FormatNumber(format, stored) == shownText) return stored;
+    return ParseNumber(shownText);
+}
+
 }  // namespace rq

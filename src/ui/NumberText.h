@@ -19,5 +19,10 @@ std::string FormatNumber(const char* format, double value);
 // The leading number of `text` (leading blanks skipped, trailing text ignored); 0 when the
 // text does not start with a number or is null.
 double ParseNumber(const char* text);
+// The number a wheel step starts from in a box that shows `stored` with `format`: the stored
+// value itself while the box still shows it, so that steps finer than the format's last
+// digit add up (0.05 msec steps in a "%.1f" box); the number in the text once the user has
+// typed something else there.
+double StepBase(double stored, const char* shownText, const char* format);
 
 }  // namespace rq

@@ -11,4 +11,5 @@ rq_shell_library(rq_ui SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextLineWnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrgBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ToolTips.cpp
   DEPS rq_ui_core rq_ir)

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "ui/Module.h"
+#include "view3d/AxisLabels.h"
 
 namespace rq {
 
@@ -594,112 +595,59 @@ void CQVGraph3D::DrawAxes() {
     glVertex3d(-0.5, -h2, 0.5);
     glEnd();
     for (int axis = 0; axis < 3; ++axis) DrawAxis(axis);
+    DrawLabels();
 }
 
 void CQVGraph3D::DrawAxis(int axis) {
     const PlotModel& m = model_;
-    const AxisPlacement& p = m.placement;
-    const double h2 = m.HalfHeight();
-    constexpr double kTick = 1.0 / 50;
-    // Box position of a tick value and the outward direction of its mark.
-    auto at = [&](double v, double& x, double& y, double& z, double& ox, double& oy, double& oz) {
-        ox = oy = oz = 0;
-        if (axis == 0) {
-            x = m.Map(v, m.yMin, m.zMin).x, y = -h2, z = p.xTicksZ, oz = p.xTicksZ > 0 ? 1 : -1;
-        } else if (axis == 1) {
-            x = p.yTicksX, y = -h2, z = m.Map(m.xMin, v, m.zMin).z, ox = p.yTicksX > 0 ? 1 : -1;
-        } else {
-            x = -0.5, y = m.Map(m.xMin, m.yMin, v).y, z = p.zTicksZ, oz = p.zTicksZ > 0 ? 1 : -1;
-        }
-    };
     const AxisTicks& t = m.ticks[axis];
     glBegin(GL_LINES);
     for (int pass = 0; pass < 2; ++pass) {
         const std::vector<double>& list = pass == 0 ? t.majors : t.minors;
-        const double len = pass == 0 ? kTick : kTick / 2;
+        const double len = pass == 0 ? kTickLength : kTickLength / 2;
         for (double v : list) {
-            double x, y, z, ox, oy, oz;
-            at(v, x, y, z, ox, oy, oz);
-            glVertex3d(x, y, z);
-            glVertex3d(x + ox * len, y + oy * len, z + oz * len);
+            Vec3 at, out;
+            TickAnchor(m, axis, v, at, out);
+            glVertex3d(at.x, at.y, at.z);
+            glVertex3d(at.x + out.x * len, at.y + out.y * len, at.z + out.z * len);
         }
     }
     glEnd();
-    if (t.majors.empty() || listBase_ == 0 || !font_) return;
+}
 
-    GLdouble model[16], proj[16];
-    GLint view[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, proj);
-    glGetIntegerv(GL_VIEWPORT, view);
-    struct Label {
-        double sx, sy, sz;
-        char text[256];
-    };
-    std::vector<Label> labels;
-    double ax0 = 0, ay0 = 0, ax1 = 0, ay1 = 0;  // the axis ends on screen
-    for (size_t i = 0; i < t.majors.size(); ++i) {
-        double x, y, z, ox, oy, oz;
-        at(t.majors[i], x, y, z, ox, oy, oz);
-        Label l{};
-        if (gluProject(x + ox * kTick, y + oy * kTick, z + oz * kTick, model, proj, view, &l.sx,
-                       &l.sy, &l.sz) != GL_TRUE)
-            continue;
-        char number[128];
-        std::snprintf(number, sizeof number, m.formats[axis], t.majors[i]);
-        std::snprintf(l.text, sizeof l.text, "%s %s", number, m.units[axis].c_str());
-        labels.push_back(l);
-    }
-    if (labels.empty()) return;
-    ax0 = labels.front().sx, ay0 = labels.front().sy;
-    ax1 = labels.back().sx, ay1 = labels.back().sy;
-    // The centre of the box on screen: labels move away from it.
-    double cx, cy, cz;
-    gluProject(0, 0, 0, model, proj, view, &cx, &cy, &cz);
-    double nx = -(ay1 - ay0), ny = ax1 - ax0;
-    const double nlen = std::hypot(nx, ny);
-    const bool flat = std::fabs(ay1 - ay0) < fontHeight_;
-    if (flat || nlen == 0) {
-        nx = 0, ny = labels.front().sy < cy ? -1 : 1;
-    } else {
-        nx /= nlen, ny /= nlen;
-        if ((labels.front().sx - cx) * nx + (labels.front().sy - cy) * ny < 0) nx = -nx, ny = -ny;
-    }
-    std::sort(labels.begin(), labels.end(),
-              [](const Label& a, const Label& b) { return a.sx < b.sx; });
+void CQVGraph3D::DrawLabels() {
+    if (listBase_ == 0 || !font_) return;
     SelectIn select(dc_, font_.Get());
-    bool haveLast = false;
-    RECT last{};
-    for (const Label& l : labels) {
-        SIZE size{};
-        const int len = static_cast<int>(std::strlen(l.text));
-        GetTextExtentPoint32A(dc_, l.text, len, &size);
-        const double px = l.sx + nx * 5, py = l.sy + ny * 5;
-        // Screen rectangle (y up) left or right of the point.
-        RECT r;
-        r.left = static_cast<LONG>(p.labelSide > 0 ? px : px - size.cx);
-        r.right = r.left + size.cx;
-        r.top = static_cast<LONG>(py - size.cy / 2.0);
-        r.bottom = r.top + size.cy;
-        RECT overlap;
-        if (haveLast && IntersectRect(&overlap, &r, &last)) continue;
-        last = r;
-        haveLast = true;
-        // The text in window coordinates: a projection of pixels for the raster position.
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, view[2], 0, view[3], -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glRasterPos2d(r.left, r.top + size.cy / 4.0);
-        Print(l.text);
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+    struct GdiMeasure final : LabelMeasure {
+        HDC dc;
+        explicit GdiMeasure(HDC d) : dc(d) {}
+        void Measure(const std::string& text, int& width, int& height) const override {
+            SIZE size{};
+            GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            width = size.cx, height = size.cy;
+        }
+    } const measure(dc_);
+    const std::vector<AxisLabel> labels = LayoutAxisLabels(model_, measure, fontHeight_);
+    if (labels.empty()) return;
+    // The texts in window coordinates: a projection of pixels for the raster positions.
+    GLint view[4];
+    glGetIntegerv(GL_VIEWPORT, view);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, view[2], 0, view[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (const AxisLabel& l : labels) {
+        const double height = l.rect.top - l.rect.bottom;
+        glRasterPos2d(l.rect.left, l.rect.bottom + height / 4.0);
+        Print(l.text.c_str());
     }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void CQVGraph3D::Print(const char* text) {

@@ -109,7 +109,8 @@ private:
     void PrintFrame(HDC target);
     void DrawData();
     void DrawAxes();
-    void DrawAxis(int axis);
+    void DrawAxis(int axis);  // its tick marks
+    void DrawLabels();        // the tick labels of all three axes
     void Print(const char* text);
     void TellFailure(const char* text);
 

@@ -2,6 +2,7 @@
 # (rq_view3d), and the OpenGL plot with its render thread, the 3D window and the colour map
 # editor (rq_view3d_win, cross build only).
 rq_core_library(rq_view3d SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AxisLabels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColourTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Graph3DSet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlotModel.cpp

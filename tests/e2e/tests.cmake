@@ -10,6 +10,8 @@
 #   <build>/e2e-screens/table.
 # - devhost_entries_e2e: session and car-ambient entries through both dialogs, and back
 #   from the saved state (<build>/e2e-screens/entry-dialogs).
+# - devhost_table_copy_e2e: cells of the table selected and copied, the clipboard's text
+#   checked and a picture of the selection (<build>/e2e-screens/table-copy).
 # The timeout only keeps a hung Wine process from stalling a test run for ever.
 function(rq_devhost_e2e name script)
   add_test(NAME ${name}
@@ -32,6 +34,7 @@ if(WIN32)
   rq_devhost_e2e(unicode_names_e2e UnicodeNames.cmake)
   rq_devhost_e2e(devhost_table_e2e TableScreenshots.cmake)
   rq_devhost_e2e(devhost_entries_e2e EntryDialogRuns.cmake)
+  rq_devhost_e2e(devhost_table_copy_e2e TableCopy.cmake)
 endif()
 if(WIN32)
   rq_devhost_e2e(devhost_view3d_e2e View3DScreenshots.cmake)

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,110 @@ TEST_F(FilterWindow, AWheelTurnStepsTheFieldAndAppliesTheFilters) {
     SendMessageA(dlg.delayBox.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     Pump();
     EXPECT_DOUBLE_EQ(dlg.Settings(0).delay, 0.05);
+}
+
+// The wheel steps from what is stored, not from the rounded text: 0.05 msec steps in the
+// "%.1f" delay box add up instead of sticking at 0.2; what the user typed over a field counts.
+TEST_F(FilterWindow, WheelStepsAddUpFromTheStoredValue) {
+    Load(0);
+    ASSERT_EQ(Selected(dlg.delayUnitList), "msec");
+    auto wheel = [&](HWND box, int notches) {
+        for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+            SendMessageA(box, WM_MOUSEWHEEL,
+                         MAKEWPARAM(0, static_cast<WORD>(notches < 0 ? -WHEEL_DELTA : WHEEL_DELTA)),
+                         0);
+            Pump();
+        }
+    };
+    double last = dlg.Settings(0).delay;
+    for (int i = 1; i <= 8; ++i) {
+        wheel(dlg.delayBox.Window(), 1);
+        EXPECT_GT(dlg.Settings(0).delay, last) << "step " << i;
+        last = dlg.Settings(0).delay;
+    }
+    EXPECT_NEAR(dlg.Settings(0).delay, 0.4, 1e-9);
+    EXPECT_EQ(Text(dlg.delayBox.Window()), "0.4");
+    wheel(dlg.delayBox.Window(), -3);
+    EXPECT_NEAR(dlg.Settings(0).delay, 0.25, 1e-9);
+    // Typed but not committed: the step starts from the typed number.
+    SetWindowTextA(dlg.delayBox.Window(), "2.0");
+    wheel(dlg.delayBox.Window(), 1);
+    EXPECT_NEAR(dlg.Settings(0).delay, 2.05, 1e-9);
+    // The other fields step from their stored values too.
+    Commit(dlg.notchFreqBox.Window(), "440.04");
+    wheel(dlg.notchFreqBox.Window(), 2);
+    EXPECT_NEAR(dlg.Settings(0).notchFreq, 442.04, 1e-9);
+    EXPECT_EQ(Text(dlg.notchFreqBox.Window()), "442.0");
+}
+
+struct Child {
+    HWND h;
+    RECT r;  // in its parent's client coordinates
+    std::string cls, text;
+};
+
+BOOL CALLBACK CollectShown(HWND h, LPARAM lp) {
+    if (!IsWindowVisible(h)) return TRUE;
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    Child c{h, {}, cls, Text(h)};
+    GetWindowRect(h, &c.r);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&c.r), 2);
+    reinterpret_cast<std::vector<Child>*>(lp)->push_back(c);
+    return TRUE;
+}
+
+// Every field shows its whole text: no label, list or button lies over any part of a field
+// (the notch's "Frequency" label once covered the first digits, so 440.0 read "0.0"), and
+// each label's text fits its label in the plug-in's font.
+TEST(FilterWindowLayout, NothingOverlapsAFieldAndLabelsHoldTheirText) {
+    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    HFONT font = CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, "Palatino");
+    rq::ChannelStore store;
+    rq::ResultsEngine engine{store, 48000, 21};
+    int applied[2] = {0, 0};
+    rq::StoreFilterTarget target{store, engine, applied, [] {}};
+    rq::DlgFilter dlg;
+    ASSERT_TRUE(dlg.Create(&target, owner, 10, 10, 220, 480, font, 48000));
+    dlg.Show();
+    Pump();
+
+    std::vector<Child> children;
+    EnumChildWindows(dlg.Window(), CollectShown, reinterpret_cast<LPARAM>(&children));
+    const HWND fields[] = {dlg.gainBox.Window(), dlg.delayBox.Window(),     dlg.lowBox.Window(),
+                           dlg.highBox.Window(), dlg.notchFreqBox.Window(), dlg.notchQBox.Window()};
+    for (const Child& c : children) {
+        if (GetParent(c.h) != dlg.Window()) continue;  // a combo box's own parts
+        for (HWND f : fields) {
+            if (c.h == f) continue;
+            RECT fr{}, overlap{};
+            GetWindowRect(f, &fr);
+            MapWindowPoints(nullptr, dlg.Window(), reinterpret_cast<POINT*>(&fr), 2);
+            EXPECT_FALSE(IntersectRect(&overlap, &c.r, &fr))
+                << c.cls << " \"" << c.text << "\" (" << c.r.left << ", " << c.r.top << ", "
+                << c.r.right << ", " << c.r.bottom << ") over the field at (" << fr.left << ", "
+                << fr.top << ", " << fr.right << ", " << fr.bottom << ")";
+        }
+    }
+    for (int i = 0; i < rq::DlgFilter::kLabels; ++i) {
+        const rq::TextLineWnd& label = dlg.Label(i);
+        RECT client{};
+        GetClientRect(label.Window(), &client);
+        HDC dc = GetDC(label.Window());
+        HGDIOBJ old = SelectObject(dc, label.Font());
+        SIZE size{};
+        GetTextExtentPoint32A(dc, label.Text(), static_cast<int>(std::strlen(label.Text())), &size);
+        SelectObject(dc, old);
+        ReleaseDC(label.Window(), dc);
+        EXPECT_LE(size.cx, client.right) << "label \"" << label.Text() << "\"";
+    }
+    dlg.Destroy();
+    DestroyWindow(owner);
+    DeleteObject(font);
+    Pump();
 }
 
 TEST_F(FilterWindow, SwitchesAndListsChangeTheSamples) {

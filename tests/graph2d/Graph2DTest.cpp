@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cmath>
 #include <numbers>
 #include <cstdio>
@@ -129,6 +131,30 @@ TEST(Graph2DWindow, CreatesTheGraphClassWithItsControls) {
     // A second graph reuses the registered class.
     Fixture second(200, 200);
     EXPECT_NE(second.g.Window(), nullptr);
+}
+
+// Every toolbar button says what it does; the tooltips go with the graph, although their
+// window belongs to the top-level one.
+TEST(Graph2DWindow, ToolbarButtonsHaveTooltips) {
+    Fixture f;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    const char* const expected[8] = {"Zoom out",
+                                     "Fit the Y range to the data",
+                                     "Zoom in",
+                                     "Move",
+                                     "Marker / Distance",
+                                     "Zoom Selection",
+                                     "Background white / dark",
+                                     "Save the graph as a bitmap"};
+    const HWND tips = f.g.ToolbarTips().Window();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(f.g.ToolbarTips().TextOf(f.g.ToolbarButton(i)), expected[i]) << i;
+    f.g.Destroy();
+    EXPECT_FALSE(IsWindow(tips));
+    EXPECT_EQ(f.g.ToolbarTips().Window(), nullptr);
 }
 
 TEST(Graph2DWindow, SineIsDrawnInItsColourAtItsPixels) {

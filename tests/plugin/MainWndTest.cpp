@@ -1,5 +1,6 @@
 // The main window on real windows: layout, the view buttons and lists, the options panel,
 // the graph's marker notifications and the state restore.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -78,6 +79,34 @@ TEST_F(MainWnd, LayoutFollowsWideWindowsAndKeepsNarrowOnes) {
     EXPECT_EQ(ClientPos(plug->tableButton).left, 900 - 80);
 }
 
+// The user cannot make the window so small that controls lie off it: the least client is as
+// wide as the layout's least width and as high as the control strip.
+TEST_F(MainWnd, TheSmallestWindowStillHoldsEveryControl) {
+    MINMAXINFO info{};
+    SendMessageA(plug->mainWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    RECT least = {0, 0, 710, 163};
+    AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongA(plug->mainWnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(plug->mainWnd, GWL_EXSTYLE)));
+    EXPECT_EQ(info.ptMinTrackSize.x, least.right - least.left);
+    EXPECT_EQ(info.ptMinTrackSize.y, least.bottom - least.top);
+
+    ResizeClient(711, 400);  // the narrowest width that is laid out
+    ResizeClient(300, 100);
+    RECT c;
+    GetClientRect(plug->mainWnd, &c);
+    EXPECT_EQ(c.right, 710);
+    EXPECT_EQ(c.bottom, 163);
+    // The check boxes on the right are 100 pixels wide at R - 80 and reach past the client
+    // at every width: what counts is the part that holds their box and text.
+    for (const Place& p : kPlaces) {
+        const RECT r = ClientPos((*plug).*p.handle);
+        EXPECT_GE(r.left, 0) << p.name;
+        EXPECT_GE(r.top, 0) << p.name;
+        EXPECT_LE(std::min<LONG>(r.right, r.left + 70), c.right) << p.name;
+        EXPECT_LE(r.bottom, c.bottom) << p.name;
+    }
+}
+
 // The controls of the channel rows, the captions, the rate box and the options panel: the
 // rows of the strip that hold arrays and labels. The time view's two check boxes sit higher
 // in a panel just built than after the window's layout.
@@ -139,6 +168,26 @@ TEST_F(MainWnd, ChannelRowsCaptionsAndPanelFollowTheLayout) {
     ASSERT_TRUE(plug->lagBox && plug->lagBox->Window());
     EXPECT_EQ(ClientPos(plug->lagBox->Window()).left, 300);
     EXPECT_EQ(top(plug->lagBox->Window()), 6);
+}
+
+// The picture buttons of the channel rows and the curve row say what they do.
+TEST_F(MainWnd, PictureButtonsHaveTooltips) {
+    const struct {
+        HWND button;
+        const char* tip;
+    } rows[] = {{plug->loadButtons[0], "Load IR left/mono"},
+                {plug->loadButtons[1], "Load IR right"},
+                {plug->saveButtons[0], "Save IR left/mono"},
+                {plug->saveButtons[1], "Save IR right"},
+                {plug->clearButtons[0], "Clear IR left/mono"},
+                {plug->clearButtons[1], "Clear IR right"},
+                {plug->refreshButton, "Load both IR files again"},
+                {plug->diffButton, "Show the difference of the curves"},
+                {plug->addButton, "Show the sum of the curves"}};
+    ASSERT_NE(plug->pictureTips.Window(), nullptr);
+    for (const auto& r : rows) EXPECT_EQ(plug->pictureTips.TextOf(r.button), r.tip) << r.tip;
+    // The text buttons need none.
+    EXPECT_EQ(plug->pictureTips.TextOf(plug->tableButton), "");
 }
 
 TEST_F(MainWnd, NewObjectShowsTheDisabledStripAndTheTimeUnits) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "table/GridModel.h"
 
@@ -163,6 +164,107 @@ TEST(GridModel, ADraggedColumnStopsAtItsMinimumAndRowsAddedLaterFollowIt) {
     EXPECT_FALSE(g.DragMove(200, 5));
     g.SetRowCount(6);
     EXPECT_EQ(g.FindRow(4)->cells[0].width, g.ColumnWidth(0));
+}
+
+// What a user selects by pointing: the header where it is drawn, the data rows under it as
+// scrolled, and the nearest cell for a point past an edge.
+TEST(GridModel, CellsUnderThePointerFollowTheScrolledRows) {
+    GridModel g = Grid(5, 3);  // header line 0 (y 0..14), data lines 1..4, columns of 80
+    g.SetClientHeight(1000);
+    using Pos = GridModel::CellPos;
+    struct Case {
+        int x, y;
+        Pos at;
+    } cases[] = {
+        {40, 5, {0, 0}},   {100, 20, {1, 1}}, {100, 30, {2, 1}},  {239, 69, {4, 2}},
+        {500, 20, {1, 2}}, {-10, 20, {1, 0}}, {40, 1000, {4, 0}}, {40, -30, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(g.CellAt(c.x, c.y), c.at);
+    }
+    // Scrolled down by one row: the first line under the header is data row 1.
+    g.SetClientHeight(40);
+    ASSERT_TRUE(g.VerticalBar());
+    g.SetScrollPos(14);
+    EXPECT_EQ(g.CellAt(40, 20), (Pos{2, 0}));
+    EXPECT_EQ(g.CellAt(40, 5), (Pos{0, 0}));
+    EXPECT_EQ(GridModel().CellAt(10, 10), Pos{});
+}
+
+// A selection copies as tab-separated text a spreadsheet pastes cell by cell: the header when
+// it is selected, no rows of empty cells at the end, nothing that would break a cell apart.
+TEST(GridModel, SelectionsCopyAsTabSeparatedRows) {
+    GridModel g = Grid(6, 3);
+    const char* texts[6][3] = {{"time [sec]", "IR", "note"},
+                               {"0.000", "0.500", "a\tb"},
+                               {"0.001", "-0.250", "c\r\nd"},
+                               {"0.002", "0.125", ""},
+                               {"", "", ""},
+                               {"", "", ""}};
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.SetCellText(c, r == 0 ? GridModel::kHeaderIndex : r - 1, texts[r][c]);
+    using Pos = GridModel::CellPos;
+    struct Case {
+        const char* what;
+        Pos anchor, active;
+        std::string text;
+    } cases[] = {
+        {"one cell", {2, 1}, {2, 1}, "-0.250\r\n"},
+        {"a block, dragged up and left",
+         {3, 1},
+         {1, 0},
+         "0.000\t0.500\r\n0.001\t-0.250\r\n"
+         "0.002\t0.125\r\n"},
+        {"a column with its header", {0, 1}, {5, 1}, "IR\r\n0.500\r\n-0.250\r\n0.125\r\n"},
+        {"tabs and breaks in cells", {1, 2}, {2, 2}, "a b\r\nc  d\r\n"},
+        {"only empty rows", {4, 0}, {5, 2}, ""},
+        {"held inside the grid", {-3, -3}, {99, 0}, "time [sec]\r\n0.000\r\n0.001\r\n0.002\r\n"},
+    };
+    for (const Case& c : cases) {
+        g.Select(c.anchor, c.active);
+        EXPECT_EQ(g.SelectionText(), c.text) << c.what;
+    }
+    g.SelectAll();
+    EXPECT_EQ(g.SelectionText(),
+              "time [sec]\tIR\tnote\r\n0.000\t0.500\ta b\r\n0.001\t-0.250\tc  d\r\n"
+              "0.002\t0.125\t\r\n");
+    EXPECT_TRUE(g.IsSelected(0, 0));
+    EXPECT_TRUE(g.IsSelected(5, 2));
+    // The same shape keeps the selection (a new page); another shape drops it.
+    g.SetRowCount(6);
+    EXPECT_TRUE(g.HasSelection());
+    g.SetRowCount(4);
+    EXPECT_FALSE(g.HasSelection());
+    EXPECT_EQ(g.SelectionText(), "");
+    g.SelectAll();
+    g.SetColumnCount(2);
+    EXPECT_FALSE(g.HasSelection());
+}
+
+// Click, drag and shift-click: the anchor stays where the button first went down.
+TEST(GridModel, PressDragAndExtendSelectFromTheAnchor) {
+    GridModel g = Grid(5, 3);
+    g.SetClientHeight(1000);
+    EXPECT_FALSE(g.SelectMove(100, 50));  // no button down
+    g.SelectPress(40, 20, false);
+    EXPECT_TRUE(g.Selecting());
+    int l0, c0, l1, c1;
+    ASSERT_TRUE(g.SelectionBounds(l0, c0, l1, c1));
+    EXPECT_EQ((std::vector<int>{l0, c0, l1, c1}), (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_TRUE(g.SelectMove(100, 50));
+    EXPECT_FALSE(g.SelectMove(110, 52));  // the same cell
+    g.SelectRelease();
+    EXPECT_FALSE(g.SelectMove(200, 60));
+    ASSERT_TRUE(g.SelectionBounds(l0, c0, l1, c1));
+    EXPECT_EQ((std::vector<int>{l0, c0, l1, c1}), (std::vector<int>{1, 0, 3, 1}));
+    g.SelectPress(200, 5, true);  // shift-click on the third header cell
+    ASSERT_TRUE(g.SelectionBounds(l0, c0, l1, c1));
+    EXPECT_EQ((std::vector<int>{l0, c0, l1, c1}), (std::vector<int>{0, 0, 1, 2}));
+    g.SelectPress(200, 60, false);  // a plain click starts anew
+    ASSERT_TRUE(g.SelectionBounds(l0, c0, l1, c1));
+    EXPECT_EQ((std::vector<int>{l0, c0, l1, c1}), (std::vector<int>{4, 2, 4, 2}));
 }
 
 }  // namespace

@@ -125,6 +125,93 @@ TEST(GridWindow, AHeaderEdgeDragsItsColumnAndTextIsDrawn) {
     EXPECT_GT(ink(30, 41), blank + 10);
 }
 
+// What a copy would put on the clipboard (the tests never touch the real one: other runs
+// share it).
+struct RecordedCopies final : rq::CopyTarget {
+    std::vector<std::string> texts;
+    bool Put(HWND, const std::string& text) override {
+        texts.push_back(text);
+        return true;
+    }
+};
+
+// Selecting as in a spreadsheet: click, drag, shift-click, a right click, Ctrl+A; Ctrl+C and
+// the menu's "Copy" hand the selection over as tab-separated rows; selected cells are drawn
+// in the highlight colour.
+TEST(GridWindow, CellsAreSelectedWithTheMouseAndCopiedAsTabSeparatedText) {
+    Parent p;
+    rq::GridWindow g;
+    RecordedCopies copies;
+    g.copyTarget = &copies;
+    ASSERT_TRUE(g.Create(p.hwnd, 0, 0, 400, 300));
+    g.MakeHeaderRow();
+    g.SetRowCount(5, false);  // header and four data rows; columns at 0..80, 80..160
+    g.SetCellText(0, rq::GridModel::kHeaderIndex, "time [sec]");
+    g.SetCellText(1, rq::GridModel::kHeaderIndex, "IR");
+    for (int r = 0; r < 4; ++r) {
+        g.SetCellText(0, r, std::to_string(r).c_str());
+        g.SetCellText(1, r, std::to_string(10 * r).c_str());
+    }
+    g.Redraw(true);
+    const HWND w = g.Window();
+    auto press = [&](int x, int y, WPARAM keys = 0) {
+        SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x, y));
+    };
+    auto release = [&](int x, int y) {
+        SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Pump();
+    };
+    auto copy = [&] {
+        SendMessageA(w, WM_CHAR, 3, 0);  // Ctrl+C
+        return copies.texts.empty() ? std::string("<nothing>") : copies.texts.back();
+    };
+    const COLORREF highlight = RGB(150, 180, 255);
+    // Nothing selected: nothing copied, the cells white, "Copy" grayed.
+    SendMessageA(w, WM_CHAR, 3, 0);
+    EXPECT_TRUE(copies.texts.empty());
+    EXPECT_EQ(GetPixel(g.PictureDc(), 75, 20), RGB(255, 255, 255));
+    HMENU menu = g.MakeContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_NE(GetMenuState(menu, rq::kGridCopyCommand, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    char item[32] = {};
+    GetMenuStringA(menu, rq::kGridCopyCommand, item, sizeof item, MF_BYCOMMAND);
+    EXPECT_STREQ(item, "Copy");
+    DestroyMenu(menu);
+
+    // A click on data row 0 (y 14 .. 28), a drag down to row 2 in the second column.
+    press(40, 20);
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 35));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 50));
+    release(120, 50);
+    EXPECT_EQ(copy(), "0\t0\r\n1\t10\r\n2\t20\r\n");
+    EXPECT_EQ(GetPixel(g.PictureDc(), 75, 20), highlight);
+    EXPECT_EQ(GetPixel(g.PictureDc(), 75, 62), RGB(255, 255, 255));  // row 3: not selected
+    // The pointer moving without the button changes nothing.
+    SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(120, 65));
+    EXPECT_EQ(copy(), "0\t0\r\n1\t10\r\n2\t20\r\n");
+    // Shift-click on the header of the second column: from the anchor up to the header.
+    press(120, 5, MK_SHIFT);
+    release(120, 5);
+    EXPECT_EQ(copy(), "time [sec]\tIR\r\n0\t0\r\n");
+    // A right click outside the selection selects that cell; the menu's Copy copies it.
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(120, 62));
+    menu = g.MakeContextMenu();
+    EXPECT_EQ(GetMenuState(menu, rq::kGridCopyCommand, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    DestroyMenu(menu);
+    SendMessageA(w, WM_COMMAND, rq::kGridCopyCommand, 0);
+    EXPECT_EQ(copies.texts.back(), "30\r\n");
+    // Ctrl+A: everything, the header first.
+    SendMessageA(w, WM_CHAR, 1, 0);
+    EXPECT_EQ(copy(), "time [sec]\tIR\r\n0\t0\r\n1\t10\r\n2\t20\r\n3\t30\r\n");
+    // Fewer rows: the selection goes, and the highlight with it.
+    g.SetRowCount(3, true);
+    EXPECT_EQ(GetPixel(g.PictureDc(), 75, 20), RGB(255, 255, 255));
+    const size_t before = copies.texts.size();
+    SendMessageA(w, WM_CHAR, 3, 0);
+    EXPECT_EQ(copies.texts.size(), before);
+}
+
 TEST(GridWindow, TheClassLivesAsLongAsItsLastGrid) {
     Parent p;
     WNDCLASSEXA wc{};
@@ -191,6 +278,22 @@ TEST(EditBox, ReturnAndTheWheelCommitClampedValues) {
     ASSERT_EQ(Parent::values.size(), 2u);
     EXPECT_EQ(static_cast<int>(Parent::values[0].first), 4096);
     EXPECT_EQ(static_cast<int>(Parent::values[1].first), 4095);
+}
+
+// The paging boxes look like fields one types into: a sunken edge, the EDIT inside it.
+TEST(EditBox, HasASunkenEdgeWithItsEditInside) {
+    Parent p;
+    rq::EditBox box;
+    ASSERT_TRUE(box.Create("500", p.hwnd, 10, 10, 60, 30, RGB(200, 200, 200), nullptr));
+    EXPECT_NE(GetWindowLongA(box.Window(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    RECT outer = Outer(box.Window()), client{}, edit{};
+    GetClientRect(box.Window(), &client);
+    EXPECT_EQ(outer.right - outer.left, 50);
+    EXPECT_EQ(client.right, 50 - 2 * GetSystemMetrics(SM_CXEDGE));
+    EXPECT_EQ(client.bottom, 20 - 2 * GetSystemMetrics(SM_CYEDGE));
+    GetWindowRect(box.Edit(), &edit);
+    EXPECT_EQ(edit.right - edit.left, client.right);
+    EXPECT_EQ(edit.bottom - edit.top, client.bottom);
 }
 
 // ---- the table window ---------------------------------------------------------------------
@@ -284,6 +387,35 @@ TEST_F(TableWindow, StartsHiddenWithItsControlsAndFillsWhenShown) {
     EXPECT_TRUE(IsWindow(table.Window()));
     EXPECT_FALSE(table.Shown());
     EXPECT_FALSE(IsWindowVisible(table.Window()));
+}
+
+// A page of the table copies whole into a spreadsheet: Ctrl+A, Ctrl+C on the grid.
+TEST_F(TableWindow, APageCopiesWithItsHeaderAsTabSeparatedText) {
+    RecordedCopies copies;
+    table.grid.copyTarget = &copies;
+    table.Show();
+    Pump();
+    SendMessageA(table.grid.Window(), WM_CHAR, 1, 0);
+    SendMessageA(table.grid.Window(), WM_CHAR, 3, 0);
+    ASSERT_EQ(copies.texts.size(), 1u);
+    const std::string& text = copies.texts[0];
+    const std::string start = "time [sec]\tIR\r\n0.000\t0.000\r\n0.001\t0.001\r\n";
+    EXPECT_EQ(text.substr(0, start.size()), start);
+    size_t lines = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 501u);  // the header and the page's 500 rows
+    EXPECT_NE(text.find("0.499\t0.499\r\n"), std::string::npos);
+    // The last page of 200 rows: its empty tail is not copied.
+    table.state.SetPage(3);
+    table.Fill();
+    SendMessageA(table.grid.Window(), WM_CHAR, 1, 0);
+    SendMessageA(table.grid.Window(), WM_CHAR, 3, 0);
+    ASSERT_EQ(copies.texts.size(), 2u);
+    const std::string& last = copies.texts[1];
+    const std::string end = "1.198\t1.198\r\n1.199\t1.199\r\n";
+    ASSERT_GE(last.size(), end.size());
+    EXPECT_EQ(last.substr(last.size() - end.size()), end);
 }
 
 TEST_F(TableWindow, PairTabsAndTheRightChannelNeedARightImpulseResponse) {

@@ -18,6 +18,13 @@ TEST_F(MainWnd, TabularShowsAndHidesTheTableWhichFollowsUnitsAndRate) {
     Click(plug->tableButton);
     ASSERT_TRUE(plug->tableWindow->Shown());
     EXPECT_TRUE(IsWindowVisible(plug->tableWindow->Window()));
+    // It opens at (50, 50) on the screen, 510 x 500, wherever the main window stands.
+    RECT r{};
+    GetWindowRect(plug->tableWindow->Window(), &r);
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right, 560);
+    EXPECT_EQ(r.bottom, 550);
     EXPECT_EQ(Cell(*plug, 0, rq::GridModel::kHeaderIndex), "time [sec]");
     EXPECT_EQ(Cell(*plug, 1, 100), "20000.000");
 

@@ -63,4 +63,33 @@ TEST(ParseNumber, ReadsTheLeadingNumberOrZero) {
         EXPECT_DOUBLE_EQ(rq::ParseNumber(r.text), r.expected) << (r.text ? r.text : "(null)");
 }
 
+// The wheel's steps of a box add up from the stored value while the box shows it; what the user
+// typed over it counts instead.
+TEST(StepBase, StoredValueWhileShownElseTheText) {
+    struct {
+        double stored;
+        const char* shown;
+        const char* format;
+        double expected;
+    } rows[] = {
+        {0.05, "0.1", "%.1f", 0.05},       {0.15, "0.1", "%.1f", 0.15},  // rounded either way
+        {440.04, "440.0", "%.1f", 440.04}, {48.0, "48", "%.0f", 48.0},
+        {0.05, "2.5", "%.1f", 2.5},        {1.0, "abc", "%.3f", 0.0},  // typed over it
+        {1.0, nullptr, "%.3f", 0.0},
+    };
+    for (const auto& r : rows)
+        EXPECT_DOUBLE_EQ(rq::StepBase(r.stored, r.shown, r.format), r.expected)
+            << r.stored << " shown as " << (r.shown ? r.shown : "(null)");
+
+    // Eight 0.05 msec steps from 0.0 reach 0.4, whatever the box rounds in between.
+    double delay = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        const std::string shown = rq::FormatNumber("%.1f", delay);
+        const double next = rq::StepBase(delay, shown.c_str(), "%.1f") + 0.05;
+        EXPECT_GT(next, delay) << "step " << i;
+        delay = next;
+    }
+    EXPECT_NEAR(delay, 0.4, 1e-12);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 rq_core_test(view3d_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaterfallTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PlotModelTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/AxisLabelsTest.cpp
   LIBS rq_view3d rq_graph2d)
 rq_shell_test(view3d_win_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/Graph3DTest.cpp

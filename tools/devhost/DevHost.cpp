@@ -63,7 +63,10 @@ enum class StepKind {
     Key,
     GraphButton,
     SaveAs,
-    TimeGraph
+    TimeGraph,
+    GridDrag,
+    GridKey,
+    Clipboard
 };
 
 struct Step {
@@ -72,7 +75,7 @@ struct Step {
                              // number, a key or a path
     std::string typed = {};  // --type: what is typed after the click
     int n[4] = {};           // drag: x1 y1 x2 y2; double-click: x y; wheel: x y notches
-                             // (graph client pixels)
+                             // (graph or grid client pixels)
 };
 
 struct Options {
@@ -138,6 +141,10 @@ void Usage() {
         "  --save-as PATH        the next file dialog is answered with PATH and OK\n"
         "  --time-graph N        N pan steps and N wheel zoom steps on the graph, each with\n"
         "                        its whole redraw; their mean times are printed (speed only)\n"
+        "  --grid-drag X1 Y1 X2 Y2  drag with the left button in the current window's table\n"
+        "                        grid (its client pixels): selects cells\n"
+        "  --grid-key NAME       Ctrl+A or Ctrl+C to the table grid\n"
+        "  --clipboard FILE      write the clipboard's text (UTF-8) into FILE\n"
         "                        (all the steps above run in the order given)\n"
         "  --screenshot FILE.bmp after the steps, a picture of the current window (frame\n"
         "                        included), then exit; file dialogs are cancelled\n"
@@ -184,6 +191,14 @@ int KeyCode(const std::string& name) {
                  {"u", 'U'}};
     for (const auto& k : kKeys)
         if (lstrcmpiA(name.c_str(), k.name) == 0) return k.vk;
+    return 0;
+}
+
+// The character a --grid-key name gives (Ctrl+letter arrives as its control character), 0 for
+// none.
+int GridChar(const std::string& name) {
+    if (lstrcmpiA(name.c_str(), "ctrl+a") == 0) return 1;
+    if (lstrcmpiA(name.c_str(), "ctrl+c") == 0) return 3;
     return 0;
 }
 
@@ -248,9 +263,12 @@ int ParseOptions(int argc, char** argv) {
             if (i + 2 >= argc) return bad("needs a caption and a text");
             const std::string caption = next();
             g_opt.steps.push_back({StepKind::Type, caption, next()});
-        } else if (a == "--drag" || a == "--wheel") {
-            const bool drag = a == "--drag";
-            Step st{drag ? StepKind::Drag : StepKind::Wheel, ""};
+        } else if (a == "--drag" || a == "--wheel" || a == "--grid-drag") {
+            const bool drag = a != "--wheel";
+            Step st{a == "--drag" ? StepKind::Drag
+                    : drag        ? StepKind::GridDrag
+                                  : StepKind::Wheel,
+                    ""};
             for (int k = 0; k < (drag ? 4 : 3); ++k)
                 if (!ParseInt(next(), -100000, 100000, st.n[k]))
                     return bad(drag ? "needs X1 Y1 X2 Y2" : "needs X Y NOTCHES");
@@ -264,6 +282,13 @@ int ParseOptions(int argc, char** argv) {
             Step st{StepKind::TimeGraph, ""};
             if (!ParseInt(next(), 1, 100000, st.n[0])) return bad("needs a step count");
             g_opt.steps.push_back(st);
+        } else if (a == "--grid-key") {
+            const std::string key = next();
+            if (GridChar(key) == 0) return bad("needs Ctrl+A or Ctrl+C");
+            g_opt.steps.push_back({StepKind::GridKey, key});
+        } else if (a == "--clipboard") {
+            if (i + 1 >= argc) return bad("needs a file");
+            g_opt.steps.push_back({StepKind::Clipboard, next()});
         } else if (a == "--key" || a == "--graph-button" || a == "--save-as") {
             if (i + 1 >= argc) return bad("needs a value");
             const StepKind kind = a == "--key"            ? StepKind::Key
@@ -962,10 +987,75 @@ bool RunGraphStep(const Step& step) {
     }
 }
 
+BOOL CALLBACK FindGrid(HWND h, LPARAM lp) {
+    if (ClassOf(h) != "QV_GRIDWIN_KXIR") return TRUE;
+    *reinterpret_cast<HWND*>(lp) = h;
+    return FALSE;
+}
+
+// The steps on the table's grid, as the user would: a drag that selects, Ctrl+A, Ctrl+C.
+void RunGridStep(const Step& step) {
+    HWND grid = nullptr;
+    if (g_script.target)
+        EnumChildWindows(g_script.target, FindGrid, reinterpret_cast<LPARAM>(&grid));
+    if (!grid) {
+        std::fprintf(stderr, "devhost: no table grid in the current window\n");
+        g_failed = true;
+        return;
+    }
+    SetFocus(grid);
+    if (step.kind == StepKind::GridKey) {
+        SendMessageA(grid, WM_CHAR, static_cast<WPARAM>(GridChar(step.text)), 0);
+        return;
+    }
+    const int* n = step.n;
+    SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(n[0], n[1]));
+    constexpr int kMoves = 4;
+    for (int k = 1; k <= kMoves; ++k)
+        SendMessageA(
+            grid, WM_MOUSEMOVE, MK_LBUTTON,
+            MAKELPARAM(n[0] + (n[2] - n[0]) * k / kMoves, n[1] + (n[3] - n[1]) * k / kMoves));
+    SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(n[2], n[3]));
+}
+
+// The clipboard's text into a file, as UTF-8; a clipboard without text is an error.
+void WriteClipboard(const std::string& path) {
+    std::string text;
+    bool found = false;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* w = static_cast<const wchar_t*>(GlobalLock(h))) {
+                text = Utf8(w);
+                found = true;
+                GlobalUnlock(h);
+            }
+        }
+        CloseClipboard();
+    }
+    bool written = false;
+    if (found) {
+        FILE* f = OpenUtf8(path, "wb");
+        written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (f && std::fclose(f) != 0) written = false;
+    }
+    if (!written) {
+        std::fprintf(stderr, "devhost: no clipboard text written to %s\n", path.c_str());
+        g_failed = true;
+    }
+}
+
 // false: the script cannot go on.
 bool RunStep(const Step& step) {
     if (step.kind == StepKind::SaveAs) {
         g_saveAs = step.text;
+        return true;
+    }
+    if (step.kind == StepKind::GridDrag || step.kind == StepKind::GridKey) {
+        RunGridStep(step);
+        return true;
+    }
+    if (step.kind == StepKind::Clipboard) {
+        WriteClipboard(step.text);
         return true;
     }
     if (step.kind == StepKind::Drag || step.kind == StepKind::DoubleClick ||
