@@ -264,6 +264,9 @@ public:
     // once. Returns the status summary of the analyses (0 done, -1 something had nothing to
     // compute, -10 cancelled).
     int BuildView(GraphModel& graph, Progress& progress);
+    // What the current view draws, as the results engine takes it: the catalogue's needs
+    // with the options they depend on.
+    ResultRequest ViewRequest() const;
     // Slot of a view code (phase views by phaseView); 0 when none matches.
     int FindViewSlot(int code) const;
     // The current view's descriptor; null for a code no view has.
