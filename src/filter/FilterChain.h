@@ -85,6 +85,8 @@ public:
     // Settings back to the defaults, samples restored, filterApplied 0.
     void Reset(FilterTarget& target, int channel);
     bool Bypassed(int channel) const { return bypassed_[channel == 1 ? 1 : 0]; }
+    // Ends a bypass without deriving the channel (its owner derives it next).
+    void EndBypass(int channel) { bypassed_[channel == 1 ? 1 : 0] = false; }
 
     // Whether settings `s` change a response at all.
     static int Modifies(const FilterSettings& s, int fs);

@@ -423,7 +423,6 @@ int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
     // "Nothing computable" is not a failure of the bar: only a cancel leaves the stop text.
     progress.End(b.status.Cancelled() ? kStatusCancelled : kStatusDone);
     lastBuildStatus = b.status;
-    OnViewBuilt();
     return b.status.Summary();
 }
 

@@ -550,8 +550,7 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     BatchMessages msgs;
     st->messages = &msgs;
-    for (int c = 0; c < 2; ++c) st->Channel(c).normalized = settings.normalize ? 1 : 0;
-    st->options.bandDivision = st->optionsCopy.bandDivision = settings.bandDivision;
+    for (int c = 0; c < 2; ++c) st->SetNormalize(c, settings.normalize ? 1 : 0);
     LoadStyle style;
     style.interactive = true;
     style.quietFirstRate = true;

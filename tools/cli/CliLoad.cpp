@@ -184,7 +184,7 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
 }
 
 void UseBandDivision(rq::PlugInState& st, int bandDivision) {
-    if (st.Bands().bandDivision != bandDivision) st.SetBandDivision(bandDivision);
+    st.SetBandDivision(bandDivision);
 }
 
 }  // namespace rqcli

@@ -181,11 +181,9 @@ int RunTable(int argc, char** argv, FILE* out, FILE* err) {
     rq::PlugInState st(o.load.rate, 1);
     BatchMessages msgs;
     st.messages = &msgs;
-    st.options.fftLength = o.fft;
-    st.options.windowType = o.window;
-    st.options.smoothing = o.smoothing;
-    st.options.bandDivision = o.bandDivision;
-    st.optionsCopy = st.options;
+    st.SetFftLength(o.fft);
+    st.SetWindow(o.window);
+    st.SetSmoothing(o.smoothing);
     if (!LoadFiles(st, msgs, o.files, o.load, LoadStyle{}, err)) return kExitLoad;
     UseBandDivision(st, o.bandDivision);
 
