@@ -94,8 +94,10 @@ constexpr ViewDescriptor Band(int code, const char* cli, const char* title, cons
 }
 
 constexpr ViewDescriptor kCatalogue[kViewSlotCount] = {
+    // The time view has no logarithmic axis: the "Log Scale" box keeps its tick for the
+    // spectrum views but is off here.
     {kViewTime, 0, "time", ViewBuilder::Time, "IR", "Time", "sec", "Amplitude", "",
-     {HomeX::FromData}, true, kTimeSignalAxes, kUnitSec, kUnitLinear, kUnitSec, kUnitLinear,
+     {HomeX::FromData}, false, kTimeSignalAxes, kUnitSec, kUnitLinear, kUnitSec, kUnitLinear,
      kTimeAxis, kAmplitude, false,
      {List(OptionContent::Bandwidth, "Bandwidth"), List(OptionContent::BandFilter, "Filter"),
       WideCheck(OptionContent::ShowArrival, "Show Arrival"),

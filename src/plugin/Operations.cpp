@@ -184,14 +184,17 @@ void PlugInState::InvertChannels() {
     std::swap(sessionItem[0], sessionItem[1]);
     std::swap(ambientItem[0], ambientItem[1]);
     std::swap(ambientPosition[0], ambientPosition[1]);
-    // The engine's records follow the channels they were made from.
+    // The engine's records follow the channels they were made from, and so does the filter
+    // each response was derived with: its working samples stay what that filter made of it.
     std::swap(engine.Channel(0), engine.Channel(1));
+    filterChain.SwapChannels();
+    std::swap(filterApplied[0], filterApplied[1]);
     InvalidateChannel(0, kInvalidateMode4);
     ShowChannelName(0, store[0].channelName);
     ShowChannelName(1, store[1].channelName);
     UpdateArrivalLabel();
-    // The Normalize boxes follow their records.
-    Touch(kChangedControls | kRefreshTable | kRefresh3D | kRefresh3DSteps);
+    // The Normalize boxes follow their records, the filter window its settings.
+    Touch(kChangedControls | kChangedFilter | kRefreshTable | kRefresh3D | kRefresh3DSteps);
     RequestBuild();
 }
 
@@ -215,10 +218,7 @@ void PlugInState::SelectView(int code, int phaseView) {
     optionsCopy = options;
     monoMode = IsBinauralView(code) ? 0 : 1;
     binauralMode = 1 - monoMode;
-    if (viewGraph) {
-        viewGraph->logX = ViewGroup(code) != kViewTime && logScale != 0;
-        SetViewCaptions(*viewGraph);
-    }
+    if (viewGraph) SetViewCaptions(*viewGraph);
     Touch(kChangedView | kChangedFamily);
     if (ViewGroup(code) == kViewTime) RefreshTimeMarkers();
     UpdateUnitLists();
@@ -233,8 +233,7 @@ void PlugInState::SelectGroup(int group) {
     if (ViewGroup(viewCode) == group) return;
     previousViewCode = viewCode;
     viewCode = InGroup(viewCode, group);
-    // The time view has no logarithmic axis; the spectrum and phase views follow the box.
-    if (viewGraph) viewGraph->logX = group != kViewTime && logScale != 0;
+    // The captions and the log axis (the catalogue's) come with the build.
     Touch(kChangedView);
     if (group == kViewTime) RefreshTimeMarkers();
     UpdateUnitLists();

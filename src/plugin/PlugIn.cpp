@@ -229,8 +229,6 @@ void PlugIn::ShowArrivalLabel(const char* text) {
 }
 
 void PlugIn::EnableLogScale(bool enabled) {
-    // The Time button disables the box for the whole time view.
-    if (rq::ViewGroup(viewCode) == rq::kViewTime) enabled = false;
     if (logBox) EnableWindow(logBox, enabled ? TRUE : FALSE);
 }
 

@@ -158,13 +158,7 @@ void PlugInState::EndCommand() {
 int PlugInState::BuildCurrentView() {
     if (!viewGraph) return 0;
     NullProgress none;
-    // The time view has no logarithmic axis: the "Log Scale" box keeps its tick for the
-    // spectrum views, but the runner must not apply it here.
-    const int keepLog = logScale;
-    if (ViewGroup(viewCode) == kViewTime) logScale = 0;
-    const int status = BuildView(*viewGraph, viewProgress ? *viewProgress : none);
-    logScale = keepLog;
-    return status;
+    return BuildView(*viewGraph, viewProgress ? *viewProgress : none);
 }
 
 bool PlugInState::CheckSampleRate(long long rate, const char* consequence, bool tell) {

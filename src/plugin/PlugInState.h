@@ -253,8 +253,7 @@ public:
     // (the command-line tool builds on a model of its own).
     GraphModel* viewGraph = nullptr;
     Progress* viewProgress = nullptr;
-    // Builds the current view on viewGraph now (0 without one): the runner's BuildView with
-    // the time view's rule for the log axis.
+    // Builds the current view on viewGraph now (0 without one; the status otherwise).
     int BuildCurrentView();
     // The view is built when the outermost command ends.
     void RequestBuild();
