@@ -526,14 +526,17 @@ void PlugInState::MoveArrival() {
 void PlugInState::MoveSelectors() {
     Command command(*this);
     if (!viewGraph) return;
-    GraphModel& m = *viewGraph;
     const double toSamples = SamplesPerTimeUnit();
-    double start = m.selectorStart * toSamples;
-    double end = m.selectorEnd * toSamples;
-    if (start < 0) start = 0;
-    if (end < start) std::swap(start, end);
+    SetSelection(viewGraph->selectorStart * toSamples, viewGraph->selectorEnd * toSamples);
+}
+
+void PlugInState::SetSelection(double start, double end) {
+    Command command(*this);
+    const double toSamples = SamplesPerTimeUnit();
+    if (!(start > 0)) start = 0;  // NaN too
+    if (!(end >= start)) std::swap(start, end);
     // A swap can bring a negative end to the front: no selection starts before sample 0.
-    if (start < 0) start = 0;
+    if (!(start > 0)) start = 0;
     int lowest = -1, highest = -1;
     for (int c = 0; c < 2; ++c) {
         ChannelData& ch = store[c];
@@ -546,11 +549,14 @@ void PlugInState::MoveSelectors() {
         lowest = lowest < 0 ? s : std::min(lowest, s);
         highest = std::max(highest, e);
     }
-    if (lowest >= 0) {
-        m.selectorStart = lowest / toSamples;
-        m.selectorEnd = highest / toSamples;
+    if (viewGraph) {
+        GraphModel& m = *viewGraph;
+        if (lowest >= 0) {
+            m.selectorStart = lowest / toSamples;
+            m.selectorEnd = highest / toSamples;
+        }
+        m.selectorOn = options.showSelectors != 0;
     }
-    m.selectorOn = options.showSelectors != 0;
     InvalidateChannel(0, kInvalidateSelection);
     InvalidateChannel(1, kInvalidateSelection);
     RedrawGraph();

@@ -103,7 +103,7 @@ enum StateChange : unsigned {
     kChangedFamily = 1u << 5,     // the Mono / Binaural choice and the measurement list's family
     kChangedUnitLists = 1u << 6,  // the unit lists' entries and selections
     kChangedBandList = 1u << 7,   // a new band bank: the time view's "Filter" list
-    kChangedRate = 1u << 8,       // the sample rate (also when a new one was refused)
+    kChangedRate = 1u << 8,       // a new sample rate is in force
     kChangedFilter = 1u << 9,     // filter settings changed from outside the filter window
     kRefreshTable = 1u << 16,     // after the build: the table window refills
     kRefresh3D = 1u << 17,        // after the build: the 3D window computes again
@@ -311,6 +311,10 @@ public:
     // The graph: its markers were dragged (positions in the model), its background changed.
     void MoveArrival();
     void MoveSelectors();
+    // The analysis selection of both channels from `start` to `end`, in samples: a negative
+    // start is 0, an end before the start swaps them, each channel holds them inside its
+    // samples; the selector markers follow.
+    void SetSelection(double start, double end);
     void SwapBackground(int white);
     // The 3D window: a request to compute again; whether it may open (false: the user was told
     // the length limit).
