@@ -17,8 +17,8 @@ namespace {
 constexpr int kRates[] = {8000, 16000, 22050, 44100, 48000, 96000};
 constexpr int kFftLengths[] = {256, 1024, 4096, 16384, 65536};
 // Values for the filter window's fields: in range, at the edges and beyond them.
-constexpr double kFieldValues[] = {-1e300, -70000, -3, 0, 0.05, 1, 2.5, 48, 100, 440, 5000,
-                                   24000, 1e9, 1e300};
+constexpr double kFieldValues[] = {-1e300, -70000, -3,  0,    0.05,  1,   2.5,
+                                   48,     100,    440, 5000, 24000, 1e9, 1e300};
 
 using Field = rq::PlugInState::FilterField;
 using Switch = rq::PlugInState::FilterSwitch;
@@ -34,8 +34,10 @@ void FilterOperation(rq::PlugInState& s, int c, int arg) {
         case 5: s.SetFilterBypass(c, (arg & 4) != 0); break;
         case 6: s.ResetFilter(c); break;
         default:
-            if (arg & 4) s.SetFilterGainUnit(c, (arg >> 3) & 1);
-            else s.SetFilterDelayUnit(c, (arg >> 3) & 1);
+            if (arg & 4)
+                s.SetFilterGainUnit(c, (arg >> 3) & 1);
+            else
+                s.SetFilterDelayUnit(c, (arg >> 3) & 1);
             break;
     }
 }
@@ -84,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const int f = (arg >> 1) % rqfuzz::kFixtureCount;
                 // Session and ambient loads read the entries of the channel's items.
                 s.sessionItem[c] = s.ambientItem[c] = (arg >> 4) % 3;
-                const int r = s.LoadChannel(c, rqfuzz::kFixtureFiles[f], rqfuzz::kFixtureTypes[f],
-                                            false, kRates[(arg >> 3) % 6], 1 + ((arg >> 6) & 1), 0, 1);
+                const int r =
+                    s.LoadChannel(c, rqfuzz::kFixtureFiles[f], rqfuzz::kFixtureTypes[f], false,
+                                  kRates[(arg >> 3) % 6], 1 + ((arg >> 6) & 1), 0, 1);
                 s.LoadFinished(c, r == 0);
                 break;
             }
@@ -104,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 14:  // the options panel's other rows
                 switch ((arg >> 1) % 7) {
-                    case 0: s.SetBandFilter((arg >> 3) % 24 - 1 == -1 ? -99 : (arg >> 3) % 24); break;
+                    case 0:
+                        s.SetBandFilter((arg >> 3) % 24 - 1 == -1 ? -99 : (arg >> 3) % 24);
+                        break;
                     case 1: s.SetPhaseView((arg >> 3) % 4); break;
                     case 2: s.SetLag(kFieldValues[(arg >> 3) % 14]); break;
                     case 3: s.SetShowArrival((arg & 8) != 0); break;

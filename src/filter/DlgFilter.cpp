@@ -209,12 +209,13 @@ void DlgFilter::ShowValues() {
 
 void DlgFilter::SetValue(PlugInState::FilterField field, NumberBox& box, const char* format,
                          double FilterSettings::*member, double v) {
-    if (state_->SetFilterValue(current_, field, v)) box.SetValue(format, Settings(current_).*member);
+    if (state_->SetFilterValue(current_, field, v))
+        box.SetValue(format, Settings(current_).*member);
 }
 
 void DlgFilter::SetGain(double v) {
-    SetValue(PlugInState::FilterField::Gain, gainBox, kGainFormats[Unit(Settings(current_).gainUnit)],
-             &FilterSettings::gain, v);
+    SetValue(PlugInState::FilterField::Gain, gainBox,
+             kGainFormats[Unit(Settings(current_).gainUnit)], &FilterSettings::gain, v);
 }
 
 void DlgFilter::SetDelay(double v) {
@@ -227,7 +228,8 @@ void DlgFilter::SetLowFreq(double v) {
 }
 
 void DlgFilter::SetHighFreq(double v) {
-    SetValue(PlugInState::FilterField::HighFreq, highBox, kFreqFormat, &FilterSettings::highFreq, v);
+    SetValue(PlugInState::FilterField::HighFreq, highBox, kFreqFormat, &FilterSettings::highFreq,
+             v);
 }
 
 void DlgFilter::SetNotchFreq(double v) {
@@ -325,7 +327,7 @@ void DlgFilter::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code != BN_CLICKED) return;
 
     if (control == dcBox || control == iirBox || control == notchBox) {
-        const Switch which = control == dcBox   ? Switch::DcReject
+        const Switch which = control == dcBox    ? Switch::DcReject
                              : control == iirBox ? Switch::Iir
                                                  : Switch::Notch;
         state_->SetFilterSwitch(current_, which, Checked(control));

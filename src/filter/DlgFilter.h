@@ -93,7 +93,7 @@ private:
 
     PlugInState* state_ = nullptr;  // not owned: its chain is what the window shows
     HFONT font_ = nullptr;          // the caller's
-    int current_ = 0;                 // the channel shown; the other is 1 - current_
+    int current_ = 0;               // the channel shown; the other is 1 - current_
     bool shown_ = false;
     static constexpr int kLabels = 8;
     TextLineWnd labels_[kLabels];

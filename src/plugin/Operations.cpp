@@ -33,7 +33,9 @@ public:
         s_.InvalidateChannel(c, kInvalidateSelection);
         s_.store.DeriveWorkingSamples(c);
     }
-    void SetFilterApplied(int c, int applied) override { s_.filterApplied[c == 1 ? 1 : 0] = applied; }
+    void SetFilterApplied(int c, int applied) override {
+        s_.filterApplied[c == 1 ? 1 : 0] = applied;
+    }
     void RebuildViews() override {
         s_.RequestBuild();
         s_.Touch(kRefreshTable | kRefresh3D);
@@ -69,7 +71,8 @@ void PlugInState::ChangeRate(int rate) {
     // broadband again, as the list then shows.
     if (options.selectedBand != -99) {
         bool offered = false;
-        for (const ListItem& e : BandFilterEntries()) offered = offered || e.data == options.selectedBand;
+        for (const ListItem& e : BandFilterEntries())
+            offered = offered || e.data == options.selectedBand;
         if (!offered) {
             options.selectedBand = -99;
             optionsCopy = options;
@@ -264,8 +267,8 @@ void PlugInState::SelectMeasurement(int subView) {
 bool PlugInState::SelectFamily(bool binaural) {
     Command command(*this);
     if (binaural && store[1].sampleCount <= 0) {
-        messages->Show("This information is not available on a single impulse response.",
-                       "Warning", MsgButtons::Ok);
+        messages->Show("This information is not available on a single impulse response.", "Warning",
+                       MsgButtons::Ok);
         Touch(kChangedFamily);  // the list shows the family in force again
         return false;
     }

@@ -55,7 +55,8 @@ void PlugIn::ShowPanelForRate() {
     // The lists that show rate-dependent values, and the lag in milliseconds.
     for (int r = 0; r < rq::kOptionRows; ++r) {
         if (!optionControls[r]) continue;
-        if (optionContent[r] == rq::OptionContent::BandFilter) FillBandFilterList(optionControls[r]);
+        if (optionContent[r] == rq::OptionContent::BandFilter)
+            FillBandFilterList(optionControls[r]);
         if (optionContent[r] == rq::OptionContent::FftSize) FillFftList(optionControls[r]);
     }
     if (lagBox && lagBox->Window() && Rate() > 0)
@@ -124,8 +125,12 @@ void PlugIn::BuildOptionsPanel() {
                 if (!list.SelectByData(options.phaseView)) list.Select(0);
                 break;
             case rq::OptionContent::ShowArrival: box.SetChecked(options.showArrival != 0); break;
-            case rq::OptionContent::ShowSelectors: box.SetChecked(options.showSelectors != 0); break;
-            case rq::OptionContent::ShowSchroeder: box.SetChecked(options.showSchroeder != 0); break;
+            case rq::OptionContent::ShowSelectors:
+                box.SetChecked(options.showSelectors != 0);
+                break;
+            case rq::OptionContent::ShowSchroeder:
+                box.SetChecked(options.showSchroeder != 0);
+                break;
             case rq::OptionContent::Broadband: box.SetChecked(showBroadband != 0); break;
             default: break;
         }

@@ -95,19 +95,19 @@ struct CurveBackup {
 // (the controls that show the state follow it); the second once the outermost command has
 // built its view (the windows that show results follow the build).
 enum StateChange : unsigned {
-    kChangedControls = 1u << 0,   // enabled and ticked states that follow the state
-    kChangedFirstLoad = 1u << 1,  // the first file loaded: the main controls come on
-    kChangedPair = 1u << 2,       // both channels hold samples: the pair's controls come on
-    kChangedLoaded = 1u << 3,     // a load filled channels
-    kChangedView = 1u << 4,       // another view: view buttons, measurement list, options panel
-    kChangedFamily = 1u << 5,     // the Mono / Binaural choice and the measurement list's family
-    kChangedUnitLists = 1u << 6,  // the unit lists' entries and selections
-    kChangedBandList = 1u << 7,   // a new band bank: the time view's "Filter" list
-    kChangedRate = 1u << 8,       // a new sample rate is in force
-    kChangedFilter = 1u << 9,     // filter settings changed from outside the filter window
-    kRefreshTable = 1u << 16,     // after the build: the table window refills
-    kRefresh3D = 1u << 17,        // after the build: the 3D window computes again
-    kRefresh3DSteps = 1u << 18,   // ... its Steps list first follows the channels' lengths
+    kChangedControls = 1u << 0,     // enabled and ticked states that follow the state
+    kChangedFirstLoad = 1u << 1,    // the first file loaded: the main controls come on
+    kChangedPair = 1u << 2,         // both channels hold samples: the pair's controls come on
+    kChangedLoaded = 1u << 3,       // a load filled channels
+    kChangedView = 1u << 4,         // another view: view buttons, measurement list, options panel
+    kChangedFamily = 1u << 5,       // the Mono / Binaural choice and the measurement list's family
+    kChangedUnitLists = 1u << 6,    // the unit lists' entries and selections
+    kChangedBandList = 1u << 7,     // a new band bank: the time view's "Filter" list
+    kChangedRate = 1u << 8,         // a new sample rate is in force
+    kChangedFilter = 1u << 9,       // filter settings changed from outside the filter window
+    kRefreshTable = 1u << 16,       // after the build: the table window refills
+    kRefresh3D = 1u << 17,          // after the build: the 3D window computes again
+    kRefresh3DSteps = 1u << 18,     // ... its Steps list first follows the channels' lengths
     kRefresh3DChannels = 1u << 19,  // after the build: its channel buttons follow the channels
     kRefresh3DRate = 1u << 20,      // after the build: the 3D window takes the new rate
 };
@@ -273,9 +273,9 @@ public:
     // A view by its code (and phase sub-view): the command-line tool's and the harnesses'
     // way to a view; the family follows the code.
     void SelectView(int viewCode, int phaseView);
-    void SelectGroup(int group);         // Time, FFT, Phase (0, 32, 64); the current: nothing
-    void SelectOther(int subView);       // "Other", with the measurement list's entry
-    void SelectMeasurement(int subView); // the measurement list
+    void SelectGroup(int group);          // Time, FFT, Phase (0, 32, 64); the current: nothing
+    void SelectOther(int subView);        // "Other", with the measurement list's entry
+    void SelectMeasurement(int subView);  // the measurement list
     // "Mono" / "Binaural". The binaural family needs a right channel: without one the user is
     // told and nothing changes (false).
     bool SelectFamily(bool binaural);

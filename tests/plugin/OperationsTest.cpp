@@ -121,9 +121,9 @@ TEST(Operations, BinauralNeedsARightChannel) {
     const int builds = s.builds;
     s.told.clear();
     EXPECT_FALSE(s.SelectFamily(true));
-    EXPECT_EQ(s.recorder.Texts(), std::vector<std::string>{
-                                      "This information is not available on a single impulse "
-                                      "response."});
+    EXPECT_EQ(s.recorder.Texts(),
+              std::vector<std::string>{"This information is not available on a single impulse "
+                                       "response."});
     EXPECT_EQ(s.recorder.shown[0].caption, "Warning");
     EXPECT_EQ(s.viewCode, 96);
     EXPECT_EQ(s.binauralMode, 0);
@@ -151,7 +151,9 @@ TEST(Operations, MarkersAreHeldInsideTheChannels) {
     struct Selector {
         double start, end;  // seconds
         int selStart, selEnd;
-    } selectors[] = {{0.01, 0.005, 240, 480}, {-0.5, 0.002, 0, 96}, {0.05, 5.0, 2400, 4799},
+    } selectors[] = {{0.01, 0.005, 240, 480},
+                     {-0.5, 0.002, 0, 96},
+                     {0.05, 5.0, 2400, 4799},
                      {0.002, -0.5, 0, 96}};
     for (const Selector& k : selectors) {
         s.graph.selectorStart = k.start;
@@ -200,7 +202,7 @@ TEST(Operations, OptionsDropWhatTheyMakeStale) {
     Ops s;
     s.Pair();
     s.SelectGroup(rq::kViewSpectrum);
-    s.SelectOther(0);  // ETC
+    s.SelectOther(0);        // ETC
     s.SelectMeasurement(4);  // clarity
     auto& r = s.engine.Channel(0);
     ASSERT_FALSE(r.spectrum.empty());
@@ -393,8 +395,10 @@ TEST(Operations, TheFilterWindowsRulesHoldItsValues) {
     const struct {
         Field field;
         double typed, stored;
-    } cases[] = {{Field::HighFreq, 30000, 24000}, {Field::NotchQ, 0.01, 0.1},
-                 {Field::NotchQ, 500, 200},       {Field::NotchFreq, -3, 0},
+    } cases[] = {{Field::HighFreq, 30000, 24000},
+                 {Field::NotchQ, 0.01, 0.1},
+                 {Field::NotchQ, 500, 200},
+                 {Field::NotchFreq, -3, 0},
                  {Field::Delay, 1e9, 65536000.0 / kRate}};
     for (const auto& k : cases) {
         EXPECT_TRUE(s.SetFilterValue(0, k.field, k.typed));

@@ -183,8 +183,6 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
     return true;
 }
 
-void UseBandDivision(rq::PlugInState& st, int bandDivision) {
-    st.SetBandDivision(bandDivision);
-}
+void UseBandDivision(rq::PlugInState& st, int bandDivision) { st.SetBandDivision(bandDivision); }
 
 }  // namespace rqcli
