@@ -374,4 +374,16 @@ int ComputeInterauralTransfer(std::span<const double> itdGccCurve, int maxLag,
     return ComputeSpectrumRatio(leading, lagging, smoothing, sampleRate, out, progress);
 }
 
+int ErbCorrelationLagSteps(const ErbBank& bank, int channelCount) {
+    return 6 * ErbChannels(bank, channelCount);
+}
+
+int ErbDifferenceSteps(const ErbBank& bank, int channelCount) {
+    return ErbChannels(bank, channelCount);
+}
+
+int InterauralTransferSteps(int fftSize, int smoothing) {
+    return SpectrumRatioSteps(fftSize, smoothing);
+}
+
 }  // namespace rq

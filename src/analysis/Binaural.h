@@ -92,4 +92,11 @@ int ComputeInterauralTransfer(std::span<const double> itdGccCurve, int maxLag,
                               std::span<const double> rightSpectrum, int smoothing, int sampleRate,
                               std::vector<double>& out, Progress* progress = nullptr);
 
+// ---- progress steps: what each kernel above makes when it runs to its end
+constexpr int kCrossCorrelationSteps = 4;  // NormalisedCrossCorrelation
+constexpr int kPhaseTransformSteps = 4;    // PhaseTransformCorrelation
+int ErbCorrelationLagSteps(const ErbBank& bank, int channelCount);
+int ErbDifferenceSteps(const ErbBank& bank, int channelCount);
+int InterauralTransferSteps(int fftSize, int smoothing);
+
 }  // namespace rq

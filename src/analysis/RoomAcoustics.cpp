@@ -364,4 +364,49 @@ int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParam
     return kStatusDone;
 }
 
+// ---- steps ------------------------------------------------------------------------------
+
+namespace {
+
+class StepCounter final : public Progress {
+public:
+    void Begin(int) override {}
+    bool Step() override {
+        ++steps;
+        return true;
+    }
+    void End(int) override {}
+    int steps = 0;
+};
+
+int BandsOf(const BandBank& bank) {
+    return std::clamp(bank.bandCount, 0, static_cast<int>(bank.bandFilters.size()));
+}
+
+}  // namespace
+
+int EnergyParameterSteps(const ChannelRange& ch, const BandBank& bank) {
+    const Range r = AnalysisRange(ch);
+    if (r.count < 1) return 0;
+    return 1 + (r.count - 4 >= 1 ? BandsOf(bank) : 0);
+}
+
+int ReverberationSteps(const ChannelRange& ch, const BandBank& bank) {
+    if (const double s = SafeScale(ch.samples); s != 1.0) {
+        const std::vector<double> scaled = ScaledCopy(ch.samples, s);
+        ChannelRange sc = ch;
+        sc.samples = scaled;
+        return ReverberationSteps(sc, bank);
+    }
+    const Range r = AnalysisRange(ch);
+    if (r.count <= 0) return 0;
+    // The broadband scan as the kernel runs it, counted.
+    std::vector<double> lin(static_cast<size_t>(r.count)), db(static_cast<size_t>(r.count));
+    StepCounter counter;
+    DecayTimes t;
+    DecayTimesOf(ch.samples.subspan(r.start, r.count), ch.sampleRate, lin.data(), db.data(),
+                 &counter, t);
+    return counter.steps + (r.count - 4 >= 1 ? BandsOf(bank) : 0);
+}
+
 }  // namespace rq

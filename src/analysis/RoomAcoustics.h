@@ -93,4 +93,9 @@ int ComputeEnergyParameters(const ChannelRange& channel, const BandBank& bank, R
 int ComputeReverberation(const ChannelRange& channel, const BandBank& bank, RoomParams& out,
                          Progress* progress = nullptr);
 
+// The Steps the two kernels make when they run to their end (the reverberation's scan stops
+// where the broadband decay falls below -35 dB: counting it runs that scan).
+int EnergyParameterSteps(const ChannelRange& channel, const BandBank& bank);
+int ReverberationSteps(const ChannelRange& channel, const BandBank& bank);
+
 }  // namespace rq

@@ -377,4 +377,27 @@ int ComputeCepstrum(std::span<const double> spectrum, std::vector<double>& out) 
     return kStatusDone;
 }
 
+// ---- progress steps -----------------------------------------------------------------------
+
+int SpectrumSteps(std::size_t length, int fftSize) {
+    if (length == 0 || !IsPowerOfTwo(fftSize) || !dsp::IsRealFftSize(fftSize)) return 0;
+    const std::size_t n = static_cast<std::size_t>(fftSize);
+    return length <= n ? 1 : static_cast<int>(length / n);
+}
+
+int SmoothingSteps(int bins, int smoothing) {
+    return smoothing > 0 && smoothing < 1000 ? std::max(bins, 0) : 0;
+}
+
+int MagnitudeSteps(int fftSize, int smoothing) {
+    return IsPowerOfTwo(fftSize) ? SmoothingSteps(fftSize / 2 + 1, smoothing) : 0;
+}
+
+int PhaseSteps(int fftSize) { return IsPowerOfTwo(fftSize) ? fftSize / 2 : 0; }
+
+int SpectrumRatioSteps(int fftSize, int smoothingCode) {
+    if (!IsPowerOfTwo(fftSize)) return 0;
+    return fftSize / 2 - 1 + SmoothingSteps(fftSize / 2 + 1, smoothingCode);
+}
+
 }  // namespace rq

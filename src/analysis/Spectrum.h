@@ -99,4 +99,15 @@ int ComputeSpectrumRatio(std::span<const double> a, std::span<const double> b, i
 // |real cepstrum| of a packed spectrum: inverse FFT of log10(|X[k]| / N + 1e-15). N values.
 int ComputeCepstrum(std::span<const double> spectrum, std::vector<double>& out);
 
+// ---- progress steps -----------------------------------------------------------------------
+
+// The Steps each kernel above makes when it runs to its end, so that a caller can begin one
+// bar over several of them and have it end full. 0: the kernel steps nothing (or has
+// nothing to compute).
+int SpectrumSteps(std::size_t length, int fftSize);  // x of `length` samples
+int SmoothingSteps(int bins, int smoothing);         // ApplySmoothing of `bins` values
+int MagnitudeSteps(int fftSize, int smoothing);
+int PhaseSteps(int fftSize);
+int SpectrumRatioSteps(int fftSize, int smoothingCode);
+
 }  // namespace rq

@@ -215,4 +215,11 @@ int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* pr
     return kStatusDone;
 }
 
+int SpeechSteps(const ChannelRange& ch) {
+    const int size = static_cast<int>(ch.samples.size());
+    const int start = std::max(ch.selStart, 0);
+    const int last = std::min(ch.selEnd, size - 1);
+    return last - start + 1 >= 1 && ch.sampleRate > 0 ? kSpeechBands : 0;
+}
+
 }  // namespace rq

@@ -59,5 +59,8 @@ const char* RatingWord(double value);
 
 int ComputeSpeechIndices(const ChannelRange& channel, SpeechResult& out,
                          Progress* progress = nullptr);
+// The Steps ComputeSpeechIndices makes when it runs to its end: one per band, none for an
+// empty selection.
+int SpeechSteps(const ChannelRange& channel);
 
 }  // namespace rq

@@ -41,6 +41,12 @@ void ChannelStore::Fill(int c, std::vector<double> loaded) {
 }
 
 bool ChannelStore::Prepare(int c, int fileType) {
+    const bool overflow = CheckLoaded(c);
+    FinishPrepare(c, fileType);
+    return overflow;
+}
+
+bool ChannelStore::CheckLoaded(int c) {
     ChannelData& ch = (*this)[c];
     const int n = ch.sampleCount;
     ch.selStart = ch.selectorStart = 0;
@@ -59,11 +65,14 @@ bool ChannelStore::Prepare(int c, int fileType) {
         }
     }
     if (overflow) std::fill(ch.loadedSamples.begin(), ch.loadedSamples.end(), 0.0);
+    return overflow;
+}
 
+void ChannelStore::FinishPrepare(int c, int fileType) {
+    ChannelData& ch = (*this)[c];
     DeriveWorkingSamples(c);
     ch.arrivalIndex = DetectArrival(ch.samples);
     ch.fileType = fileType;
-    return overflow;
 }
 
 void ChannelStore::DeriveWorkingSamples(int c) {

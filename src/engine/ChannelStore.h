@@ -53,6 +53,11 @@ public:
     // or a positive denormal anywhere makes the whole channel silent; returns true then),
     // the whole file as selection and selector range, the pipeline, the arrival sample.
     bool Prepare(int c, int fileType);
+    // Prepare in its two halves, for a load that puts a new rate in force between them: the
+    // selection and the overflow check (true: silenced), then the pipeline, the arrival and
+    // the file type.
+    bool CheckLoaded(int c);
+    void FinishPrepare(int c, int fileType);
     // The pipeline: working samples from the loaded samples.
     void DeriveWorkingSamples(int c);
     // First sample above a tenth of the peak or above the noise gate of the sample scale.

@@ -5,6 +5,7 @@
 
 #include "analysis/Decay.h"
 #include "analysis/Spectrum.h"
+#include "analysis/Speech.h"
 
 namespace rq {
 
@@ -39,6 +40,8 @@ void ChannelResults::FreeBandResults() {
     energyStatus = reverbStatus = 0;
     decay = DecayReport{};
     decayStatus = 0;
+    FreeVector(bandSignal);
+    bandSignalBand = -99;
 }
 
 void ChannelResults::FreeDecay() {
@@ -135,11 +138,25 @@ ChannelRange ResultsEngine::RangeOf(int c) const {
     return r;
 }
 
-int ResultsEngine::SpectrumSteps(int c, int n) const {
-    const ChannelResults& r = Channel(c);
-    return r.spectrum.empty() || static_cast<int>(r.spectrum.size()) != n
-               ? std::max(store_[c].sampleCount / std::max(n, 1), 1)
-               : 0;
+bool ResultsEngine::EnsureBandSignal(int c, int band, StatusRecord& st, Progress&) {
+    ChannelResults& r = Channel(c);
+    if (!r.bandSignal.empty() && r.bandSignalBand == band) return true;
+    if (st.Cancelled()) return false;
+    FreeVector(r.bandSignal);
+    r.bandSignalBand = -99;
+    const std::span<const double> x = store_[c].All();
+    if (x.empty()) return false;
+    // The band filter delays by about four samples: four zeros more go in and the output
+    // is read from the fifth value on, so the filtered response lines up with the original.
+    std::vector<double> in(x.begin(), x.end());
+    in.resize(in.size() + 4, 0.0);
+    std::vector<double> out;
+    ++kernelCalls;
+    // A band the bank does not have leaves the record missing: the samples are shown.
+    if (FilterBand(bands_, band, in, out) != kStatusDone || out.size() != in.size()) return false;
+    r.bandSignal.assign(out.begin() + 4, out.end());
+    r.bandSignalBand = band;
+    return true;
 }
 
 bool ResultsEngine::EnsureSpectrum(int c, const SpectrumSettings& s, StatusRecord& st,
@@ -335,6 +352,155 @@ bool ResultsEngine::EnsureErbLags(int maxLag, StatusRecord& st, Progress& p) {
                               differences ? &pair_.itdErb : nullptr,
                               differences ? &pair_.ildErb : nullptr));
     return !pair_.iaccLagErb.empty();
+}
+
+// ---- one request ----------------------------------------------------------------------
+
+unsigned ResultsEngine::Resolved(const ResultRequest& q) const {
+    unsigned needs = q.needs;
+    if (needs & kNeedSchroederOverlay) {
+        needs &= ~static_cast<unsigned>(kNeedSchroederOverlay);
+        if (q.schroederOverlay) needs |= kNeedSchroeder;
+    }
+    if (q.band < 0) needs &= ~static_cast<unsigned>(kNeedBandSignal);
+    if (!PairEligible()) needs &= ~kPairNeeds;
+    return needs;
+}
+
+bool ResultsEngine::ChannelTakes(int c, unsigned need) const {
+    const ChannelData& ch = store_[c];
+    // The band signal and the spectrum family take any channel with samples; the curves
+    // over time and the parameters only a channel the analyses may take whole.
+    if (need & (kNeedBandSignal | kNeedMagnitude | kNeedPhase))
+        return ch.sampleCount > 0 && !ch.samples.empty();
+    return ch.RoomEligible(store_.sampleLimit);
+}
+
+int ResultsEngine::StepsFor(const ResultRequest& q) const {
+    const unsigned needs = Resolved(q);
+    const int n = q.spectrum.fftLength;
+    const int smoothing = q.spectrum.smoothing;
+    int steps = 0;
+    // Per channel: whether the spectrum family of length n is there as it is (a spectrum of
+    // another length goes with everything made from it), and whether a spectrum will be.
+    bool current[2], spectrum[2];
+    for (int c = 0; c < 2; ++c) {
+        const ChannelResults& r = Channel(c);
+        current[c] = !r.spectrum.empty() && static_cast<int>(r.spectrum.size()) == n;
+        spectrum[c] = current[c];
+    }
+    auto spectrumFor = [&](int c) {
+        if (spectrum[c]) return true;
+        const int s = SpectrumSteps(store_[c].Selection().size(), n);
+        if (s <= 0) return false;
+        steps += s;
+        spectrum[c] = true;
+        return true;
+    };
+    const BinauralResult& pair = pair_;
+    const std::size_t lagPoints = static_cast<std::size_t>(2 * std::max(q.maxLag, 0) + 1);
+    bool gcc = pair.itdGccCurve.size() == lagPoints;
+    bool differences = !pair.itdErb.empty() && !pair.ildErb.empty();
+
+    for (unsigned need = 1; need <= kNeedErbLags; need <<= 1) {
+        if (!(needs & need)) continue;
+        if (need & kPairNeeds) {
+            switch (need) {
+                case kNeedIacc:
+                    if (pair.iaccCurve.size() != lagPoints) steps += kCrossCorrelationSteps;
+                    break;
+                case kNeedGcc:
+                    if (!gcc) steps += kPhaseTransformSteps;
+                    gcc = true;
+                    break;
+                case kNeedTransfer: {
+                    bool there = pair.itfCurve.size() == static_cast<std::size_t>(n / 2 + 1);
+                    if (!gcc) steps += kPhaseTransformSteps;
+                    gcc = true;
+                    // A spectrum of another length is dropped with the transfer function.
+                    for (int c = 0; c < 2; ++c)
+                        if (!Channel(c).spectrum.empty() && !current[c]) there = false;
+                    const bool left = spectrumFor(0), right = spectrumFor(1);
+                    if (!there && left && right) steps += InterauralTransferSteps(n, smoothing);
+                    break;
+                }
+                case kNeedErbDifferences:
+                    if (!differences) steps += ErbDifferenceSteps(erb_, erb_.erbChannelCount);
+                    differences = true;
+                    break;
+                case kNeedErbLags:
+                    if (pair.iaccLagErb.empty())
+                        steps += ErbCorrelationLagSteps(erb_, erb_.erbChannelCount);
+                    break;
+                default: break;
+            }
+            continue;
+        }
+        for (int c = 0; c < 2; ++c) {
+            if (!((q.channels >> c) & 1) || !ChannelTakes(c, need)) continue;
+            const ChannelResults& r = Channel(c);
+            switch (need) {
+                case kNeedMagnitude:
+                    if (!(current[c] && !r.magnitude.empty()) && spectrumFor(c))
+                        steps += MagnitudeSteps(n, smoothing);
+                    break;
+                case kNeedPhase:
+                    if (!(current[c] && r.phase.Complete()) && spectrumFor(c)) steps += PhaseSteps(n);
+                    break;
+                case kNeedCepstrum:
+                    if (!(current[c] && !r.cepstrum.empty()) && spectrumFor(c)) steps += 1;
+                    break;
+                case kNeedEtc: steps += r.etc.empty() ? 1 : 0; break;
+                case kNeedSchroeder: steps += r.schroeder.empty() ? 1 : 0; break;
+                case kNeedEnergy:
+                    if (!r.room.energyParamsValid) steps += EnergyParameterSteps(RangeOf(c), bands_);
+                    break;
+                case kNeedReverb:
+                    if (!r.room.reverbValid) steps += ReverberationSteps(RangeOf(c), bands_);
+                    break;
+                case kNeedSpeech:
+                    if (!r.speech.speechValid) steps += SpeechSteps(RangeOf(c));
+                    break;
+                default: break;  // the band signal takes no steps
+            }
+        }
+    }
+    return steps;
+}
+
+int ResultsEngine::Ensure(const ResultRequest& q, StatusRecord& st, Progress& p) {
+    const unsigned needs = Resolved(q);
+    const SpectrumSettings& set = q.spectrum;
+    const int lag = q.maxLag;
+    const int steps = StepsFor(q);
+    if (steps > 0) p.Begin(steps);
+    for (unsigned need = 1; need <= kNeedErbLags; need <<= 1) {
+        if (!(needs & need)) continue;
+        switch (need) {
+            case kNeedIacc: EnsureIacc(lag, st, p); continue;
+            case kNeedGcc: EnsureGcc(lag, st, p); continue;
+            case kNeedTransfer: EnsureTransfer(set, lag, st, p); continue;
+            case kNeedErbDifferences: EnsureErbDifferences(st, p); continue;
+            case kNeedErbLags: EnsureErbLags(lag, st, p); continue;
+            default: break;
+        }
+        for (int c = 0; c < 2; ++c) {
+            if (!((q.channels >> c) & 1) || !ChannelTakes(c, need)) continue;
+            switch (need) {
+                case kNeedBandSignal: EnsureBandSignal(c, q.band, st, p); break;
+                case kNeedMagnitude: EnsureMagnitude(c, set, st, p); break;
+                case kNeedPhase: EnsurePhase(c, set, st, p); break;
+                case kNeedCepstrum: EnsureCepstrum(c, set, st, p); break;
+                case kNeedEtc: EnsureEtc(c, st, p); break;
+                case kNeedSchroeder: EnsureSchroeder(c, st, p); break;
+                case kNeedEnergy: EnsureEnergy(c, st, p); break;
+                case kNeedReverb: EnsureReverb(c, st, p); break;
+                case kNeedSpeech: EnsureSpeech(c, st, p); break;
+                default: break;
+            }
+        }
+    }
+    return steps;
 }
 
 // ---- trust and standard forms -----------------------------------------------------------

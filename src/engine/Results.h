@@ -1,13 +1,16 @@
 // ResultsEngine: every analysis result of the two channels and of the pair, computed on
 // demand and cached as whole records, and dropped by what makes them stale.
 //
-// The view runner, the table, the export, the waterfall and the command-line tool ask this
-// engine; no one else calls the analysis kernels. An Ensure* call computes its record when it
-// is missing (an empty vector or a cleared valid flag) and returns whether it is there now;
-// it adds the kernel's status to the caller's StatusRecord and does nothing once that record
-// holds a cancel. Progress: the kernels step the caller's Progress; the caller begins and
-// ends it (one bar spans several records and both channels), and the *Steps queries say
-// how many steps a missing record will take.
+// The view runner, the table, the export and the command-line tool ask this engine for the
+// results of the two channels and the pair (the waterfall's gammatone rows use its bank with
+// kernels of their own). An Ensure* call computes its record when it is missing (an empty
+// vector or a cleared valid flag) and returns whether it is there now; it adds the kernel's
+// status to the caller's StatusRecord and does nothing once that record holds a cancel.
+//
+// Progress: a consumer hands its needs (engine/ResultNeeds.h: what a view or a table tab
+// declares) to Ensure(ResultRequest), which drops what is stale for them, counts the steps
+// of the missing records (StepsFor: the kernels' own counts), begins the caller's Progress
+// with that count and makes them in a fixed order; the kernels step it. The caller ends it.
 //
 // The engine owns the band banks (octave / third octave and gammatone), designed for its
 // sample rate. It reads the channels' working samples, selections and arrivals from the
@@ -28,6 +31,7 @@
 #include "analysis/RoomAcoustics.h"
 #include "analysis/Speech.h"
 #include "engine/ChannelStore.h"
+#include "engine/ResultNeeds.h"
 #include "engine/Status.h"
 
 namespace rq {
@@ -73,10 +77,25 @@ struct ChannelResults {
     // one decay method at a time (DecayAssessment.h); dropped with the room-acoustic sets.
     DecayReport decay;
     int decayStatus = 0;
+    // The working samples through one band filter of the bank (the time view's "Filter"),
+    // sampleCount values; empty when there is none.
+    std::vector<double> bandSignal;
+    int bandSignalBand = -99;  // the band it was filtered with
 
     void FreeSpectrumFamily();  // spectrum, magnitude, phases, cepstrum
-    void FreeBandResults();     // both room-acoustic sets
+    void FreeBandResults();     // both room-acoustic sets and the band signal
     void FreeDecay();           // ETC and Schroeder curves, the speech set
+};
+
+// What a consumer asks for in one go: its needs, the channels they are for, and the settings
+// the records depend on.
+struct ResultRequest {
+    unsigned needs = 0;            // ResultNeed bits
+    unsigned channels = 3;         // bit k: channel k's records (the pair's take both)
+    SpectrumSettings spectrum;     // the spectrum family and the transfer function
+    int maxLag = 0;                // lag range of the pair's correlations, +- samples
+    int band = -99;                // the band signal's band; -99: none (broadband)
+    bool schroederOverlay = false; // kNeedSchroederOverlay asks for the Schroeder curve
 };
 
 class ResultsEngine {
@@ -115,7 +134,19 @@ public:
     // A spectrum made with another length than N is stale with everything derived from it.
     void DropStaleSpectrum(int c, int n);
 
+    // ---- one request
+    // Drops the records that are stale for `request` (a spectrum of another length, lag
+    // curves of another range, a transfer function of another length), begins `p` with the
+    // steps of the missing records when there are any, and makes them: the needs in the
+    // order of their bits, each for channel 0, then channel 1. Returns the steps announced.
+    int Ensure(const ResultRequest& request, StatusRecord& st, Progress& p);
+    // The steps Ensure would announce now: the kernels' counts of the missing records.
+    int StepsFor(const ResultRequest& request) const;
+
     // ---- channel records
+    // The working samples through band filter `band` from a zeroed state, four zeros
+    // appended and the first four outputs dropped (the filter's delay); no steps.
+    bool EnsureBandSignal(int c, int band, StatusRecord& st, Progress& p);
     bool EnsureSpectrum(int c, const SpectrumSettings& s, StatusRecord& st, Progress& p);
     bool EnsureMagnitude(int c, const SpectrumSettings& s, StatusRecord& st, Progress& p);
     bool EnsurePhase(int c, const SpectrumSettings& s, StatusRecord& st, Progress& p);
@@ -145,8 +176,6 @@ public:
     bool EnsureIsoIacc(StatusRecord& st, Progress& p);
     const IsoIaccResult& IsoIacc() const { return iso_; }
 
-    // ---- steps a missing record will take (0 when it is there)
-    int SpectrumSteps(int c, int n) const;
     // The range of channel c the room-acoustic and speech kernels read.
     ChannelRange RangeOf(int c) const;
     bool PairEligible() const;
@@ -154,6 +183,10 @@ public:
     int kernelCalls = 0;  // kernel calls made, ever (tests and benchmarks watch the cache)
 
 private:
+    // The needs a request resolves to (the overlay to the Schroeder curve or nothing, pair
+    // needs only for a pair that can take them).
+    unsigned Resolved(const ResultRequest& request) const;
+    bool ChannelTakes(int c, unsigned need) const;
     const ChannelStore& store_;
     int rate_ = 0;
     BandBank bands_;

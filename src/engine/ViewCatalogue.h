@@ -9,14 +9,18 @@
 // One descriptor per view slot (23), in slot order: which builder makes its curves, its
 // captions and home range, whether its x axis may be logarithmic, how its axes convert (the
 // dB law per quantity among them), the units its slot starts in and keeps its saved range
-// in, the units the "X Scale" / "Y Scale" lists offer, the rows of its options panel and its
-// entry in the measurement list. The runner, the main window, the options panel, the table,
-// the export and the command-line tool read this table; nobody switches on raw codes.
+// in, the units the "X Scale" / "Y Scale" lists offer, the rows of its options panel, its
+// entry in the measurement list and the result records it draws (engine/ResultNeeds.h). The
+// runner, the main window, the options panel, the table, the export and the command-line
+// tool read this table; the code arithmetic of the view buttons and lists is the helpers'
+// below.
 //
 // Pure data and lookups: no state, thread safe.
 #pragma once
 
 #include <span>
+
+#include "engine/ResultNeeds.h"
 
 namespace rq {
 
@@ -45,6 +49,7 @@ enum ViewCode : int {
 
 constexpr int kViewGroupMask = 96;  // bits 5 and 6
 constexpr int kViewGroupOther = 96;
+constexpr int kViewSubMask = 31;  // bits 0 to 4
 constexpr int kViewBinauralBit = 256;
 constexpr int kViewSlotCount = 23;
 constexpr int kPhaseViewCount = 4;
@@ -54,6 +59,24 @@ constexpr int ViewGroup(int viewCode) { return viewCode & kViewGroupMask; }
 // A view of the binaural family (352 .. 357 and whatever else carries the bit in group 96).
 constexpr bool IsBinauralView(int viewCode) {
     return (viewCode & kViewBinauralBit) != 0 && ViewGroup(viewCode) == kViewGroupOther;
+}
+// Whether the code carries the binaural family's bit (in any group).
+constexpr bool InBinauralFamily(int viewCode) { return (viewCode & kViewBinauralBit) != 0; }
+// The sub-view of a code: the measurement list's item data of a view of the "other" group.
+constexpr int SubViewOf(int viewCode) { return viewCode & kViewSubMask; }
+// What the Time, FFT and Phase buttons make of a code: group `group`, family and sub-view
+// kept (the three are the same views in either family).
+constexpr int InGroup(int viewCode, int group) {
+    return (viewCode & (kViewBinauralBit | kViewSubMask)) | (group & kViewGroupMask);
+}
+// The view of the "other" group with sub-view `subView` in the family of `viewCode`: what
+// the "Other" button and the measurement list choose.
+constexpr int OtherView(int viewCode, int subView) {
+    return (viewCode & kViewBinauralBit) + kViewGroupOther + (subView & kViewSubMask);
+}
+// The code in the mono (false) or binaural (true) family.
+constexpr int InFamily(int viewCode, bool binaural) {
+    return binaural ? viewCode | kViewBinauralBit : viewCode & ~kViewBinauralBit;
 }
 
 // Which builder of the runner makes a view's curves.
@@ -144,6 +167,8 @@ struct ViewDescriptor {
     // Measurement list ("Other" group): entry text and position, -1 when not listed.
     const char* listText;
     int listPosition;
+    // The result records its curves are drawn from (ResultNeed bits).
+    unsigned needs;
 };
 
 // Every slot, in slot order.

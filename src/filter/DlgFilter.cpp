@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/Controls.h"
 #include "ui/Module.h"
 #include "ui/NumberText.h"
 
@@ -18,27 +19,11 @@ constexpr double kGainSteps[2] = {1.0, 0.5};
 constexpr double kDelaySteps[2] = {1.0, 0.05};
 constexpr const char* kFreqFormat = "%.1f";
 
-bool Checked(HWND h) { return h && SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void SetChecked(HWND h, bool on) {
-    if (h) SendMessageA(h, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-void AddItem(HWND list, const char* text, int data) {
-    const LRESULT i = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    if (i >= 0) SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(i), data);
-}
-int SelectedData(HWND list, int fallback) {
-    const LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
-    if (i < 0) return fallback;
-    return static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-}
-void SelectData(HWND list, int data) {
-    const LRESULT n = SendMessageA(list, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i)
-        if (SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
-            SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return;
-        }
-}
+bool Checked(HWND h) { return CheckBox(h).IsChecked(); }
+void SetChecked(HWND h, bool on) { CheckBox(h).SetChecked(on); }
+void AddItem(HWND list, const char* text, int data) { ComboBox(list).Add(text, data); }
+int SelectedData(HWND list, int fallback) { return ComboBox(list).SelectedData(fallback); }
+void SelectData(HWND list, int data) { ComboBox(list).SelectByData(data); }
 int Unit(int u) { return u == 1 ? 1 : 0; }
 
 }  // namespace
@@ -53,15 +38,13 @@ HWND DlgFilter::MakeControl(const char* cls, const char* text, DWORD style, int 
     return c;
 }
 
-bool DlgFilter::Create(FilterTarget* target, HWND parentWindow, int left, int top, int width,
-                       int height, HFONT font, int sampleRate) {
-    if (window || !target) return false;
+bool DlgFilter::Create(PlugInState* state, HWND parentWindow, int left, int top, int width,
+                       int height, HFONT font) {
+    if (window || !state) return false;
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TAB_CLASSES};
     InitCommonControlsEx(&icc);
-    target_ = target;
+    state_ = state;
     font_ = font;
-    chain_ = FilterChain{};
-    chain_.SetSampleRate(sampleRate);
     current_ = 0;
     shown_ = false;
     if (!BaseWnd::Create(GetSysColor(COLOR_BTNFACE), parentWindow,
@@ -173,7 +156,7 @@ void DlgFilter::FillSlopeList(int prototype) {
 }
 
 void DlgFilter::EnableFrequencyFields() {
-    const int kind = chain_.settings[current_].iirKind;
+    const int kind = Settings(current_).iirKind;
     EnableWindow(lowBox.Window(), kind != kLowPass);
     EnableWindow(highBox.Window(), kind != kHighPass);
 }
@@ -182,7 +165,7 @@ void DlgFilter::SelectTab(int channel) { SendMessageA(tab, TCM_SETCURSEL, channe
 
 void DlgFilter::ChangeTab(int chosen) {
     chosen = chosen == 1 ? 1 : 0;
-    if (target_->SampleCount(chosen) <= 0 || chain_.linked) {
+    if (!HasSamples(chosen) || Chain().linked) {
         SelectTab(current_);
         return;
     }
@@ -196,7 +179,7 @@ void DlgFilter::ShowChannel(int channel) {
     if (!window) return;
     channel = channel == 1 ? 1 : 0;
     const int other = 1 - channel;
-    if (target_->SampleCount(channel) <= 0 && target_->SampleCount(other) > 0 && !chain_.linked) {
+    if (!HasSamples(channel) && HasSamples(other) && !Chain().linked) {
         ChangeTab(other);
         return;
     }
@@ -206,7 +189,7 @@ void DlgFilter::ShowChannel(int channel) {
 }
 
 void DlgFilter::ShowValues() {
-    const FilterSettings& s = chain_.settings[current_];
+    const FilterSettings& s = Settings(current_);
     gainBox.SetValue(kGainFormats[Unit(s.gainUnit)], s.gain);
     delayBox.SetValue(kDelayFormats[Unit(s.delayUnit)], s.delay);
     SelectData(gainUnitList, Unit(s.gainUnit));
@@ -227,58 +210,38 @@ void DlgFilter::ShowValues() {
 
 // ---------------------------------------------------------------- value setters
 
+void DlgFilter::SetValue(PlugInState::FilterField field, NumberBox& box, const char* format,
+                         double FilterSettings::*member, double v) {
+    if (state_->SetFilterValue(current_, field, v))
+        box.SetValue(format, Settings(current_).*member);
+}
+
 void DlgFilter::SetGain(double v) {
-    FilterSettings& s = chain_.settings[current_];
-    if (v == s.gain) return;
-    v = HoldGain(v, s.gainUnit);
-    Store([v](FilterSettings& t) { t.gain = v; });
-    gainBox.SetValue(kGainFormats[Unit(s.gainUnit)], s.gain);
-    ApplyFilters(current_);
+    SetValue(PlugInState::FilterField::Gain, gainBox,
+             kGainFormats[Unit(Settings(current_).gainUnit)], &FilterSettings::gain, v);
 }
 
 void DlgFilter::SetDelay(double v) {
-    FilterSettings& s = chain_.settings[current_];
-    if (v == s.delay) return;
-    v = HoldDelay(v, s.delayUnit, chain_.SampleRate());
-    Store([v](FilterSettings& t) { t.delay = v; });
-    delayBox.SetValue(kDelayFormats[Unit(s.delayUnit)], s.delay);
-    ApplyFilters(current_);
+    SetValue(PlugInState::FilterField::Delay, delayBox,
+             kDelayFormats[Unit(Settings(current_).delayUnit)], &FilterSettings::delay, v);
 }
 
 void DlgFilter::SetLowFreq(double v) {
-    FilterSettings& s = chain_.settings[current_];
-    if (v == s.lowFreq) return;
-    v = HoldLowFreq(v, s);
-    Store([v](FilterSettings& t) { t.lowFreq = v; });
-    lowBox.SetValue(kFreqFormat, s.lowFreq);
-    ApplyFilters(current_);
+    SetValue(PlugInState::FilterField::LowFreq, lowBox, kFreqFormat, &FilterSettings::lowFreq, v);
 }
 
 void DlgFilter::SetHighFreq(double v) {
-    FilterSettings& s = chain_.settings[current_];
-    if (v == s.highFreq) return;
-    v = HoldHighFreq(v, s, chain_.SampleRate());
-    Store([v](FilterSettings& t) { t.highFreq = v; });
-    highBox.SetValue(kFreqFormat, s.highFreq);
-    ApplyFilters(current_);
+    SetValue(PlugInState::FilterField::HighFreq, highBox, kFreqFormat, &FilterSettings::highFreq,
+             v);
 }
 
 void DlgFilter::SetNotchFreq(double v) {
-    FilterSettings& s = chain_.settings[current_];
-    if (v == s.notchFreq) return;
-    v = HoldNotchFreq(v, chain_.SampleRate());
-    Store([v](FilterSettings& t) { t.notchFreq = v; });
-    notchFreqBox.SetValue(kFreqFormat, s.notchFreq);
-    ApplyFilters(current_);
+    SetValue(PlugInState::FilterField::NotchFreq, notchFreqBox, kFreqFormat,
+             &FilterSettings::notchFreq, v);
 }
 
 void DlgFilter::SetNotchQ(double v) {
-    FilterSettings& s = chain_.settings[current_];
-    if (v == s.notchQ) return;
-    v = HoldNotchQ(v);
-    Store([v](FilterSettings& t) { t.notchQ = v; });
-    notchQBox.SetValue(kFreqFormat, s.notchQ);
-    ApplyFilters(current_);
+    SetValue(PlugInState::FilterField::NotchQ, notchQBox, kFreqFormat, &FilterSettings::notchQ, v);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -302,7 +265,7 @@ void DlgFilter::FieldWheeled(HWND box, WPARAM wheel) {
     const int delta = GET_WHEEL_DELTA_WPARAM(wheel);
     if (delta == 0) return;
     const double sign = delta > 0 ? 1.0 : -1.0;
-    const FilterSettings& s = chain_.settings[current_];
+    const FilterSettings& s = Settings(current_);
     // From the stored value, not from the rounded text: 0.05 msec steps in a "%.1f" box
     // would otherwise stop where the rounding gives the same text back.
     auto from = [box](double stored, const char* format) {
@@ -352,107 +315,58 @@ void DlgFilter::OnCommand(WPARAM wParam, LPARAM lParam) {
         FieldCommitted(control);
         return;
     }
-    FilterSettings& s = chain_.settings[current_];
-    FilterSettings& o = chain_.settings[1 - current_];
-    const int fs = chain_.SampleRate();
+    const FilterSettings& s = Settings(current_);
+    using Switch = PlugInState::FilterSwitch;
 
     if (code == CBN_SELCHANGE) {
         if (control == gainUnitList) {
-            const int unit = SelectedData(gainUnitList, s.gainUnit);
-            if (unit == s.gainUnit) return;
-            auto convert = [unit](FilterSettings& t) {
-                if (t.gainUnit == unit) return;
-                t.gain = HoldGain(ConvertGain(t.gain, unit), unit);
-                t.gainUnit = unit;
-            };
-            convert(s);
-            if (chain_.linked) convert(o);
+            state_->SetFilterGainUnit(current_, SelectedData(gainUnitList, s.gainUnit));
             gainBox.SetValue(kGainFormats[Unit(s.gainUnit)], s.gain);
-            ApplyFilters(current_);
         } else if (control == delayUnitList) {
-            const int unit = SelectedData(delayUnitList, s.delayUnit);
-            if (unit == s.delayUnit) return;
-            auto convert = [unit, fs](FilterSettings& t) {
-                if (t.delayUnit == unit) return;
-                t.delay = HoldDelay(ConvertDelay(t.delay, unit, fs), unit, fs);
-                t.delayUnit = unit;
-            };
-            convert(s);
-            if (chain_.linked) convert(o);
+            state_->SetFilterDelayUnit(current_, SelectedData(delayUnitList, s.delayUnit));
             delayBox.SetValue(kDelayFormats[Unit(s.delayUnit)], s.delay);
-            ApplyFilters(current_);
         } else if (control == slopeList) {
-            const int order = SelectedData(slopeList, s.order);
-            Store([order](FilterSettings& t) { t.order = order; });
-            ApplyFilters(current_);
+            state_->SetFilterSlope(current_, SelectedData(slopeList, s.order));
         } else if (control == prototypeList) {
             const int prototype = SelectedData(prototypeList, s.prototype);
+            state_->SetFilterPrototype(current_, prototype);
             FillSlopeList(prototype);
-            const int order = ChooseSlope(prototype, s.order);
-            SelectData(slopeList, order);
-            Store([prototype, order](FilterSettings& t) {
-                t.prototype = prototype;
-                t.order = order;
-            });
-            ApplyFilters(current_);
+            SelectData(slopeList, s.order);
         }
         return;
     }
     if (code != BN_CLICKED) return;
 
     if (control == dcBox || control == iirBox || control == notchBox) {
-        const int on = Checked(control) ? 1 : 0;
-        Store([control, on, this](FilterSettings& t) {
-            (control == dcBox ? t.dcReject : control == iirBox ? t.iirOn : t.notchOn) = on;
-        });
-        ApplyFilters(current_);
+        const Switch which = control == dcBox    ? Switch::DcReject
+                             : control == iirBox ? Switch::Iir
+                                                 : Switch::Notch;
+        state_->SetFilterSwitch(current_, which, Checked(control));
         return;
     }
     for (int k = 0; k < 3; ++k) {
         if (control != kindButtons[k]) continue;
-        Store([k](FilterSettings& t) { t.iirKind = k; });
+        state_->SetFilterKind(current_, k);
         for (int j = 0; j < 3; ++j) SetChecked(kindButtons[j], j == k);
-        if (s.highFreq < s.lowFreq) SetHighFreq(s.lowFreq);
+        highBox.SetValue(kFreqFormat, s.highFreq);
         EnableFrequencyFields();
-        ApplyFilters(current_);
         return;
     }
     if (control == linkBox) {
-        if (target_->SampleCount(0) <= 0 || target_->SampleCount(1) <= 0) {
+        // Linking needs both channels: otherwise the box unticks again.
+        if (!state_->SetFilterLink(current_, Checked(linkBox))) {
             SetChecked(linkBox, false);
             return;
         }
-        chain_.linked = Checked(linkBox);
-        if (chain_.linked) o = s;
-        EnableWindow(copyButton, !chain_.linked);
-        ApplyFilters(current_);
+        EnableWindow(copyButton, !Chain().linked);
     } else if (control == copyButton) {
-        o = s;
-        ApplyFilters(1 - current_);
+        state_->CopyFilterSettings(current_);
     } else if (control == bypassBox) {
-        if (Checked(bypassBox))
-            chain_.Bypass(*target_, current_);
-        else
-            ApplyFilters(current_);
+        state_->SetFilterBypass(current_, Checked(bypassBox));
     } else if (control == resetButton) {
-        chain_.Reset(*target_, current_);
+        state_->ResetFilter(current_);
         ShowChannel(current_);
     }
-}
-
-// ---------------------------------------------------------------- rate
-
-void DlgFilter::SetSampleRate(int fs) {
-    chain_.SetSampleRate(fs);
-    const double half = fs / 2.0;
-    const FilterSettings& s = chain_.settings[current_];
-    if (half < s.highFreq) {
-        if (half < s.lowFreq) SetLowFreq(fs / 4.0);
-        SetHighFreq(half);
-    }
-    if (half < s.notchFreq) SetNotchFreq(half);
-    HoldToRate(chain_.settings[1 - current_], fs);
-    ApplyFilters(current_);
 }
 
 }  // namespace rq

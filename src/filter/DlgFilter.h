@@ -1,11 +1,13 @@
 // DlgFilter: the "Filter Window", where the user sets each channel's filter chain and sees
 // its effect at once.
 //
-// Every accepted change of a control stores the value in the current channel's settings
-// (both channels' while "Link Channel" is set) and runs ApplyFilters, which derives the
-// channel's samples again from the loaded ones through the chain and lets the views follow
-// (through the FilterTarget the plug-in passes). Values are held in their ranges as they are
-// stored (filter/FilterChain.h has the rules) and written back in the field's format.
+// The window is a view of the plug-in state's filter chain: every change of a control is one
+// operation of the state (PlugInState::SetFilterValue and the rest), which holds the value
+// in its range (filter/FilterChain.h has the rules), stores it in the current channel's
+// settings (both channels' while "Link Channel" is set), derives the channels again through
+// the chain and builds the view; the window writes the stored value back in the field's
+// format. The state's owner tells the window when the settings changed from elsewhere (a
+// load, a new rate) and it shows them again (ShowChannel).
 //
 // Index of DlgFilter.cpp: creation and destruction; ShowChannel and the channel tabs; the
 // value setters; the command, notification, wheel and close handlers; SetSampleRate.
@@ -16,6 +18,7 @@
 #include <windows.h>
 
 #include "filter/FilterChain.h"
+#include "plugin/PlugInState.h"
 #include "ui/BaseWnd.h"
 #include "ui/NumberBox.h"
 #include "ui/TextLineWnd.h"
@@ -31,11 +34,11 @@ public:
     ~DlgFilter() override;
 
     // Builds the hidden window (outer rectangle left, top, width, height in screen
-    // coordinates), its controls with `font` (the caller's, kept alive while the window
-    // lives), the default settings of both channels and channel 0 on show. `target` is what
-    // ApplyFilters changes; not owned.
-    bool Create(FilterTarget* target, HWND parent, int left, int top, int width, int height,
-                HFONT font, int sampleRate);
+    // coordinates) and its controls with `font` (the caller's, kept alive while the window
+    // lives), showing channel 0 of `state`'s chain. `state` is not owned and outlives the
+    // window.
+    bool Create(PlugInState* state, HWND parent, int left, int top, int width, int height,
+                HFONT font);
     void Destroy();
 
     void Show();  // shows the window and ShowChannel(current channel)
@@ -45,15 +48,14 @@ public:
     // Puts the channel's settings into the controls; a channel without samples gives way to
     // the other one when that has samples and the channels are not linked.
     void ShowChannel(int channel);
-    void SetSampleRate(int fs);
-    void ApplyFilters(int channel) { chain_.ApplyFilters(*target_, channel); }
 
-    FilterChain& Chain() { return chain_; }
-    const FilterSettings& Settings(int c) const { return chain_.settings[c == 1 ? 1 : 0]; }
+    FilterChain& Chain() { return state_->filterChain; }
+    const FilterSettings& Settings(int c) const { return state_->FilterSettingsOf(c); }
     int CurrentChannel() const { return current_; }
 
     // The value setters of the six fields: a value equal to the stored one does nothing,
-    // otherwise it is held in range, stored, written back and the filters are applied.
+    // otherwise the state holds it in range, stores it and applies the filters, and the
+    // field shows what was stored.
     void SetGain(double v);
     void SetDelay(double v);
     void SetLowFreq(double v);
@@ -85,19 +87,15 @@ private:
     void SelectTab(int channel);
     void ChangeTab(int chosen);
     void ShowValues();
-    // The settings a change goes to: the current channel's, and the other's while linked.
-    template <class F>
-    void Store(F&& change) {
-        change(chain_.settings[current_]);
-        if (chain_.linked) change(chain_.settings[1 - current_]);
-    }
+    void SetValue(PlugInState::FilterField field, NumberBox& box, const char* format,
+                  double FilterSettings::*member, double v);
+    bool HasSamples(int c) const { return state_->store[c].sampleCount > 0; }
     void FieldCommitted(HWND box);
     void FieldWheeled(HWND box, WPARAM wheel);
 
-    FilterTarget* target_ = nullptr;  // not owned
-    FilterChain chain_;               // settings and filter states of both channels
-    HFONT font_ = nullptr;            // the caller's
-    int current_ = 0;                 // the channel shown; the other is 1 - current_
+    PlugInState* state_ = nullptr;  // not owned: its chain is what the window shows
+    HFONT font_ = nullptr;          // the caller's
+    int current_ = 0;               // the channel shown; the other is 1 - current_
     bool shown_ = false;
     TextLineWnd labels_[kLabels];
 };

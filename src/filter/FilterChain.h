@@ -17,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "dsp/Iir.h"
@@ -96,6 +97,13 @@ public:
     // Settings back to the defaults, samples restored, filterApplied 0.
     void Reset(FilterTarget& target, int channel);
     bool Bypassed(int channel) const { return bypassed_[channel == 1 ? 1 : 0]; }
+    // Ends a bypass without deriving the channel (its owner derives it next).
+    void EndBypass(int channel) { bypassed_[channel == 1 ? 1 : 0] = false; }
+    // The two channels' settings and bypasses change places (their responses did).
+    void SwapChannels() {
+        std::swap(settings[0], settings[1]);
+        std::swap(bypassed_[0], bypassed_[1]);
+    }
 
     // Whether settings `s` change a response at all.
     static int Modifies(const FilterSettings& s, int fs);

@@ -177,8 +177,8 @@ int PlugInState::ReadAmbientInto(int c, const char* path, bool interactive, int&
     return 0;
 }
 
-void PlugInState::ApplySampleRate(int rate, bool warn) {
-    if (rate <= 0) return;
+bool PlugInState::AdoptFileRate(int rate, bool warn) {
+    if (rate <= 0) return false;
     if (warn && rate != SampleRate()) {
         char text[160];
         std::snprintf(
@@ -186,7 +186,13 @@ void PlugInState::ApplySampleRate(int rate, bool warn) {
             "File sample rate differs from current rate.\nSample rate will be set to %d Hz", rate);
         messages->Show(text, "Warning", MsgButtons::Ok);
     }
-    SetSampleRate(rate);
+    if (rate == SampleRate()) return false;
+    if (!CheckSampleRate(rate, "It is not used.")) {
+        Touch(kChangedControls);  // the rate box shows the rate in force
+        return false;
+    }
+    ChangeRate(rate);
+    return true;
 }
 
 int PlugInState::ReadWaveInto(int c, const char* path, bool interactive, int& rateOut,
@@ -335,11 +341,44 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
         return -1;  // an unknown type never loads; the channel stays as it was
     }
 
+    // Whatever the load makes stale is built once, after it.
+    Command command(*this);
+    // The loaded samples are checked as they came (the overflow's message first), then the
+    // file's rate is put in force, so that the filter chain is designed for it before the
+    // working samples are derived: each filled channel is derived once.
     for (int k = 0; k < 2; ++k)
-        if ((filled >> k) & 1) PrepareChannel(k, type);
-    ApplySampleRate(rateToAdopt, warn);
-    if (filled) OnChannelsLoaded();
-    if (filled == 3 && (type == kFileSession || type == kFileCarAmbient)) OnSecondLoad();
+        if (((filled >> k) & 1) && store.CheckLoaded(k))
+            messages->Show("Data Overflow", "Warning", MsgButtons::Ok);
+    const bool rateChanged = AdoptFileRate(rateToAdopt, warn);
+    // A load applies the filters of both channels (a bypass ends): the other channel is
+    // derived again only where that changes its samples.
+    for (int k = 0; k < 2; ++k) {
+        const bool wasBypassed = filterChain.Bypassed(k);
+        filterChain.EndBypass(k);
+        filterApplied[k] = FilterChain::Modifies(filterChain.settings[k], filterChain.SampleRate());
+        if ((filled >> k) & 1) {
+            store.FinishPrepare(k, type);
+        } else if (store[k].sampleCount > 0 && (wasBypassed || (rateChanged && filterApplied[k]))) {
+            InvalidateChannel(k, kInvalidateSelection);
+            store.DeriveWorkingSamples(k);
+        } else {
+            continue;
+        }
+        // A chain that cannot keep the new samples finite has silenced them: say so.
+        if (filterChain.Overflowed(k)) ReportFilterOverflow();
+    }
+    if (filled) {
+        // New files bring new arrivals and selections: the markers and the "Show Arrival"
+        // text follow at once (the build redraws them); the filter window shows the channels.
+        if (viewGraph) {
+            if (controlsEnabled && ViewGroup(viewCode) == kViewTime)
+                RefreshTimeMarkers();
+            else
+                UpdateArrivalMarkers(*viewGraph);
+        }
+        Touch(kChangedLoaded | kChangedFilter);
+    }
+    if (filled == 3 && (type == kFileSession || type == kFileCarAmbient)) Touch(kChangedPair);
     if (filled && interactive && (type == kFileSession || type == kFileCarAmbient))
         BringMainWindowForward();
     return 0;

@@ -1,5 +1,5 @@
-// The main window's control strip: creation, layout, the unit and measurement lists, and
-// the enabling after the first load.
+// The main window's control strip: creation, layout, the unit and measurement lists, the
+// enabling after the first load, and the controls that show the state.
 //
 // Positions: L and R are the client's left and right, S the top of the 162-pixel strip
 // (client bottom - 162). Every control has one row in kPlaces; LayoutMainWindow moves them
@@ -8,14 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "plugin/ComboLists.h"
 #include "plugin/PlugIn.h"
 #include "ui/Module.h"
 
 namespace {
-
-using rq::AddEntry;
-using rq::SelectByData;
 
 constexpr int kStripHeight = 162;
 constexpr int kMinLayoutWidth = 710;
@@ -83,9 +79,10 @@ void PlugIn::CreateControls() {
     phaseButton = MakeControl("BUTTON", "Phase", pushLike | WS_DISABLED, kIdPhase, 44, 20);
     otherButton = MakeControl("BUTTON", "Other", pushLike | WS_DISABLED, kIdOther, 50, 20);
     monoBinauralList = MakeControl("COMBOBOX", "", list | WS_DISABLED, kIdMonoBinaural, 71, 60);
-    AddEntry(monoBinauralList, "Mono", 0);
-    AddEntry(monoBinauralList, "Binaural", 1);
-    SendMessageA(monoBinauralList, CB_SETCURSEL, 0, 0);
+    const rq::ComboBox family(monoBinauralList);
+    family.Add("Mono", 0);
+    family.Add("Binaural", 1);
+    family.Select(0);
     measurementList = MakeControl("COMBOBOX", "", list | WS_DISABLED, kIdMeasurement, 125, 240);
     FillMonoMeasurements();
 
@@ -161,7 +158,7 @@ void PlugIn::CreateControls() {
     progressBar.Create(faceColour_, mainWnd, clientRect.left + 135, s + 139, clientRect.right - 135,
                        s + 152);
 
-    FillUnitLists();
+    ShowUnitLists();
     PlaceControls();
 }
 
@@ -285,15 +282,16 @@ namespace {
 
 // The measurement list of one family: the catalogue's listed views in their list order, each
 // with its sub-view as item data.
-void FillMeasurements(HWND list, bool binaural) {
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+void FillMeasurements(HWND h, bool binaural) {
+    const rq::ComboBox list(h);
+    list.Clear();
     std::vector<const rq::ViewDescriptor*> entries;
     for (const rq::ViewDescriptor& v : rq::ViewCatalogue())
         if (v.listText && rq::IsBinauralView(v.code) == binaural) entries.push_back(&v);
     std::sort(entries.begin(), entries.end(),
               [](const auto* a, const auto* b) { return a->listPosition < b->listPosition; });
-    for (const rq::ViewDescriptor* v : entries) AddEntry(list, v->listText, v->code & 31);
-    SendMessageA(list, CB_SETCURSEL, 0, 0);
+    for (const rq::ViewDescriptor* v : entries) list.Add(v->listText, rq::SubViewOf(v->code));
+    list.Select(0);
 }
 
 }  // namespace
@@ -306,39 +304,67 @@ void PlugIn::FillBinauralMeasurements() {
     if (measurementList) FillMeasurements(measurementList, true);
 }
 
-void PlugIn::FillUnitLists() {
-    if (!xUnitList || !yUnitList) return;
-    SendMessageA(xUnitList, CB_RESETCONTENT, 0, 0);
-    SendMessageA(yUnitList, CB_RESETCONTENT, 0, 0);
-    const rq::ViewDescriptor* v = CurrentView();
-    if (!v) {
-        ReadUnitSelections();
-        return;
-    }
-    for (const rq::UnitChoice& e : v->xUnits.All()) AddEntry(xUnitList, e.text, e.code);
-    for (const rq::UnitChoice& e : v->yUnits.All()) AddEntry(yUnitList, e.text, e.code);
-    if (v->offersDbSpl && store[0].splAvailable && store[1].splAvailable)
-        AddEntry(yUnitList, "dBSPL", rq::kUnitDbSpl);
+void PlugIn::FillUnitLists() { UpdateUnitLists(); }
 
-    const rq::ViewSlot& slot = viewSlots[FindViewSlot(viewCode)];
-    if (v->xUnits.count == 1) SendMessageA(xUnitList, CB_SETCURSEL, 0, 0);
-    else SelectByData(xUnitList, slot.xUnit);
-    if (!SelectByData(yUnitList, slot.yUnit) && v->offersDbSpl) {
-        // dBSPL is no longer offered (a channel without calibration): fall back to dB.
-        SelectByData(yUnitList, rq::kUnitDb);
-        ConvertCurvesToSelectedUnits();
-    }
-    ReadUnitSelections();
+void PlugIn::ShowUnitLists() {
+    if (!xUnitList || !yUnitList) return;
+    const rq::UnitLists lists = CurrentUnitLists();
+    const rq::ComboBox xs(xUnitList), ys(yUnitList);
+    xs.Clear();
+    ys.Clear();
+    for (const rq::UnitChoice& e : lists.x) xs.Add(e.text, e.code);
+    for (const rq::UnitChoice& e : lists.y) ys.Add(e.text, e.code);
+    xs.SelectByData(lists.xSelected);
+    ys.SelectByData(lists.ySelected);
 }
 
 void PlugIn::EnableControls() {
-    controlsEnabled = 1;
+    controlsShownEnabled_ = true;
     HWND on[] = {monoBinauralList, loadButtons[1], clearButtons[0], clearButtons[1],  timeButton,
                  fftButton,        phaseButton,    otherButton,     view3DButton,     filterButton,
                  tableButton,      xUnitList,      yUnitList,       normalizeBoxes[0]};
     for (HWND h : on)
         if (h) EnableWindow(h, TRUE);
-    SendMessageA(timeButton, BM_SETCHECK, BST_CHECKED, 0);
-    for (HWND h : {fftButton, phaseButton, otherButton})
-        SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
+    rq::CheckBox(timeButton).SetChecked(true);
+    for (HWND h : {fftButton, phaseButton, otherButton}) rq::CheckBox(h).SetChecked(false);
+}
+
+void PlugIn::ShowControls() {
+    // The boxes of the channels: on once a channel was loaded, ticked as their records are.
+    for (int c = 0; c < 2; ++c) {
+        const rq::CheckBox box(normalizeBoxes[c]);
+        if (normalizeOffered[c]) box.Enable(true);
+        box.SetChecked(store[c].normalized != 0);
+    }
+    if (store[0].sampleCount > 0 && store[1].sampleCount > 0) rq::CheckBox(invertBox).Enable(true);
+    rq::CheckBox(diffButton).SetChecked(diffActive != 0);
+    rq::CheckBox(addButton).SetChecked(addActive != 0);
+    // The box shows the rate in force (also when a value typed was refused).
+    if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
+}
+
+void PlugIn::ShowView() {
+    // Time, FFT, Phase and Other: a radio group made of push-like check boxes.
+    const int group = rq::ViewGroup(viewCode);
+    const struct {
+        HWND button;
+        int group;
+    } buttons[] = {{timeButton, rq::kViewTime},
+                   {fftButton, rq::kViewSpectrum},
+                   {phaseButton, rq::kViewPhase},
+                   {otherButton, rq::kViewGroupOther}};
+    for (const auto& b : buttons) rq::CheckBox(b.button).SetChecked(b.group == group);
+    if (measurementList) EnableWindow(measurementList, group == rq::kViewGroupOther);
+}
+
+void PlugIn::ShowFamily() {
+    rq::ComboBox(monoBinauralList).Select(binauralMode ? 1 : 0);
+    // Filling a family empties the list and selects its first entry: only when it changes.
+    if (listFamily_ != binauralMode) {
+        if (binauralMode)
+            FillBinauralMeasurements();
+        else
+            FillMonoMeasurements();
+        listFamily_ = binauralMode;
+    }
 }

@@ -1,19 +1,14 @@
 // The options panel of the current view: up to four controls in one column of the control
-// strip (rows at 6, 29, 53 and 77 pixels below its top) with caption labels, and what each
-// control does. The panel is rebuilt only when the view changes.
+// strip (rows at 6, 29, 53 and 77 pixels below its top) with caption labels; each control's
+// command is one operation of the state. The panel is rebuilt only when the view changes.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "analysis/Spectrum.h"
-#include "plugin/ComboLists.h"
 #include "plugin/PlugIn.h"
 
 namespace {
-
-using rq::AddEntry;
-using rq::SelectByData;
-using rq::SelectedData;
 
 constexpr int kRows[4] = {6, 29, 53, 77};
 constexpr int kIdOption = 2101;  // 2101 .. 2104; the lag box 2105
@@ -27,11 +22,7 @@ int PanelKey(int viewCode) {
     return group == rq::kViewGroupOther ? viewCode : group;
 }
 
-bool Checked(HWND h) { return h && SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
 }  // namespace
-
-void PlugIn::StoreOptions() { optionsCopy = options; }
 
 void PlugIn::DestroyOptionsPanel() {
     for (HWND& h : optionControls) {
@@ -46,24 +37,30 @@ void PlugIn::DestroyOptionsPanel() {
     panelViewCode = -1;
 }
 
-void PlugIn::FillBandFilterList(HWND list, int keepBand) {
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    AddEntry(list, "BroadBand", -99);
-    const rq::BandBank& bands = Bands();
-    const int n = static_cast<int>(std::min(bands.bandLabels.size(), bands.bandCentres.size()));
-    for (int i = 0; i < n && i < options.bandDivision; ++i) {
-        if (bands.bandCentres[i] > Rate() * 0.5) break;
-        char text[64];
-        std::snprintf(text, sizeof text, "%s Hz", bands.bandLabels[i].c_str());
-        AddEntry(list, text, i);
-    }
-    if (!SelectByData(list, keepBand)) SendMessageA(list, CB_SETCURSEL, 0, 0);
+void PlugIn::FillBandFilterList(HWND h) {
+    const rq::ComboBox list(h);
+    list.Clear();
+    for (const ListItem& e : BandFilterEntries()) list.Add(e.text.c_str(), e.data);
+    if (!list.SelectByData(options.selectedBand)) list.Select(0);
 }
 
-void PlugIn::FillFftList(HWND list) {
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    for (int n : rq::kFftLengths) AddEntry(list, rq::FftLengthText(n, Rate()).c_str(), n);
-    if (!SelectByData(list, options.fftLength)) SendMessageA(list, CB_SETCURSEL, 6, 0);
+void PlugIn::FillFftList(HWND h) {
+    const rq::ComboBox list(h);
+    list.Clear();
+    for (int n : rq::kFftLengths) list.Add(rq::FftLengthText(n, Rate()).c_str(), n);
+    if (!list.SelectByData(options.fftLength)) list.Select(6);
+}
+
+void PlugIn::ShowPanelForRate() {
+    // The lists that show rate-dependent values, and the lag in milliseconds.
+    for (int r = 0; r < rq::kOptionRows; ++r) {
+        if (!optionControls[r]) continue;
+        if (optionContent[r] == rq::OptionContent::BandFilter)
+            FillBandFilterList(optionControls[r]);
+        if (optionContent[r] == rq::OptionContent::FftSize) FillFftList(optionControls[r]);
+    }
+    if (lagBox && lagBox->Window() && Rate() > 0)
+        lagBox->SetValue(nullptr, maxLagSamples * 1000.0 / Rate());
 }
 
 void PlugIn::BuildOptionsPanel() {
@@ -98,40 +95,43 @@ void PlugIn::BuildOptionsPanel() {
         optionContent[r] = row.content;
     }
 
-    auto setCheck = [](HWND h, int on) {
-        if (h) SendMessageA(h, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-    };
     for (int r = 0; r < rq::kOptionRows; ++r) {
         HWND h = optionControls[r];
         if (!h) continue;
+        const rq::ComboBox list(h);
+        const rq::CheckBox box(h);
         switch (optionContent[r]) {
             case rq::OptionContent::Bandwidth:
-                AddEntry(h, "Octave", 7);
-                AddEntry(h, "Third", 21);
-                if (!SelectByData(h, options.bandDivision)) SendMessageA(h, CB_SETCURSEL, 1, 0);
+                list.Add("Octave", 7);
+                list.Add("Third", 21);
+                if (!list.SelectByData(options.bandDivision)) list.Select(1);
                 break;
-            case rq::OptionContent::BandFilter: FillBandFilterList(h, options.selectedBand); break;
+            case rq::OptionContent::BandFilter: FillBandFilterList(h); break;
             case rq::OptionContent::FftSize: FillFftList(h); break;
             case rq::OptionContent::Window:
-                for (const rq::WindowEntry& w : windowTable) AddEntry(h, w.name, w.code);
-                if (!SelectByData(h, options.windowType)) SendMessageA(h, CB_SETCURSEL, 0, 0);
+                for (const rq::WindowEntry& w : windowTable) list.Add(w.name, w.code);
+                if (!list.SelectByData(options.windowType)) list.Select(0);
                 break;
             case rq::OptionContent::Smoothing:
-                AddEntry(h, "None", 0);
-                for (int sm : rq::smoothingChoices) AddEntry(h, rq::SmoothingText(sm).c_str(), sm);
-                if (!SelectByData(h, options.smoothing)) SendMessageA(h, CB_SETCURSEL, 0, 0);
+                list.Add("None", 0);
+                for (int sm : rq::smoothingChoices) list.Add(rq::SmoothingText(sm).c_str(), sm);
+                if (!list.SelectByData(options.smoothing)) list.Select(0);
                 break;
             case rq::OptionContent::PhaseView:
-                AddEntry(h, "Phase Wrap", 0);
-                AddEntry(h, "Phase UnWrap", 1);
-                AddEntry(h, "Group Delay Wrap", 2);
-                AddEntry(h, "Group Delay UnWrap", 3);
-                if (!SelectByData(h, options.phaseView)) SendMessageA(h, CB_SETCURSEL, 0, 0);
+                list.Add("Phase Wrap", 0);
+                list.Add("Phase UnWrap", 1);
+                list.Add("Group Delay Wrap", 2);
+                list.Add("Group Delay UnWrap", 3);
+                if (!list.SelectByData(options.phaseView)) list.Select(0);
                 break;
-            case rq::OptionContent::ShowArrival: setCheck(h, options.showArrival); break;
-            case rq::OptionContent::ShowSelectors: setCheck(h, options.showSelectors); break;
-            case rq::OptionContent::ShowSchroeder: setCheck(h, options.showSchroeder); break;
-            case rq::OptionContent::Broadband: setCheck(h, showBroadband); break;
+            case rq::OptionContent::ShowArrival: box.SetChecked(options.showArrival != 0); break;
+            case rq::OptionContent::ShowSelectors:
+                box.SetChecked(options.showSelectors != 0);
+                break;
+            case rq::OptionContent::ShowSchroeder:
+                box.SetChecked(options.showSchroeder != 0);
+                break;
+            case rq::OptionContent::Broadband: box.SetChecked(showBroadband != 0); break;
             default: break;
         }
     }
@@ -144,16 +144,8 @@ void PlugIn::BuildOptionsPanel() {
         }
     }
     PlaceOptionsPanel(false);
-
-    if (key == rq::kViewTime) RefreshTimeMarkers();
-}
-
-void PlugIn::RefreshTimeMarkers() {
-    if (!graph) return;
-    rq::GraphModel& m = graph->Model();
-    UpdateArrivalMarkers(m);
-    UpdateArrivalLabel();
-    UpdateSelectorMarkers(m);
+    // The "Show Arrival" box shows the arrivals when ticked.
+    if (key == rq::kViewTime) UpdateArrivalLabel();
 }
 
 void PlugIn::PlaceOptionsPanel(bool fromLayout) {
@@ -176,120 +168,53 @@ void PlugIn::PlaceOptionsPanel(bool fromLayout) {
     if (lagBox) at(lagBox->Window(), x, s + kRows[0]);
 }
 
-bool PlugIn::HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, bool& refreshTable) {
-    const int note = HIWORD(wParam);
-    if (lagBox && control == lagBox->Window()) {
-        if (note == rq::kNumberBoxKey && LOWORD(wParam) == VK_RETURN) {
+bool PlugIn::HandleOptionCommand(const rq::CommandOf& cmd) {
+    if (lagBox && cmd.Control() == lagBox->Window()) {
+        if (cmd.Code() == rq::kNumberBoxKey && cmd.Low() == VK_RETURN) {
             SetFocus(mainWnd);  // commits the box
-        } else if (note == rq::kNumberBoxCommit) {
-            double v = lagBox->GetValue() / 1000.0;
-            if (!(v > 0.0)) v = 0.0;
-            if (v > 1.0) v = 1.0;
-            maxLagSamples = static_cast<int>(std::floor(v * Rate()));
-            lagBox->SetValue(nullptr, v * 1000.0);
-            InvalidateChannel(0, rq::kInvalidateMode4);
-            rebuild = true;
+        } else if (cmd.Code() == rq::kNumberBoxCommit) {
+            lagBox->SetValue(nullptr, SetLag(lagBox->GetValue()));
         }
         return true;
     }
     int row = -1;
     for (int r = 0; r < rq::kOptionRows; ++r)
-        if (control == optionControls[r]) row = r;
+        if (cmd.Control() == optionControls[r]) row = r;
     if (row < 0) return false;
-    const bool isList = note == CBN_SELCHANGE;
-    const bool isClick = note == BN_CLICKED;
-    rq::GraphModel* m = graph ? &graph->Model() : nullptr;
-
-    auto changed = [&](int& field, int value) {
-        if (field == value) return false;
-        field = value;
-        StoreOptions();
-        return true;
-    };
-    // The transfer function reads both spectra and the smoothing: its view is not refilled
-    // in the table when only its own options change.
-    const bool transferView = panelViewCode == rq::kViewItf;
-
+    HWND h = optionControls[row];
+    const rq::ComboBox list(h);
+    const bool on = rq::CheckBox(h).IsChecked();
+    const bool listChanged = cmd.Changed(h), clicked = cmd.Clicked(h);
     switch (optionContent[row]) {
-        case rq::OptionContent::Bandwidth: {
-            if (!isList) break;
-            const int div = SelectedData(control, options.bandDivision);
-            if (div == options.bandDivision) break;
-            SetBandDivision(div);
-            if (panelViewCode == rq::kViewTime) {
-                // The band filter list follows the new bank and starts at broadband again.
-                HWND filterList = nullptr;
-                for (int r = 0; r < rq::kOptionRows; ++r)
-                    if (optionContent[r] == rq::OptionContent::BandFilter)
-                        filterList = optionControls[r];
-                if (filterList) FillBandFilterList(filterList, -99);
-                options.selectedBand = -99;
-                StoreOptions();
-            }
-            refreshTable = rebuild = true;
+        case rq::OptionContent::Bandwidth:
+            if (listChanged) SetBandDivision(list.SelectedData(options.bandDivision));
             break;
-        }
         case rq::OptionContent::BandFilter:
-            if (isList && changed(options.selectedBand, SelectedData(control, -99))) rebuild = true;
-            break;
-        case rq::OptionContent::ShowArrival:
-            if (!isClick) break;
-            options.showArrival = Checked(control) ? 1 : 0;
-            StoreOptions();
-            if (m) UpdateArrivalMarkers(*m);
-            UpdateArrivalLabel();
-            RedrawGraph();
-            break;
-        case rq::OptionContent::ShowSelectors:
-            if (!isClick) break;
-            options.showSelectors = Checked(control) ? 1 : 0;
-            StoreOptions();
-            if (m) UpdateSelectorMarkers(*m);
-            InvalidateChannel(0, rq::kInvalidateSelection);
-            InvalidateChannel(1, rq::kInvalidateSelection);
-            RedrawGraph();
-            Refresh3DView();
+            if (listChanged) SetBandFilter(list.SelectedData(-99));
             break;
         case rq::OptionContent::FftSize:
-            if (isList && changed(options.fftLength, SelectedData(control, options.fftLength))) {
-                for (int c = 0; c < 2; ++c) InvalidateChannel(c, rq::kInvalidateSpectrum);
-                refreshTable = !transferView;
-                rebuild = true;
-            }
+            if (listChanged) SetFftLength(list.SelectedData(options.fftLength));
             break;
         case rq::OptionContent::Window:
-            if (isList && changed(options.windowType, SelectedData(control, 0))) {
-                for (int c = 0; c < 2; ++c) InvalidateChannel(c, rq::kInvalidateSpectrum);
-                refreshTable = rebuild = true;
-            }
+            if (listChanged) SetWindow(list.SelectedData(0));
             break;
         case rq::OptionContent::Smoothing:
-            if (isList && changed(options.smoothing, SelectedData(control, 0))) {
-                // The transfer function is smoothed too: it must be made again.
-                engine.DropMagnitudes();
-                refreshTable = !transferView;
-                rebuild = true;
-            }
+            if (listChanged) SetSmoothing(list.SelectedData(0));
             break;
         case rq::OptionContent::PhaseView:
-            if (isList && changed(options.phaseView, SelectedData(control, 0))) {
-                FillUnitLists();
-                rebuild = true;
-            }
+            if (listChanged) SetPhaseView(list.SelectedData(0));
+            break;
+        case rq::OptionContent::ShowArrival:
+            if (clicked) SetShowArrival(on);
+            break;
+        case rq::OptionContent::ShowSelectors:
+            if (clicked) SetShowSelectors(on);
             break;
         case rq::OptionContent::ShowSchroeder:
-            // The runner draws the Schroeder overlay of the ETC view (and re-applies diff or
-            // sum), so a rebuild from the cached curves is all it takes.
-            if (!isClick) break;
-            options.showSchroeder = Checked(control) ? 1 : 0;
-            StoreOptions();
-            rebuild = true;
+            if (clicked) SetShowSchroeder(on);
             break;
         case rq::OptionContent::Broadband:
-            if (!isClick) break;
-            showBroadband = Checked(control) ? 1 : 0;
-            if (m) m->showReferenceLines = showBroadband;
-            RedrawGraph();
+            if (clicked) SetShowBroadband(on);
             break;
         default: break;
     }

@@ -1,5 +1,5 @@
-// PlugIn: construction and destruction, the host slots, the state restore and the hooks
-// through which the portable state and the view runner reach the windows.
+// PlugIn: construction and destruction, the host slots, the state restore, and OnChanged and
+// the hooks through which the portable state and the view runner reach the windows.
 #include "plugin/PlugIn.h"
 
 #include <cstdio>
@@ -61,6 +61,9 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
         m.SetRange(currentRange[0], currentRange[1], currentRange[2], currentRange[3], false);
         graph->SetActions(&graphActions_);
         graph->Redraw();
+        // The operations build on the graph's model under the progress bar.
+        viewGraph = &m;
+        viewProgress = &progressBar;
     }
 
     CreateControls();
@@ -75,13 +78,13 @@ PlugIn::PlugIn(HostCallback callback, int32_t context, HWND parent)
 }
 
 PlugIn::~PlugIn() {
+    viewGraph = nullptr;
+    viewProgress = nullptr;
     if (graph) {
         graph->RemoveAllSets();
         graph->Destroy();
         graph.reset();
     }
-    // The filter window's chain is the store's filter stage: unplug it first.
-    store.filterStage = nullptr;
     if (filterWindow) filterWindow->Destroy();
     filterWindow.reset();
     DestroyTableWindow();
@@ -131,16 +134,6 @@ void PlugIn::SaveState() {
     }
 }
 
-PlugIn::CommandScope::~CommandScope() {
-    if (--p_.commandDepth_ > 0) return;
-    if (p_.buildPending_) {
-        p_.buildPending_ = false;
-        p_.BuildView();
-    }
-    // The table follows the view it was asked for with.
-    if (p_.tableRefreshPending_) p_.RefreshTable();
-}
-
 void PlugIn::LoadState() {
     std::vector<unsigned char> block(rq::kStateBytes, 0);
     int off = 0;
@@ -149,47 +142,36 @@ void PlugIn::LoadState() {
              static_cast<int32_t>(reinterpret_cast<intptr_t>(block.data() + off)));
         off += size;
     }
-    // The restore calls OnFirstLoad / OnSecondLoad / RunCurrentView below; the view is
-    // built once, when the restore is done.
-    CommandScope scope(*this);
+    // The view is built once, when the restore is done.
+    rq::PlugInState::Command command(*this);
     RestoreState(block.data(), static_cast<int>(block.size()));
 }
 
-void PlugIn::SetSampleRate(int rate) {
-    rq::PlugInState::SetSampleRate(rate);
-    QVEffect::sampleRate = SampleRate();
-    // The box shows the rate in force (also when a value of 0 or below was refused).
-    if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
-}
+void PlugIn::OnChanged(unsigned changes) {
+    // ---- at once: the controls that show the state
+    if ((changes & rq::kChangedFirstLoad) && !controlsShownEnabled_) EnableControls();
+    if (changes & (rq::kChangedControls | rq::kChangedPair)) ShowControls();
+    if (changes & rq::kChangedFamily) ShowFamily();
+    if (changes & rq::kChangedView) {
+        ShowView();
+        BuildOptionsPanel();
+    }
+    if (changes & rq::kChangedUnitLists) ShowUnitLists();
+    if (changes & rq::kChangedRate) {
+        QVEffect::sampleRate = SampleRate();
+        if (tableWindow) tableWindow->SetSampleRate(Rate());
+    }
+    if (changes & (rq::kChangedRate | rq::kChangedBandList)) ShowPanelForRate();
+    // The filter window shows the loaded channels and the settings a new rate held.
+    if ((changes & rq::kChangedFilter) && filterWindow)
+        filterWindow->ShowChannel(filterWindow->CurrentChannel());
 
-void PlugIn::OnSampleRateChanged() {
-    QVEffect::sampleRate = SampleRate();
-    // The filter designs follow the rate; the build below shows the result.
-    if (filterWindow) {
-        rateChanging_ = true;
-        filterWindow->SetSampleRate(Rate());
-        rateChanging_ = false;
-    }
-    if (sampleRateBox.Window()) sampleRateBox.SetValue(nullptr, Rate());
-    // The lists that show rate-dependent values.
-    for (int r = 0; r < rq::kOptionRows; ++r) {
-        if (!optionControls[r]) continue;
-        if (optionContent[r] == rq::OptionContent::BandFilter)
-            FillBandFilterList(optionControls[r], options.selectedBand);
-        if (optionContent[r] == rq::OptionContent::FftSize) FillFftList(optionControls[r]);
-    }
-    if (lagBox && lagBox->Window() && Rate() > 0)
-        lagBox->SetValue(nullptr, maxLagSamples * 1000.0 / Rate());
-    if (tableWindow) tableWindow->SetSampleRate(Rate());
-    RefreshTable();
-    if (view3d) view3d->SetSampleRate(Rate());
-    // Inside a command the build waits for its end (one build per change).
-    if (commandDepth_ > 0) {
-        buildPending_ = true;
-        return;
-    }
-    BuildView();
-    ConvertCurvesToSelectedUnits();
+    // ---- after the build: the windows that show results
+    if ((changes & rq::kRefresh3DRate) && view3d) view3d->SetSampleRate(Rate());
+    if ((changes & rq::kRefresh3DChannels) && view3d) view3d->ChannelsChanged();
+    if (changes & (rq::kRefresh3D | rq::kRefresh3DSteps))
+        Refresh3DView((changes & rq::kRefresh3DSteps) != 0);
+    if (changes & rq::kRefreshTable) RefreshTable();
 }
 
 void PlugIn::Create3DView() {
@@ -216,16 +198,7 @@ void PlugIn::Toggle3DView() {
         view3d->Hide();
         return;
     }
-    for (int c = 0; c < 2; ++c)
-        if (store[c].sampleCount > rq::kMaxSamples) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "The file exceeds the limit allowed (%d samples). The data will be "
-                          "truncated.",
-                          rq::kMaxSamples);
-            messages->Show(text, "Warning", rq::MsgButtons::Ok);
-            return;
-        }
+    if (!CanShowWaterfall()) return;
     view3d->ChannelsChanged();
     view3d->Show();
 }
@@ -234,99 +207,20 @@ void PlugIn::ShowChannelName(int channel, const char* text) {
     if (channel >= 0 && channel < 2) fileNameLabels[channel].SetText(text);
 }
 
-void PlugIn::OnChannelsLoaded() {
-    // New files bring new arrivals and selections: the markers, the "Show Arrival" text and
-    // the selectors follow at once (the build that ends the command redraws them).
-    if (panelViewCode == rq::kViewTime) RefreshTimeMarkers();
-    else if (graph) UpdateArrivalMarkers(graph->Model());
-    // The filter window shows the loaded channels and filters both again.
-    if (filterWindow) {
-        filterWindow->ShowChannel(filterWindow->CurrentChannel());
-        filterWindow->ApplyFilters(-1);
-    }
-}
-
 void PlugIn::CreateFilterWindow() {
-    filterTarget_ = std::make_unique<rq::StoreFilterTarget>(store, engine, filterApplied, [this] {
-        if (!rateChanging_) BuildView();
-        // The 3D window shows the filtered samples too.
-        Refresh3DView();
-    });
-    filterTarget_->onOverflow = [this](int) {
-        messages->Show("Data Overflow", "Warning", rq::MsgButtons::Ok);
-    };
     // Hidden, owned by the main window, a little inside its top left corner.
     RECT main = {};
     if (mainWnd) GetWindowRect(mainWnd, &main);
     RECT outer = {0, 0, rq::kFilterClientWidth, rq::kFilterClientHeight};
     AdjustWindowRectEx(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, 0);
     filterWindow = std::make_unique<rq::DlgFilter>();
-    if (filterWindow->Create(filterTarget_.get(), mainWnd, main.left + 40, main.top + 40,
-                             outer.right - outer.left, outer.bottom - outer.top, mainFont_.Get(),
-                             Rate()))
-        store.filterStage = &filterWindow->Chain();
-    else
+    if (!filterWindow->Create(this, mainWnd, main.left + 40, main.top + 40,
+                              outer.right - outer.left, outer.bottom - outer.top, mainFont_.Get()))
         filterWindow.reset();
 }
 
 void PlugIn::BringMainWindowForward() {
     if (mainWnd) SetForegroundWindow(mainWnd);
-}
-
-void PlugIn::OnFirstLoad() {
-    // The restore has set viewCode to 0 already.
-    EnableControls();
-    BuildOptionsPanel();
-    FillUnitLists();
-}
-
-void PlugIn::OnSecondLoad() {
-    if (store[1].sampleCount > 0) {
-        EnableWindow(invertBox, TRUE);
-        EnableWindow(normalizeBoxes[1], TRUE);
-    }
-}
-
-void PlugIn::RunCurrentView() {
-    // A restore that filled only the right channel still gets its Normalize box.
-    for (int c = 0; c < 2; ++c)
-        if (store[c].sampleCount > 0) EnableWindow(normalizeBoxes[c], TRUE);
-    BuildView();
-}
-
-int PlugIn::BuildView() {
-    if (!graph) return 0;
-    if (commandDepth_ > 0) {
-        buildPending_ = true;
-        return 0;
-    }
-    ReadUnitSelections();
-    // The time view has no logarithmic axis: the "Log Scale" box keeps its tick for the
-    // spectrum views, but the runner must not apply it here.
-    const bool timeView = rq::ViewGroup(viewCode) == rq::kViewTime;
-    const int keepLog = logScale;
-    if (timeView) logScale = 0;
-    int status = BuildView(graph->Model(), progressBar);
-    logScale = keepLog;
-    return status;
-}
-
-void PlugIn::ReadUnitSelections() {
-    auto selected = [](HWND list) -> int {
-        if (!list) return -1;
-        LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
-        if (i == CB_ERR) return -1;
-        return static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-    };
-    selectedXUnit = selected(xUnitList);
-    selectedYUnit = selected(yUnitList);
-}
-
-int PlugIn::ConvertCurvesToSelectedUnits() {
-    if (!graph) return 0;
-    ReadUnitSelections();
-    // Redraws through RedrawGraph when something was converted.
-    return ConvertCurvesToSelectedUnits(graph->Model());
 }
 
 void PlugIn::ShowArrivalLabel(const char* text) {
@@ -335,8 +229,6 @@ void PlugIn::ShowArrivalLabel(const char* text) {
 }
 
 void PlugIn::EnableLogScale(bool enabled) {
-    // The Time button disables the box for the whole time view.
-    if (rq::ViewGroup(viewCode) == rq::kViewTime) enabled = false;
     if (logBox) EnableWindow(logBox, enabled ? TRUE : FALSE);
 }
 

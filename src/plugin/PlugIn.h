@@ -1,10 +1,15 @@
 // PlugIn: the one object of the plug-in. The effect base (what the host sees) comes first,
 // then the portable state; this class adds the windows and the host crossings.
 //
+// The windows decide nothing: a handler reads its control and calls one operation of the
+// portable state (plugin/PlugInState.h), and OnChanged shows what the state then says
+// changed: the controls at once, the table and the 3D window after the command's build.
+//
 // Where things are:
-//   PlugIn.cpp        construction and destruction, host slots, state restore, view hooks
+//   PlugIn.cpp        construction and destruction, host slots, state restore, OnChanged and
+//                     the view hooks
 //   MainWindow.cpp    the control strip: creation, LayoutMainWindow, unit and measurement
-//                     lists, EnableControls
+//                     lists, EnableControls and the controls that follow the state
 //   Dispatch.cpp      the main window procedure, HandleCommand, HandleAppMessage
 //   OptionsPanel.cpp  BuildOptionsPanel and the commands of its controls
 //   FileCommands.cpp  LoadFile, SaveChannel, the common dialogs and the open dialog's hook
@@ -24,6 +29,7 @@
 #include "plugin/Win32EntryDialogs.h"
 #include "plugin/Win32Messages.h"
 #include "table/DlgTableType.h"
+#include "ui/Controls.h"
 #include "ui/GdiOwners.h"
 #include "ui/NumberBox.h"
 #include "ui/PrgBar.h"
@@ -77,12 +83,12 @@ public:
     void RQ_THISCALL LoadState() override;
     void RQ_THISCALL SetHostValue(int32_t value, int32_t kind) override;
 
-    // The rate lives twice (the host's copy on the effect base); both stay equal.
-    void SetSampleRate(int rate) override;
+    // The rate lives twice (the host's copy on the effect base); OnChanged keeps them equal.
     int Rate() const { return SampleRate(); }
 
     // ---- main window (MainWindow.cpp)
     void EnableControls();
+    // The unit lists of the current view (the state's UpdateUnitLists, then shown).
     void FillUnitLists();
     void FillMonoMeasurements();
     void FillBinauralMeasurements();
@@ -110,30 +116,18 @@ public:
     int AskBitmapName(std::string& path);
 
     // ---- views
-    using rq::PlugInState::BuildView;
-    using rq::PlugInState::ConvertCurvesToSelectedUnits;
-    // Runs the view runner on the graph's model with the progress bar; the runner redraws
-    // once. Inside a command (see CommandScope) the build waits for the command's end, so a
-    // command that changes several things builds once.
-    int BuildView();
+    // The view runner on the graph's model with the progress bar, once the command ends (the
+    // state's RequestBuild; the runner redraws once).
+    void BuildView() { RequestBuild(); }
     // Graph redraws, ever (tests check that a change redraws once).
     int graphRedraws = 0;
-    // Reads the unit lists' selections into selectedXUnit / selectedYUnit.
-    void ReadUnitSelections();
-    int ConvertCurvesToSelectedUnits();
 
     rq::FileDialogs* fileDialogs = nullptr;  // never null; tests replace it
 
     // ---- table window (TableWindow.cpp)
     std::unique_ptr<rq::DlgTableType> tableWindow;  // created hidden with the main window
     void ToggleTable();  // the "Tabular" button
-    // Refills the table when it is shown; inside a command, once after its view was built.
-    void RefreshTable();
     // ---- 3D window (PlugIn.cpp)
-    // The 3D window recomputes what it shows from the channels, when it is shown; with
-    // `rebuildSteps` its Steps list first follows the channel's length. Whatever changes the
-    // working samples (a load, Normalize, Invert, the filter chain) calls this.
-    void Refresh3DView(bool rebuildSteps = false);
     // The "3D View" button: shows the window, or hides it when shown.
     void Toggle3DView();
     std::unique_ptr<rq::Dlg3DType> view3d;  // hidden until "3D View"
@@ -171,15 +165,13 @@ public:
 
 protected:
     void ShowChannelName(int channel, const char* text) override;
-    void OnChannelsLoaded() override;
-    void OnFirstLoad() override;
-    void OnSecondLoad() override;
-    void RunCurrentView() override;
+    // What the state changed: the controls that show it at once, the table and the 3D
+    // window after the command's build (the one place they are refreshed from).
+    void OnChanged(unsigned changes) override;
     void ShowArrivalLabel(const char* text) override;
     void EnableLogScale(bool enabled) override;
     void RedrawGraph() override;
     bool ReadLagBox(double& ms) override;
-    void OnSampleRateChanged() override;
     void BringMainWindowForward() override;
 
 private:
@@ -192,46 +184,35 @@ private:
     void DestroyControls();
     HWND MakeControl(const char* cls, const char* text, DWORD style, int id, int width, int height);
     void PlaceControls();
-    void SelectView(HWND button);  // Time / FFT / Phase
-    void SelectOther();
-    void ChooseFamily(int binaural);
+    // The controls that show the state: enabled and ticked states, the rate box.
+    void ShowControls();
+    // The view buttons' ticks, the measurement list's and the log box's enabled states.
+    void ShowView();
+    // The Mono / Binaural choice and the family the measurement list holds.
+    void ShowFamily();
+    void ShowUnitLists();
+    bool controlsShownEnabled_ = false;  // EnableControls ran
+    int listFamily_ = 0;                 // the family the measurement list holds (1 binaural)
 
     // OptionsPanel.cpp
     void DestroyOptionsPanel();
     void PlaceOptionsPanel(bool fromLayout);  // false: a panel just built
-    // The time view's arrival and selector markers and the "Show Arrival" text, from the
-    // channels (no redraw: the next build or the caller redraws).
-    void RefreshTimeMarkers();
-    void FillBandFilterList(HWND list, int keepBand);
+    void FillBandFilterList(HWND list);
     void FillFftList(HWND list);
-    bool HandleOptionCommand(HWND control, WPARAM wParam, bool& rebuild, bool& refreshTable);
-    void StoreOptions();  // second copy of the option block follows the first
+    // The rate-dependent contents of the panel (band and FFT lists, the lag box).
+    void ShowPanelForRate();
+    bool HandleOptionCommand(const rq::CommandOf& command);
 
     void Create3DView();
-
-    // Dispatch.cpp
-    void SwapBackground(int white);
-    void ArrivalMoved();
-    void SelectorMoved();
-
-    // A command in progress: builds asked for during it are held and made once at its end.
-    class CommandScope {
-    public:
-        explicit CommandScope(PlugIn& p) : p_(p) { ++p_.commandDepth_; }
-        ~CommandScope();
-        CommandScope(const CommandScope&) = delete;
-        CommandScope& operator=(const CommandScope&) = delete;
-
-    private:
-        PlugIn& p_;
-    };
-    int commandDepth_ = 0;
-    bool buildPending_ = false;
-    bool tableRefreshPending_ = false;  // RefreshTable asked for inside a command
+    // The 3D window recomputes what it shows from the channels, when it is shown; with
+    // `rebuildSteps` its Steps list first follows the channels' lengths (OnChanged only).
+    void Refresh3DView(bool rebuildSteps);
 
     // TableWindow.cpp
     void CreateTableWindow();
     void DestroyTableWindow();
+    // Refills the table when it is shown (OnChanged, after the command's build).
+    void RefreshTable();
     std::unique_ptr<rq::TableHost> tableHost_;  // what the table window reads of us
 
     void BracketModal(bool begin);  // host callback 128 and the parent's enabled state
@@ -245,8 +226,6 @@ private:
     COLORREF faceColour_ = 0;     // button face colour, the background of the labels
     rq::BitmapOwner bitmaps_[6];  // 119, 120, 121, 125, 126, 128
 
-    // PlugIn.cpp: the filter window and what its chain changes (store, results, the view).
+    // PlugIn.cpp: the filter window, a view of the state's filter chain.
     void CreateFilterWindow();
-    std::unique_ptr<rq::StoreFilterTarget> filterTarget_;
-    bool rateChanging_ = false;  // the rate change builds the view itself
 };

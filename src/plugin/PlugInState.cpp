@@ -1,5 +1,5 @@
-// PlugInState: construction, the invalidation, preparation, Normalize, Invert and Clear, the
-// sample rate and the persisted block.
+// PlugInState: construction, the invalidation, preparation, the commands and their one build,
+// and the persisted block.
 #include "plugin/PlugInState.h"
 
 #include <algorithm>
@@ -82,6 +82,9 @@ PlugInState::PlugInState(const HostAnswers& host)
     for (int c = 0; c < 2; ++c)
         std::memcpy(store[c].curveColours, colourSets[c], sizeof store[c].curveColours);
 
+    filterChain.SetSampleRate(rate);
+    store.filterStage = &filterChain;
+
     openOptions.rawSampleRate = rate;
     openOptions.rawChannelCount = 1;
     openOptions.rawOpenAll = 0;
@@ -91,7 +94,10 @@ PlugInState::PlugInState(const HostAnswers& host)
     maxLagSamples = static_cast<int>(std::floor(rate * 0.001));
 }
 
-PlugInState::~PlugInState() { FreeVector(diffSumBackup); }
+PlugInState::~PlugInState() {
+    store.filterStage = nullptr;
+    FreeVector(diffSumBackup);
+}
 
 void PlugInState::InvalidateChannel(int c, int mode) {
     if (c < 0 || c > 1) return;
@@ -101,50 +107,58 @@ void PlugInState::InvalidateChannel(int c, int mode) {
         ambientItem[c] = -1;
     }
     engine.Drop(c, mode);
+    // What the table shows was just dropped: it fills again (with new results) after the
+    // command's build.
+    Touch(kRefreshTable);
 }
 
 void PlugInState::PrepareChannel(int c, int type) {
     if (store.Prepare(c, type)) messages->Show("Data Overflow", "Warning", MsgButtons::Ok);
 }
 
-void PlugInState::SetNormalize(int c, int checked) {
-    ChannelData& ch = store[c];
-    ch.normalized = checked ? 1 : 0;
-    if (ch.sampleCount == 0) return;  // recorded; the next load applies it
-    InvalidateChannel(c, kInvalidateSelection);
-    store.DeriveWorkingSamples(c);
-    OnSamplesChanged();
+// ---- commands -------------------------------------------------------------------------------
+
+void PlugInState::Touch(unsigned changes) {
+    const unsigned now = changes & ~kChangesAfterBuild;
+    if (now) OnChanged(now);
+    pendingChanges_ |= changes & kChangesAfterBuild;
+    if (commandDepth_ == 0) {
+        // Outside every command: the follow-ups go out at once.
+        ++commandDepth_;
+        EndCommand();
+    }
 }
 
-void PlugInState::InvertChannels() {
-    store.SwapChannels();
-    // The entry slots and listening positions belong to the channels.
-    std::swap(sessionItem[0], sessionItem[1]);
-    std::swap(ambientItem[0], ambientItem[1]);
-    std::swap(ambientPosition[0], ambientPosition[1]);
-    // The engine's records follow the channels they were made from.
-    std::swap(engine.Channel(0), engine.Channel(1));
-    InvalidateChannel(0, kInvalidateMode4);
-    ShowChannelName(0, store[0].channelName);
-    ShowChannelName(1, store[1].channelName);
-    OnSamplesChanged();
+void PlugInState::RequestBuild() {
+    buildPending_ = true;
+    if (commandDepth_ == 0) {
+        ++commandDepth_;
+        EndCommand();
+    }
 }
 
-void PlugInState::ClearChannel(int c) {
-    InvalidateChannel(c, kInvalidateNewData);
-    ShowChannelName(c, "");
-    diffActive = 0;
-    addActive = 0;
-    OnSamplesChanged();
+void PlugInState::EndCommand() {
+    if (--commandDepth_ > 0) return;
+    // Held as a command while it runs: what the build and the windows ask for meanwhile
+    // waits for the next round instead of recursing.
+    ++commandDepth_;
+    while (buildPending_ || pendingChanges_) {
+        if (buildPending_) {
+            buildPending_ = false;
+            BuildCurrentView();
+        }
+        // The table and the 3D window follow the view just built.
+        const unsigned after = pendingChanges_;
+        pendingChanges_ = 0;
+        if (after) OnChanged(after);
+    }
+    --commandDepth_;
 }
 
-void PlugInState::SetBandDivision(int division) {
-    options.bandDivision = division;
-    optionsCopy = options;
-    // Per-band results of the old division no longer match the bank.
-    InvalidateChannel(0, kInvalidateMode3);
-    InvalidateChannel(1, kInvalidateMode3);
-    engine.SetBandDivision(division);
+int PlugInState::BuildCurrentView() {
+    if (!viewGraph) return 0;
+    NullProgress none;
+    return BuildView(*viewGraph, viewProgress ? *viewProgress : none);
 }
 
 bool PlugInState::CheckSampleRate(long long rate, const char* consequence, bool tell) {
@@ -156,19 +170,6 @@ bool PlugInState::CheckSampleRate(long long rate, const char* consequence, bool 
                   consequence ? consequence : "");
     messages->Show(text, "Warning", MsgButtons::Ok);
     return false;
-}
-
-void PlugInState::SetSampleRate(int rate) {
-    if (rate == SampleRate()) return;
-    // A rate outside the sane range is refused (it could take the host's memory).
-    if (!CheckSampleRate(rate, "It is not used.")) return;
-    double lagMs = 0.0;
-    // The box holds 0 .. 1000 ms once committed; a number typed but not committed is held to
-    // the same range, so the lag never exceeds one second of samples.
-    maxLagSamples = ReadLagBox(lagMs) ? MaxLagSamples(std::clamp(lagMs, 0.0, 1000.0), rate)
-                                      : static_cast<int>(std::floor(rate * 0.001));
-    engine.SetSampleRate(rate);
-    OnSampleRateChanged();
 }
 
 std::vector<unsigned char> PlugInState::SerializeState() const {
@@ -195,6 +196,8 @@ std::vector<unsigned char> PlugInState::SerializeState() const {
 
 int PlugInState::RestoreState(const unsigned char* block, int size) {
     if (!block || size < kStateBytes) return 0;
+    // The loads and their rates build the view once, when the restore is done.
+    Command command(*this);
     sessionItem[0] = GetLe32(block + 0);
     sessionItem[1] = GetLe32(block + 4);
     ambientItem[0] = GetLe32(block + 8);
@@ -241,11 +244,14 @@ int PlugInState::RestoreState(const unsigned char* block, int size) {
         ++loaded;
         if (loaded == 1 && !controlsEnabled) {
             viewCode = 0;
-            OnFirstLoad();
+            controlsEnabled = 1;
+            Touch(kChangedFirstLoad | kChangedControls | kChangedView);
+            RefreshTimeMarkers();
+            UpdateUnitLists();
         }
         if (loaded == 2) {
             pairLoaded = 1;
-            OnSecondLoad();
+            Touch(kChangedPair);
         }
     }
     // A slot only names an entry while its channel holds one.
@@ -253,7 +259,13 @@ int PlugInState::RestoreState(const unsigned char* block, int size) {
         if (store[c].Empty() || store[c].fileType != kFileSession) sessionItem[c] = -1;
         if (store[c].Empty() || store[c].fileType != kFileCarAmbient) ambientItem[c] = -1;
     }
-    if (loaded > 0) RunCurrentView();
+    if (loaded > 0) {
+        // A restore that filled only the right channel still offers its Normalize box.
+        for (int c = 0; c < 2; ++c)
+            if (store[c].sampleCount > 0) normalizeOffered[c] = 1;
+        Touch(kChangedControls);
+        RequestBuild();
+    }
     return loaded;
 }
 

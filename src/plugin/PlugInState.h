@@ -1,33 +1,26 @@
 // PlugInState: everything of the plug-in object that is not a window.
 //
 // Index of this header:
-//   1. constants (unit and view codes, limits)
-//   2. ChannelData: one impulse-response channel with its cached analysis results
-//   3. ViewSlot, AnalysisOptions, OpenOptions
-//   4. PlugInState: the fields by group, InvalidateChannel, PrepareChannel, LoadChannel,
-//      Normalize / Invert / Clear, the persisted-state blob
-//
-// PlugIn (the shell) derives from QVEffect first and from this class, and owns the windows.
-// The shell learns about state changes through the few virtual hooks at the end of the
-// class; the portable core never calls a window directly. Messages and questions go
-// through `messages` (engine/Messages.h).
-// PlugInState: everything of the plug-in object that is not a window.
-//
-// Index of this header:
 //   1. small records (view slots, options, open options, curve backups)
-//   2. PlugInState: the parts it composes (channel store, results engine), the view state,
-//      the file-loading memory, the operations (InvalidateChannel, PrepareChannel,
-//      LoadChannel, Normalize / Invert / Clear, the persisted block) and the view runner
+//   2. changes: what the state tells the windows that show it
+//   3. PlugInState: the parts it composes (channel store, results engine, filter chain), the
+//      view state, the file-loading memory, the load and the persisted block, the operations
+//      of every command and the view runner
 //
 // The parts: `store` holds the two channels and derives their working samples (the one
 // pipeline, engine/ChannelStore.h); `engine` computes and caches every analysis result
-// (engine/Results.h); the view catalogue (engine/ViewCatalogue.h) describes every view. This
-// class keeps the view state and the persisted block and ties the parts together.
+// (engine/Results.h); `filterChain` is the pipeline's filter stage (filter/FilterChain.h);
+// the view catalogue (engine/ViewCatalogue.h) describes every view. This class keeps the
+// view state and the persisted block and ties the parts together.
 //
-// PlugIn (the shell) derives from QVEffect first and from this class, and owns the windows.
-// The shell learns about state changes through the few virtual hooks; the portable core
-// never calls a window directly. Messages and questions go through `messages`
-// (engine/Messages.h).
+// Every command the user can give is one operation here (plugin/Operations.cpp): it decides
+// the clamping, what goes stale, what is built and which windows follow. The shell reads a
+// control, calls the operation and shows what OnChanged tells it; the command-line tool, the
+// fuzzing harnesses and the tests call the same operations. An operation holds a Command:
+// the view it asks to build is built once when the outermost command ends (on `viewGraph`),
+// and then the table and the 3D window hear of it. PlugIn (the shell) derives from QVEffect
+// first and from this class, and owns the windows; the portable core never calls a window.
+// Messages and questions go through `messages` (engine/Messages.h).
 #pragma once
 
 #include <array>
@@ -45,6 +38,7 @@
 #include "engine/Status.h"
 #include "engine/Units.h"
 #include "engine/ViewCatalogue.h"
+#include "filter/FilterChain.h"
 #include "graph2d/GraphModel.h"
 #include "ir/RawFormats.h"
 #include "ir/WavClass.h"
@@ -98,7 +92,40 @@ struct CurveBackup {
     Colour colour = 0;
 };
 
-// ---------------------------------------------------------------- 2. PlugInState
+// ---------------------------------------------------------------- 2. changes
+
+// What OnChanged tells the windows. The first group goes out at once, while an operation runs
+// (the controls that show the state follow it); the second once the outermost command has
+// built its view (the windows that show results follow the build).
+enum StateChange : unsigned {
+    kChangedControls = 1u << 0,     // enabled and ticked states that follow the state
+    kChangedFirstLoad = 1u << 1,    // the first file loaded: the main controls come on
+    kChangedPair = 1u << 2,         // both channels hold samples: the pair's controls come on
+    kChangedLoaded = 1u << 3,       // a load filled channels
+    kChangedView = 1u << 4,         // another view: view buttons, measurement list, options panel
+    kChangedFamily = 1u << 5,       // the Mono / Binaural choice and the measurement list's family
+    kChangedUnitLists = 1u << 6,    // the unit lists' entries and selections
+    kChangedBandList = 1u << 7,     // a new band bank: the time view's "Filter" list
+    kChangedRate = 1u << 8,         // a new sample rate is in force
+    kChangedFilter = 1u << 9,       // filter settings changed from outside the filter window
+    kRefreshTable = 1u << 16,       // after the build: the table window refills
+    kRefresh3D = 1u << 17,          // after the build: the 3D window computes again
+    kRefresh3DSteps = 1u << 18,     // ... its Steps list first follows the channels' lengths
+    kRefresh3DChannels = 1u << 19,  // after the build: its channel buttons follow the channels
+    kRefresh3DRate = 1u << 20,      // after the build: the 3D window takes the new rate
+};
+constexpr unsigned kChangesAfterBuild =
+    kRefreshTable | kRefresh3D | kRefresh3DSteps | kRefresh3DChannels | kRefresh3DRate;
+
+// The unit lists of the current view: their entries and the codes selected in them (-1:
+// none). `yFallback`: the spectrum's unit (dBSPL) is no longer offered, so dB is selected.
+struct UnitLists {
+    std::vector<UnitChoice> x, y;
+    int xSelected = -1, ySelected = -1;
+    bool yFallback = false;
+};
+
+// ---------------------------------------------------------------- 3. PlugInState
 
 // What the host answers at construction.
 struct HostAnswers {
@@ -124,8 +151,9 @@ public:
     WindowEntry windowTable[9] = {};
 
     // --- the parts
-    ChannelStore store;    // the two channels and their pipeline
-    ResultsEngine engine;  // every analysis result, and the band banks
+    ChannelStore store;       // the two channels and their pipeline
+    ResultsEngine engine;     // every analysis result, and the band banks
+    FilterChain filterChain;  // the pipeline's filter stage, at the state's rate
 
     // --- view state
     int viewCode = 0;
@@ -134,6 +162,7 @@ public:
     ViewSlot viewSlots[kViewSlotCount];
     int controlsEnabled = 0;
     int pairLoaded = 0;
+    int normalizeOffered[2] = {0, 0};  // a channel's "Normalize" box is on (once loaded)
     int monoMode = 1, binauralMode = 0;
     AnalysisOptions options;      // what the views read
     AnalysisOptions optionsCopy;  // written whenever `options` changes
@@ -182,14 +211,16 @@ public:
         return {options.fftLength, options.windowType, options.smoothing};
     }
 
-    // --- operations
-    // The one way to drop a channel's data (mode 0) and derived results (every mode).
+    // --- the load, the channel pipeline and the persisted block
+    // The one way to drop a channel's data (mode 0) and derived results (every mode); the
+    // table follows what it drops.
     void InvalidateChannel(int channel, int mode);
     // Post-load preparation of one channel whose loaded samples a reader filled.
     void PrepareChannel(int channel, int fileType);
     // Reads `path` of `fileType` into `channel`. interactive: questions may be asked.
     // Returns 0 success, -1 failure (the user was told why), -2 cancelled in a session or
-    // ambient dialog.
+    // ambient dialog. Each channel's working samples are derived once: the rate the file
+    // brings is in force, and the filter chain applied, before they are.
     int LoadChannel(int channel, const char* path, int fileType, bool interactive, int rate,
                     int channelCount, int openAll, int filterIndex);
     // Writes channel c as fileType (1..6) to path, at the scale of its file (integer formats
@@ -198,44 +229,149 @@ public:
     // writes nothing and says kNoDataToSave ("Warning") through `messages`.
     int WriteChannel(int channel, const char* path, int fileType, std::string* error = nullptr);
     static constexpr const char* kNoDataToSave = "There is no data to save";
-    void SetNormalize(int channel, int checked);
-    void InvertChannels();
-    void ClearChannel(int channel);
-    // Rebuilds the band bank for a division (7 or 21) and drops what was measured in bands.
-    void SetBandDivision(int division);
 
     // The persisted block, 562 bytes little-endian, as the seven chunks the host stores.
     std::vector<unsigned char> SerializeState() const;  // all seven chunks, concatenated
     static constexpr int kChunkSizes[7] = {8, 8, 16, kPathBytes, 4, kPathBytes, 4};
-    // Restores from a block of kStateBytes and reloads the files non-interactively.
-    // Returns the number of channels loaded.
+    // Restores from a block of kStateBytes and reloads the files non-interactively, then
+    // builds the view once. Returns the number of channels loaded.
     int RestoreState(const unsigned char* block, int size);
 
-    // Rebuilds what depends on the rate. The shell extends it (rate box, host copy, view).
-    // A rate outside kMinSampleRate .. kMaxSampleRate is refused with a message.
-    virtual void SetSampleRate(int rate);
     // True when `rate` is in the sane range; otherwise tells the user (the text ends with
     // `consequence`; nothing is shown when `tell` is false) and returns false.
     bool CheckSampleRate(long long rate, const char* consequence, bool tell = true);
 
+    // --- commands
+    // A command in progress: builds its operations ask for wait for the outermost one to end,
+    // which builds the view once and then tells the table and the 3D window.
+    class Command {
+    public:
+        explicit Command(PlugInState& s) : s_(s) { ++s_.commandDepth_; }
+        ~Command() { s_.EndCommand(); }
+        Command(const Command&) = delete;
+        Command& operator=(const Command&) = delete;
+
+    private:
+        PlugInState& s_;
+    };
+    // Where the operations build the view and what their bar is; null: they build nothing
+    // (the command-line tool builds on a model of its own).
+    GraphModel* viewGraph = nullptr;
+    Progress* viewProgress = nullptr;
+    // Builds the current view on viewGraph now (0 without one; the status otherwise).
+    int BuildCurrentView();
+    // The view is built when the outermost command ends.
+    void RequestBuild();
+
+    // --- operations (plugin/Operations.cpp): every command of the main window, of the graph
+    // and of the filter window. Each holds a Command.
+    // Channels.
+    // The load button's dialogs ended: `loaded` says whether channel `channel` was loaded.
+    void LoadFinished(int channel, bool loaded);
+    // "Refresh": both files read again from their paths (no dialogs).
+    void Refresh();
+    // "Normalize": the box's state, when it differs from the channel's.
+    void SetNormalize(int channel, int checked);
+    void InvertChannels();  // "Invert IRs"
+    void ClearChannel(int channel);
+    // Views.
+    // A view by its code (and phase sub-view): the command-line tool's and the harnesses'
+    // way to a view; the family follows the code.
+    void SelectView(int viewCode, int phaseView);
+    void SelectGroup(int group);          // Time, FFT, Phase (0, 32, 64); the current: nothing
+    void SelectOther(int subView);        // "Other", with the measurement list's entry
+    void SelectMeasurement(int subView);  // the measurement list
+    // "Mono" / "Binaural". The binaural family needs a right channel: without one the user is
+    // told and nothing changes (false).
+    bool SelectFamily(bool binaural);
+    void SelectUnits(int xUnit, int yUnit);  // the "X Scale" / "Y Scale" selections
+    // The unit lists of the current view (their entries and selections); when the selected
+    // y unit is no longer offered the spectrum falls back to dB and converts.
+    void UpdateUnitLists();
+    UnitLists CurrentUnitLists() const;
+    // The time view's "Filter" list: "BroadBand" (-99), then "%s Hz" for each band of the bank
+    // whose centre is not above fs / 2, as text and band index.
+    struct ListItem {
+        std::string text;
+        int data;
+    };
+    std::vector<ListItem> BandFilterEntries() const;
+    // Options of the panel.
+    void SetBandDivision(int division);  // 7 or 21: the band bank, and what was measured in it
+    void SetBandFilter(int band);        // the time view's "Filter" (-99 broadband)
+    void SetFftLength(int fftLength);
+    void SetWindow(int windowType);
+    void SetSmoothing(int smoothing);
+    void SetPhaseView(int phaseView);
+    // The "lag [ms]" box committed: held to 0 .. 1 s. Returns the value the box shows, ms.
+    double SetLag(double ms);
+    void SetShowArrival(bool on);
+    void SetShowSelectors(bool on);
+    void SetShowSchroeder(bool on);
+    void SetShowBroadband(bool on);  // "BroadBand Val"
+    void SetLogScale(bool on);
+    void SetShowGrid(bool on);
+    // "diff" (diff true) or "add" ticked or unticked; both need two channels.
+    void SetCombination(bool diff, bool on);
+    // The graph: its markers were dragged (positions in the model), its background changed.
+    void MoveArrival();
+    void MoveSelectors();
+    // The analysis selection of both channels from `start` to `end`, in samples: a negative
+    // start is 0, an end before the start swaps them, each channel holds them inside its
+    // samples; the selector markers follow.
+    void SetSelection(double start, double end);
+    void SwapBackground(int white);
+    // The 3D window: a request to compute again; whether it may open (false: the user was told
+    // the length limit).
+    void RefreshWaterfall();
+    bool CanShowWaterfall();
+    // A new rate: what depends on it is rebuilt, the filters are held to it and run again. A
+    // rate outside kMinSampleRate .. kMaxSampleRate is refused with a message.
+    void SetSampleRate(int rate);
+    // The rate box committed: its number truncated to an int (at least 0) is the new rate.
+    void EnterSampleRate(double typed);
+
+    // The filter chain (the filter window): channel c's settings, and the other channel's
+    // too while linked. A value change runs the chain again and builds the view.
+    enum class FilterField { Gain, Delay, LowFreq, HighFreq, NotchFreq, NotchQ };
+    enum class FilterSwitch { DcReject, Iir, Notch };
+    const FilterSettings& FilterSettingsOf(int c) const {
+        return filterChain.settings[c == 1 ? 1 : 0];
+    }
+    // A typed or wheeled value: equal to the stored one, nothing (false); otherwise held in
+    // range (filter/FilterChain.h's rules), stored and applied.
+    bool SetFilterValue(int c, FilterField field, double v);
+    void SetFilterGainUnit(int c, int unit);   // the value is converted
+    void SetFilterDelayUnit(int c, int unit);  // the value is converted
+    void SetFilterSwitch(int c, FilterSwitch which, bool on);
+    // Low-, band- or high-pass; a high edge below the low one is raised to it.
+    void SetFilterKind(int c, int kind);
+    // The prototype and the slope it offers nearest the stored one.
+    void SetFilterPrototype(int c, int prototype);
+    void SetFilterSlope(int c, int order);
+    // "Link Channel" from channel c: linking copies c's settings to the other. Refused
+    // (false) while a channel holds no samples.
+    bool SetFilterLink(int c, bool on);
+    void CopyFilterSettings(int from);  // "Copy to Right/Left"
+    void SetFilterBypass(int c, bool on);
+    void ResetFilter(int c);
+    // Channel c (-1 both; both while linked) through the chain again.
+    void ApplyFilters(int c);
+    // A whole settings record for channel c (-1: both), applied (the command-line options).
+    void SetFilterSettings(int c, const FilterSettings& settings);
+
 protected:
     // Hooks for the shell. The defaults do nothing.
     virtual void ShowChannelName(int /*channel*/, const char* /*text*/) {}
-    // After a load filled at least one channel (arrival markers, labels, filter window).
-    virtual void OnChannelsLoaded() {}
-    // First successful restore: enable the main controls. Shell: EnableControls.
-    virtual void OnFirstLoad() {}
-    // Second successful restore: the pair is loaded (Invert IRs, the right Normalize box).
-    virtual void OnSecondLoad() {}
-    // After a state restore loaded something: rebuild the current view.
-    virtual void RunCurrentView() {}
-    // Whole views changed under the graph (normalize, invert, clear).
-    virtual void OnSamplesChanged() {}
+    // What changed (StateChange bits); see section 2.
+    virtual void OnChanged(unsigned /*changes*/) {}
     // After a session or ambient entry was loaded from its dialog: the main window comes to
     // the foreground again.
     virtual void BringMainWindowForward() {}
 
 private:
+    // "Data Overflow": the filter chain made a channel's samples non-finite and silenced them.
+    void ReportFilterOverflow();
     // The readers of LoadChannel; `filled` gets bit k set for each channel k that received
     // samples.
     int ReadWaveInto(int channel, const char* path, bool interactive, int& rateOut, int& filled);
@@ -247,7 +383,25 @@ private:
     int ReadAmbientInto(int channel, const char* path, bool interactive, int& filled);
     // The stored entry slots a non-interactive load of `channel` reads.
     void StoredEntries(const int32_t items[2], int channel, int32_t out[2]) const;
-    void ApplySampleRate(int rate, bool warn);
+    // The rate a file brings (a warning first when asked and it differs); true when it
+    // changed the rate.
+    bool AdoptFileRate(int rate, bool warn);
+    // A new rate for everything but the working samples: banks, results, lag, filter designs.
+    void ChangeRate(int rate);
+    // Bookkeeping of a load that filled channel c: the first load turns the controls on and
+    // shows the time view, a pair turns its controls on; the view is built, the table and the
+    // 3D window follow.
+    void AfterLoad(int c);
+    // The time view's markers and arrival text from the channels.
+    void RefreshTimeMarkers();
+    // Tells the windows (at once, or after the build for kChangesAfterBuild bits).
+    void Touch(unsigned changes);
+    void EndCommand();
+    // The filter chain's target: derive the channels again through the state.
+    class ChainTarget;
+    int commandDepth_ = 0;
+    bool buildPending_ = false;
+    unsigned pendingChanges_ = 0;
     SilentMessages silent_;
     NoEntryDialogs noEntryDialogs_;
 
@@ -269,6 +423,9 @@ public:
     // once. Returns the status summary of the analyses (0 done, -1 something had nothing to
     // compute, -10 cancelled).
     int BuildView(GraphModel& graph, Progress& progress);
+    // What the current view draws, as the results engine takes it: the catalogue's needs
+    // with the options they depend on.
+    ResultRequest ViewRequest() const;
     // Slot of a view code (phase views by phaseView); 0 when none matches.
     int FindViewSlot(int code) const;
     // The current view's descriptor; null for a code no view has.
@@ -312,12 +469,8 @@ protected:
     virtual void ShowArrivalLabel(const char* /*text*/) {}
     virtual void EnableLogScale(bool /*enabled*/) {}  // "Log Scale" check box allowed or not
     virtual void RedrawGraph() {}                     // the window redraws from its model
-    virtual void OnViewBuilt() {}                     // after every BuildView
     // Value of the "lag [ms]" box; false when the box does not exist.
     virtual bool ReadLagBox(double& /*ms*/) { return false; }
-    // After SetSampleRate changed the rate and dropped the rate-dependent results: the shell
-    // rebuilds its rate-dependent lists and the current view.
-    virtual void OnSampleRateChanged() {}
 
 private:
     int CombineCurves(GraphModel& graph, bool diff);

@@ -1,5 +1,5 @@
 // The table window of the plug-in: made hidden with the main window, shown and hidden by the
-// "Tabular" button, refilled after the commands that change what it shows.
+// "Tabular" button, refilled when the state says what it shows changed (after the build).
 #include <algorithm>
 
 #include "plugin/PlugIn.h"
@@ -49,10 +49,5 @@ void PlugIn::ToggleTable() {
 }
 
 void PlugIn::RefreshTable() {
-    if (commandDepth_ > 0) {
-        tableRefreshPending_ = true;
-        return;
-    }
-    tableRefreshPending_ = false;
     if (tableWindow && tableWindow->Shown()) tableWindow->Fill();
 }

@@ -1,12 +1,13 @@
 // View runner: PlugInState::BuildView and its view builders, and the diff / sum curves.
 //
-// BuildView asks the results engine for what the current view needs (the engine computes
-// only what is missing), replaces every curve of the graph model in base units, sets the
-// range, and hands over to ConvertCurvesToSelectedUnits (ViewUnits.cpp). A warm rebuild
-// therefore costs curve copies and conversions only. Which builder a view takes, its
-// captions and its units come from the view catalogue. The decay, band, speech and
-// binaural views take channels of up to the store's sampleLimit (65536 in the plug-in; the
-// command-line tool raises it for --full-length).
+// BuildView hands the results engine what the current view needs (the catalogue's needs with
+// the options: one call counts the steps, begins the progress bar and computes only what is
+// missing), then the view's builder replaces every curve of the graph model from the records
+// in base units, sets the range, and hands over to ConvertCurvesToSelectedUnits
+// (ViewUnits.cpp). A warm rebuild therefore costs curve copies and conversions only. Which
+// builder a view takes, its captions, its units and its needs come from the view catalogue.
+// The decay, band, speech and binaural views take channels of up to the store's sampleLimit
+// (65536 in the plug-in; the command-line tool raises it for --full-length).
 //
 // Sections:
 //   1. build context: range accumulators, status record, curve helper
@@ -22,6 +23,7 @@
 
 #include "analysis/Binaural.h"
 #include "analysis/Speech.h"
+#include "engine/BandQuantities.h"
 #include "engine/Units.h"
 #include "plugin/PlugInState.h"
 
@@ -101,17 +103,11 @@ void BuildTimeView(Build& b) {
         const std::span<const double> x = ch.All();
         const int n = static_cast<int>(x.size());
         const std::vector<double> t = Ramp(n, 1.0 / fs);
-        std::vector<double> shown;
-        if (band != -99) {
-            // The band filter delays by about four samples: filter four zeros more and draw
-            // from the fifth output on, so the filtered response lines up with the original.
-            std::vector<double> in(x.begin(), x.end());
-            in.resize(in.size() + 4, 0.0);
-            std::vector<double> out;
-            if (FilterBand(s.Bands(), band, in, out) == 0 && static_cast<int>(out.size()) == n + 4)
-                shown.assign(out.begin() + 4, out.end());
-        }
-        const std::span<const double> y = shown.empty() ? x : std::span<const double>(shown);
+        // With a band chosen, the engine's band-filtered samples (when it could make them).
+        const ChannelResults& r = b.engine().Channel(c);
+        const bool filtered = band != -99 && r.bandSignalBand == band &&
+                              static_cast<int>(r.bandSignal.size()) == n;
+        const std::span<const double> y = filtered ? std::span<const double>(r.bandSignal) : x;
         b.Curve(Format("IR %s", ch.channelLabel).c_str(), c, ch.curveColours[0], kTimeStyle, t, y);
         b.AddX(0.0, t.back());
         b.AddYOf(x);  // the unfiltered samples set the range, so band changes keep the scale
@@ -123,18 +119,10 @@ void BuildSpectrumView(Build& b) {
     ResultsEngine& e = b.engine();
     const SpectrumSettings set = s.Spectrum();
     const int n = set.fftLength;
-    int steps = 0;
-    for (int c = 0; c < 2; ++c) {
-        if (!HasData(s.Channel(c))) continue;
-        steps += e.SpectrumSteps(c, n);
-        if (e.Channel(c).magnitude.empty() && set.smoothing < 1000) steps += n / 2;
-    }
-    if (steps > 0) b.progress.Begin(steps);
     const std::vector<double> f = Ramp(n / 2 + 1, static_cast<double>(s.SampleRate()) / n);
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
         if (!HasData(ch)) continue;
-        e.EnsureMagnitude(c, set, b.status, b.progress);
         const std::vector<double>& m = e.Channel(c).magnitude;
         if (static_cast<int>(m.size()) != n / 2 + 1) continue;
         b.Curve(ch.channelLabel, c, ch.curveColours[0], 0, f, m);
@@ -149,18 +137,10 @@ void BuildPhaseView(Build& b) {
     const SpectrumSettings set = s.Spectrum();
     const int n = set.fftLength;
     const int pv = std::clamp(s.options.phaseView, 0, 3);
-    int steps = 0;
-    for (int c = 0; c < 2; ++c) {
-        if (!HasData(s.Channel(c))) continue;
-        steps += e.SpectrumSteps(c, n);
-        if (!e.Channel(c).phase.Complete()) steps += n / 2 + 1;
-    }
-    if (steps > 0) b.progress.Begin(steps);
     const std::vector<double> f = Ramp(n / 2 + 1, static_cast<double>(s.SampleRate()) / n);
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
         if (!HasData(ch)) continue;
-        e.EnsurePhase(c, set, b.status, b.progress);
         const std::vector<double>& y = e.Channel(c).phase.Of(pv);
         if (static_cast<int>(y.size()) != n / 2 + 1) continue;
         b.Curve(ch.channelLabel, c, ch.curveColours[0], 0, f, y);
@@ -175,27 +155,17 @@ void BuildDecayView(Build& b) {
     PlugInState& s = b.s;
     ResultsEngine& e = b.engine();
     const int code = s.viewCode;
-    const SpectrumSettings set = s.Spectrum();
     const double fs = s.SampleRate();
     const bool overlay = code == kViewEtc && s.options.showSchroeder;
-    int steps = 0;
-    for (int c = 0; c < 2; ++c) {
-        if (!s.Channel(c).RoomEligible(s.store.sampleLimit)) continue;
-        const ChannelResults& r = e.Channel(c);
-        if (code == kViewEtc) steps += r.etc.empty() + (overlay && r.schroeder.empty());
-        if (code == kViewSchroeder) steps += r.schroeder.empty();
-        if (code == kViewCepstrum) steps += e.SpectrumSteps(c, set.fftLength) + r.cepstrum.empty();
-    }
-    if (steps > 0) b.progress.Begin(steps);
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
         if (!ch.RoomEligible(s.store.sampleLimit)) continue;
         const ChannelResults& r = e.Channel(c);
-        const std::vector<double>* y = nullptr;
-        if (code == kViewEtc && e.EnsureEtc(c, b.status, b.progress)) y = &r.etc;
-        if (code == kViewSchroeder && e.EnsureSchroeder(c, b.status, b.progress)) y = &r.schroeder;
-        if (code == kViewCepstrum && e.EnsureCepstrum(c, set, b.status, b.progress)) y = &r.cepstrum;
-        if (!y) continue;
+        const std::vector<double>* y = code == kViewEtc         ? &r.etc
+                                       : code == kViewSchroeder ? &r.schroeder
+                                       : code == kViewCepstrum  ? &r.cepstrum
+                                                                : nullptr;
+        if (!y || y->empty()) continue;
         const std::vector<double> t = Ramp(static_cast<int>(y->size()), 1.0 / fs);
         b.Curve(ch.channelLabel, c, ch.curveColours[0], 0, t, *y);
         b.AddX(0.0, t.back());
@@ -204,9 +174,8 @@ void BuildDecayView(Build& b) {
     if (!overlay) return;
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible(s.store.sampleLimit) || !e.EnsureSchroeder(c, b.status, b.progress))
-            continue;
         const std::vector<double>& y = e.Channel(c).schroeder;
+        if (!ch.RoomEligible(s.store.sampleLimit) || y.empty()) continue;
         const std::vector<double> t = Ramp(static_cast<int>(y.size()), 1.0 / fs);
         b.Curve(Format("Schroeder %s", ch.channelLabel).c_str(), c, ch.curveColours[7], 0, t, y);
         b.AddX(0.0, t.back());
@@ -214,11 +183,10 @@ void BuildDecayView(Build& b) {
     }
 }
 
+// The curves of the six band-parameter views: quantity and colour index, in drawing order.
 struct BandCurve {
-    const char* format;
+    BandQuantity q;
     int colour;
-    std::vector<double> RoomParams::*band;
-    double RoomParams::*broadband;
 };
 
 struct BandView {
@@ -226,18 +194,13 @@ struct BandView {
     std::span<const BandCurve> curves;
 };
 
-constexpr BandCurve kReverb[] = {{"T30 %s", 2, &RoomParams::t30Band, &RoomParams::t30},
-                                 {"T20 %s", 1, &RoomParams::t20Band, &RoomParams::t20},
-                                 {"EDT %s", 0, &RoomParams::edtBand, &RoomParams::edt}};
-constexpr BandCurve kDefinition[] = {{"D50 %s", 1, &RoomParams::d50Band, &RoomParams::d50},
-                                     {"D80 %s", 0, &RoomParams::d80Band, &RoomParams::d80}};
-constexpr BandCurve kClarity[] = {{"C50 %s", 1, &RoomParams::c50Band, &RoomParams::c50},
-                                  {"C80 %s", 0, &RoomParams::c80Band, &RoomParams::c80}};
-constexpr BandCurve kLevel[] = {{"L50 %s", 1, &RoomParams::l50Band, &RoomParams::l50},
-                                {"L80 %s", 0, &RoomParams::l80Band, &RoomParams::l80}};
-constexpr BandCurve kCentre[] = {{"Ts %s", 0, &RoomParams::tsBand, &RoomParams::ts}};
-constexpr BandCurve kSupport[] = {{"ST1 %s", 1, &RoomParams::st1Band, &RoomParams::st1},
-                                  {"ST2 %s", 0, &RoomParams::st2Band, &RoomParams::st2}};
+constexpr BandCurve kReverb[] = {{BandQuantity::T30, 2}, {BandQuantity::T20, 1},
+                                 {BandQuantity::EDT, 0}};
+constexpr BandCurve kDefinition[] = {{BandQuantity::D50, 1}, {BandQuantity::D80, 0}};
+constexpr BandCurve kClarity[] = {{BandQuantity::C50, 1}, {BandQuantity::C80, 0}};
+constexpr BandCurve kLevel[] = {{BandQuantity::L50, 1}, {BandQuantity::L80, 0}};
+constexpr BandCurve kCentre[] = {{BandQuantity::Ts, 0}};
+constexpr BandCurve kSupport[] = {{BandQuantity::ST1, 1}, {BandQuantity::ST2, 0}};
 constexpr BandView kBandViews[] = {
     {kViewReverb, kReverb},   {kViewDefinition, kDefinition}, {kViewClarity, kClarity},
     {kViewLevel, kLevel},     {kViewCentreTime, kCentre},     {kViewSupport, kSupport},
@@ -249,20 +212,6 @@ void BuildBandView(Build& b) {
     ResultsEngine& e = b.engine();
     const int code = s.viewCode;
     const int bandCount = s.Bands().bandCount;
-    const bool reverb = code == kViewReverb;
-    int channelsIn = 0, samplesAfterArrival = 0;
-    for (int c = 0; c < 2; ++c) {
-        const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible(s.store.sampleLimit)) continue;
-        const RoomParams& room = e.Channel(c).room;
-        if (reverb ? room.reverbValid : room.energyParamsValid) continue;
-        ++channelsIn;
-        samplesAfterArrival += std::max(ch.sampleCount - ch.arrivalIndex, 0);
-    }
-    const int steps =
-        reverb ? channelsIn * bandCount + samplesAfterArrival : channelsIn * (bandCount + 1);
-    if (steps > 0) b.progress.Begin(steps);
-
     std::span<const BandCurve> curves;
     for (const BandView& v : kBandViews)
         if (v.code == code) curves = v.curves;
@@ -270,17 +219,15 @@ void BuildBandView(Build& b) {
                                     static_cast<std::size_t>(std::max(bandCount, 0)));
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible(s.store.sampleLimit)) continue;
-        if (reverb) e.EnsureReverb(c, b.status, b.progress);
-        else e.EnsureEnergy(c, b.status, b.progress);
-        if (bandCount <= 0) continue;
+        if (!ch.RoomEligible(s.store.sampleLimit) || bandCount <= 0) continue;
         const RoomParams& room = e.Channel(c).room;
         for (const BandCurve& k : curves) {
-            const std::vector<double>& y = room.*k.band;
-            if (static_cast<int>(y.size()) != bandCount) continue;
-            GraphSet* set = b.Curve(Format(k.format, ch.channelLabel).c_str(), c,
-                                    ch.curveColours[k.colour], 0, x, y);
-            set->referenceLevel = room.*k.broadband;
+            const BandQuantityInfo& q = InfoOf(k.q);
+            const std::vector<double>& y = room.*q.band;
+            if (!BandSetValid(room, k.q) || static_cast<int>(y.size()) != bandCount) continue;
+            const std::string name = std::string(q.name) + " " + ch.channelLabel;
+            GraphSet* set = b.Curve(name.c_str(), c, ch.curveColours[k.colour], 0, x, y);
+            set->referenceLevel = room.*q.broadband;
             b.AddX(x.front(), x.back());
             b.AddYOf(y);
         }
@@ -291,18 +238,12 @@ void BuildBandView(Build& b) {
 void BuildSpeechView(Build& b) {
     PlugInState& s = b.s;
     ResultsEngine& e = b.engine();
-    int steps = 0;
-    for (int c = 0; c < 2; ++c)
-        if (s.Channel(c).RoomEligible(s.store.sampleLimit) && !e.Channel(c).speech.speechValid)
-            steps += kSpeechBands;
-    if (steps > 0) b.progress.Begin(steps);
     const std::span<const double> bandsHz(kSpeechBandCentres);
     const std::span<const double> fm(s.modulationFrequencies, kModulationCount);
     for (int c = 0; c < 2; ++c) {
         const ChannelData& ch = s.Channel(c);
-        if (!ch.RoomEligible(s.store.sampleLimit)) continue;
-        if (!e.EnsureSpeech(c, b.status, b.progress)) continue;
         const SpeechResult& sp = e.Channel(c).speech;
+        if (!ch.RoomEligible(s.store.sampleLimit) || !sp.speechValid) continue;
         if (s.viewCode == kViewMti) {
             // Each band's index at its octave-band centre: seven points per curve.
             if (sp.mtiStipa.size() != kSpeechBands || sp.mtiSti.size() != kSpeechBands) continue;
@@ -342,60 +283,24 @@ void BuildBinauralView(Build& b) {
     const int n = set.fftLength;
     const double fs = s.SampleRate();
     const BinauralResult& pair = e.Pair();
-    // A lag curve of another length was made for another lag box value.
-    e.DropStaleLagCurves(lag);
-    // The transfer function is made again on every build of its view: it depends on both
-    // spectra, the correlation lag and the smoothing, and a stale one would go unnoticed.
-    if (code == kViewItf || pair.itfCurve.size() != static_cast<std::size_t>(n / 2 + 1))
-        e.DropTransfer();
-
-    int steps = 0;
-    switch (code) {
-        case kViewIaccTime: steps = pair.iaccCurve.empty() ? 5 : 0; break;
-        case kViewItdTime: steps = pair.itdGccCurve.empty() ? 4 : 0; break;
-        case kViewItf:
-            steps = (pair.itdGccCurve.empty() ? 4 : 0) + e.SpectrumSteps(0, n) +
-                    e.SpectrumSteps(1, n) +
-                    (pair.itfCurve.empty()
-                         ? (set.smoothing > 0 && set.smoothing < 1000 ? n + 1 : n / 2)
-                         : 0);
-            break;
-        case kViewItdFreq:
-        case kViewIld: steps = pair.itdErb.empty() || pair.ildErb.empty() ? erbCount : 0; break;
-        case kViewIaccFreq: steps = pair.iaccLagErb.empty() ? 6 * erbCount : 0; break;
-        default: break;
-    }
-    if (steps > 0) b.progress.Begin(steps);
-
     const std::vector<double>* y = nullptr;
     std::vector<double> x;
     const char* name = "";
     const std::span<const double> erbX(s.Erb().erbCentres.data(),
                                        std::min(erbPoints, s.Erb().erbCentres.size()));
     switch (code) {
-        case kViewIaccTime:
-            e.EnsureIacc(lag, b.status, b.progress);
-            y = &pair.iaccCurve, name = "IACC";
-            break;
-        case kViewItdTime:
-            e.EnsureGcc(lag, b.status, b.progress);
-            y = &pair.itdGccCurve, name = "ITD TIME";
-            break;
+        case kViewIaccTime: y = &pair.iaccCurve, name = "IACC"; break;
+        case kViewItdTime: y = &pair.itdGccCurve, name = "ITD TIME"; break;
         case kViewItf:
-            e.EnsureTransfer(set, lag, b.status, b.progress);
             y = &pair.itfCurve, name = "ITF";
             x = Ramp(n / 2 + 1, fs / n);
             break;
         case kViewItdFreq:
         case kViewIld:
-            e.EnsureErbDifferences(b.status, b.progress);
             y = code == kViewItdFreq ? &pair.itdErb : &pair.ildErb;
             name = code == kViewItdFreq ? "ITD FREQ" : "ILD";
             break;
-        case kViewIaccFreq:
-            e.EnsureErbLags(lag, b.status, b.progress);
-            y = &pair.iaccLagErb, name = "IACC FREQ";
-            break;
+        case kViewIaccFreq: y = &pair.iaccLagErb, name = "IACC FREQ"; break;
         default: return;
     }
     const bool lagCurve = code == kViewIaccTime || code == kViewItdTime;
@@ -432,6 +337,18 @@ constexpr BuilderEntry kBuilders[] = {
 
 // ---- 3. BuildView -----------------------------------------------------------------------------
 
+ResultRequest PlugInState::ViewRequest() const {
+    ResultRequest q;
+    const ViewDescriptor* view = CurrentView();
+    q.needs = view ? view->needs : 0;
+    q.channels = 3;
+    q.spectrum = Spectrum();
+    q.maxLag = std::max(maxLagSamples, 0);
+    q.band = options.selectedBand;
+    q.schroederOverlay = options.showSchroeder != 0;
+    return q;
+}
+
 int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
     if (SampleRate() < 1) return 0;
     ++builds;
@@ -463,9 +380,15 @@ int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
     b.x0 = currentRange[0], b.x1 = currentRange[1], b.y0 = currentRange[2], b.y1 = currentRange[3];
 
     // A code no view has builds nothing.
-    if (view)
+    if (view) {
+        // The transfer function is made again on every build of its view: it depends on both
+        // spectra, the correlation lag and the smoothing, and a stale one would go unnoticed.
+        if (viewCode == kViewItf) engine.DropTransfer();
+        // What the view draws, under one progress bar.
+        engine.Ensure(ViewRequest(), b.status, progress);
         for (const BuilderEntry& k : kBuilders)
             if (k.kind == view->builder) k.build(b);
+    }
 
     // Curves are built in the slot's base units.
     ViewSlot& slot = viewSlots[FindViewSlot(viewCode)];
@@ -503,7 +426,6 @@ int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
     // "Nothing computable" is not a failure of the bar: only a cancel leaves the stop text.
     progress.End(b.status.Cancelled() ? kStatusCancelled : kStatusDone);
     lastBuildStatus = b.status;
-    OnViewBuilt();
     return b.status.Summary();
 }
 

@@ -18,58 +18,18 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kRadToDeg = 57.29577951308232;
 
 constexpr TableTab kTabs[kTableTabCount] = {
-    {"Time", kTabTime, false, true, false, "time"},
-    {"Frequency", kTabFrequency, false, true, false, "frequency"},
-    {"Phase", kTabPhase, false, true, false, "phase"},
-    {"Speech", kTabSpeech, false, false, false, "speech"},
-    {"ISO3382", kTabIso3382, false, false, false, "iso3382"},
-    {"Reveb.Time", kTabReverb, false, false, false, "reverb"},
-    {"Binaural [Time]", kTabBinauralTime, true, true, true, "binaural-time"},
-    {"Binaural [Freq]", kTabBinauralFreq, true, true, true, "binaural-freq"},
-    {"ITF", kTabItf, true, true, true, "itf"},
-    {"Other Info", kTabOtherInfo, false, false, false, "info"},
+    {"Time", kTabTime, false, true, false, "time", 0},
+    {"Frequency", kTabFrequency, false, true, false, "frequency", kNeedMagnitude},
+    {"Phase", kTabPhase, false, true, false, "phase", kNeedPhase},
+    {"Speech", kTabSpeech, false, false, false, "speech", kNeedSpeech},
+    {"ISO3382", kTabIso3382, false, false, false, "iso3382", kNeedEnergy},
+    {"Reveb.Time", kTabReverb, false, false, false, "reverb", kNeedReverb},
+    {"Binaural [Time]", kTabBinauralTime, true, true, true, "binaural-time", kNeedIacc | kNeedGcc},
+    {"Binaural [Freq]", kTabBinauralFreq, true, true, true, "binaural-freq",
+     kNeedErbDifferences | kNeedErbLags},
+    {"ITF", kTabItf, true, true, true, "itf", kNeedTransfer},
+    {"Other Info", kTabOtherInfo, false, false, false, "info", 0},
 };
-
-constexpr BandQuantityInfo kBandQuantities[] = {
-    {BandQuantity::Ts, "Ts", kViewCentreTime, true},
-    {BandQuantity::C50, "C50", kViewClarity, false},
-    {BandQuantity::C80, "C80", kViewClarity, false},
-    {BandQuantity::D50, "D50", kViewDefinition, false},
-    {BandQuantity::D80, "D80", kViewDefinition, false},
-    {BandQuantity::L50, "L50", kViewLevel, false},
-    {BandQuantity::L80, "L80", kViewLevel, false},
-    {BandQuantity::ST1, "ST1", kViewSupport, false},
-    {BandQuantity::ST2, "ST2", kViewSupport, false},
-    {BandQuantity::EDT, "EDT", kViewReverb, true},
-    {BandQuantity::T20, "T20", kViewReverb, true},
-    {BandQuantity::T30, "T30", kViewReverb, true},
-};
-
-struct BandMembers {
-    double RoomParams::*broadband;
-    std::vector<double> RoomParams::*band;
-};
-
-BandMembers MembersOf(BandQuantity q) {
-    switch (q) {
-        case BandQuantity::Ts: return {&RoomParams::ts, &RoomParams::tsBand};
-        case BandQuantity::C50: return {&RoomParams::c50, &RoomParams::c50Band};
-        case BandQuantity::C80: return {&RoomParams::c80, &RoomParams::c80Band};
-        case BandQuantity::D50: return {&RoomParams::d50, &RoomParams::d50Band};
-        case BandQuantity::D80: return {&RoomParams::d80, &RoomParams::d80Band};
-        case BandQuantity::L50: return {&RoomParams::l50, &RoomParams::l50Band};
-        case BandQuantity::L80: return {&RoomParams::l80, &RoomParams::l80Band};
-        case BandQuantity::ST1: return {&RoomParams::st1, &RoomParams::st1Band};
-        case BandQuantity::ST2: return {&RoomParams::st2, &RoomParams::st2Band};
-        case BandQuantity::EDT: return {&RoomParams::edt, &RoomParams::edtBand};
-        case BandQuantity::T20: return {&RoomParams::t20, &RoomParams::t20Band};
-        default: return {&RoomParams::t30, &RoomParams::t30Band};
-    }
-}
-
-bool IsReverb(BandQuantity q) {
-    return q == BandQuantity::EDT || q == BandQuantity::T20 || q == BandQuantity::T30;
-}
 
 // The unit a band quantity follows.
 int UnitOf(const TableUnits& u, int view) {
@@ -162,12 +122,6 @@ const char* TimeUnitWord(int unit) {
     if (unit == kUnitMsec) return "ms";
     if (unit == kUnitSamples) return "sample";
     return "sec";
-}
-
-const BandQuantityInfo& InfoOf(BandQuantity q) {
-    for (const BandQuantityInfo& i : kBandQuantities)
-        if (i.q == q) return i;
-    return kBandQuantities[0];
 }
 
 const char* SpeechRating(double rasti) { return RatingWord(rasti); }
@@ -276,10 +230,8 @@ int TabValues::BandCount() const {
 const std::string& TabValues::BandLabel(int b) const { return cx_.engine.Bands().bandLabels[b]; }
 
 double TabValues::BandValue(BandQuantity q, int band) const {
-    const RoomParams& room = r_.room;
-    if (!(IsReverb(q) ? room.reverbValid : room.energyParamsValid)) return kNaN;
-    const BandMembers m = MembersOf(q);
-    const double v = band < 0 ? room.*m.broadband : At(room.*m.band, band);
+    const double v = BandValueOf(r_.room, q, band);
+    if (std::isnan(v)) return v;
     const BandQuantityInfo& info = InfoOf(q);
     const int unit = UnitOf(units_, info.view);
     if (info.time) return v * SecondsIn(unit, fs_);
@@ -291,9 +243,8 @@ int TabValues::BandsWithValues() const {
     int n = BandCount();
     const bool reverb = tab_ == kTabReverb;
     if (!(reverb ? room.reverbValid : room.energyParamsValid)) return 0;
-    for (const BandQuantityInfo& i : kBandQuantities)
-        if (IsReverb(i.q) == reverb)
-            n = std::min(n, static_cast<int>((room.*MembersOf(i.q).band).size()));
+    for (const BandQuantityInfo& i : BandQuantities())
+        if (i.reverb == reverb) n = std::min(n, static_cast<int>((room.*i.band).size()));
     return n;
 }
 
@@ -335,60 +286,23 @@ double TabValues::Iacc(int i) const {
 
 // ---- results ------------------------------------------------------------------------------
 
-bool EnsureTableResults(const TableContext& cx, int tab, int channel, StatusRecord& status,
-                        Progress& progress) {
-    ResultsEngine& e = cx.engine;
-    const int c = channel == 1 ? 1 : 0;
-    const ChannelData& ch = cx.store[c];
-    const SpectrumSettings set = cx.spectrum;
-    const int lag = std::max(cx.maxLag, 0);
-    switch (tab) {
-        case kTabFrequency: return !ch.Empty() && e.EnsureMagnitude(c, set, status, progress);
-        case kTabPhase: return !ch.Empty() && e.EnsurePhase(c, set, status, progress);
-        case kTabSpeech: return ch.RoomEligible() && e.EnsureSpeech(c, status, progress);
-        case kTabIso3382: return ch.RoomEligible() && e.EnsureEnergy(c, status, progress);
-        case kTabReverb: return ch.RoomEligible() && e.EnsureReverb(c, status, progress);
-        case kTabBinauralFreq: {
-            const bool d = e.EnsureErbDifferences(status, progress);
-            const bool l = e.EnsureErbLags(lag, status, progress);
-            return d && l;
-        }
-        case kTabBinauralTime: {
-            const bool i = e.EnsureIacc(lag, status, progress);
-            const bool g = e.EnsureGcc(lag, status, progress);
-            return i && g;
-        }
-        case kTabItf: return e.EnsureTransfer(set, lag, status, progress);
-        default: return !ch.Empty();  // Time and Other Info read the samples
-    }
+ResultRequest TableRequest(const TableContext& cx, int tab, int channel) {
+    ResultRequest q;
+    const TableTab* t = FindTableTab(tab);
+    q.needs = t ? t->needs : 0;
+    q.channels = 1u << (channel == 1 ? 1 : 0);
+    q.spectrum = cx.spectrum;
+    q.maxLag = std::max(cx.maxLag, 0);
+    return q;
+}
+
+int EnsureTableResults(const TableContext& cx, int tab, int channel, StatusRecord& status,
+                       Progress& progress) {
+    return cx.engine.Ensure(TableRequest(cx, tab, channel), status, progress);
 }
 
 int TableResultSteps(const TableContext& cx, int tab, int channel) {
-    const ResultsEngine& e = cx.engine;
-    const int c = channel == 1 ? 1 : 0;
-    const ChannelResults& r = e.Channel(c);
-    const BinauralResult& pair = e.Pair();
-    const int n = cx.spectrum.fftLength;
-    const int bands = e.Bands().bandCount;
-    const int erb = e.Erb().erbChannelCount;
-    const ChannelData& ch = cx.store[c];
-    switch (tab) {
-        case kTabFrequency: return e.SpectrumSteps(c, n) + (r.magnitude.empty() ? n / 2 : 0);
-        case kTabPhase: return e.SpectrumSteps(c, n) + (r.phase.Complete() ? 0 : n / 2 + 1);
-        case kTabSpeech: return r.speech.speechValid ? 0 : kSpeechBands;
-        case kTabIso3382: return r.room.energyParamsValid ? 0 : bands + 1;
-        case kTabReverb:
-            return r.room.reverbValid ? 0 : bands + std::max(ch.sampleCount - ch.arrivalIndex, 0);
-        case kTabBinauralFreq:
-            return (pair.itdErb.empty() || pair.ildErb.empty() ? erb : 0) +
-                   (pair.iaccLagErb.empty() ? 6 * erb : 0);
-        case kTabBinauralTime:
-            return (pair.iaccCurve.empty() ? 5 : 0) + (pair.itdGccCurve.empty() ? 4 : 0);
-        case kTabItf:
-            return (pair.itdGccCurve.empty() ? 4 : 0) + e.SpectrumSteps(0, n) +
-                   e.SpectrumSteps(1, n) + (pair.itfCurve.empty() ? n / 2 : 0);
-        default: return 0;
-    }
+    return cx.engine.StepsFor(TableRequest(cx, tab, channel));
 }
 
 }  // namespace rq

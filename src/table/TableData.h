@@ -1,8 +1,8 @@
 // TableData: what the table window and its export show, tab by tab, as numbers.
 //
 // The ten tabs (list order, ids, whether they need a right channel and whether they are
-// paged), the units the table reads from the main window's view slots, the results each tab
-// asks the results engine for, and TabValues: every quantity of a tab in the units the user
+// paged, the result records it needs), the units the table reads from the main window's view
+// slots, and TabValues: every quantity of a tab in the units the user
 // selected for its view. The grid (table/TableModel.h) formats these values with few digits,
 // the export (table/TableExport.h) with many; both read the same functions, so a column of
 // the table and the array of the export can never disagree.
@@ -16,7 +16,9 @@
 #include <span>
 #include <string>
 
+#include "engine/BandQuantities.h"
 #include "engine/ChannelStore.h"
+#include "engine/ResultNeeds.h"
 #include "engine/Results.h"
 #include "engine/Status.h"
 #include "engine/Units.h"
@@ -46,6 +48,7 @@ struct TableTab {
     bool paged;             // long data cut into pages
     bool usesBothChannels;  // the channel selector is disabled on it
     const char* cliName;    // the command-line tool's name of the tab
+    unsigned needs;         // the result records it shows (ResultNeed bits)
 };
 
 // The tabs in selector order.
@@ -92,15 +95,7 @@ double SamplesIn(int unit, int fs);
 // "sec", "ms" or "sample" for the headers of times.
 const char* TimeUnitWord(int unit);
 
-// The band quantities of "ISO3382" and "Reveb.Time".
-enum class BandQuantity { Ts, C50, C80, D50, D80, L50, L80, ST1, ST2, EDT, T20, T30 };
-struct BandQuantityInfo {
-    BandQuantity q;
-    const char* name;  // "Ts", "C50", ...
-    int view;          // the view whose unit it follows
-    bool time;         // a time (else a linear value or its dB)
-};
-const BandQuantityInfo& InfoOf(BandQuantity q);
+// The band quantities of "ISO3382" and "Reveb.Time" are engine/BandQuantities.h's.
 
 // Everything one tab of one channel shows, in the selected units. Values that are not there
 // (a result that could not be computed) come back as NaN; counts say how many exist.
@@ -168,10 +163,14 @@ private:
 // The rating word of the speech tab (of RaSTI).
 const char* SpeechRating(double rasti);
 
-// Computes every result `tab` shows for `channel` that the engine does not hold yet.
-// Returns false when something could not be made (the status record says why).
-bool EnsureTableResults(const TableContext& cx, int tab, int channel, StatusRecord& status,
-                        Progress& progress);
+// What `tab` of `channel` asks the results engine for: the tab's needs, for that channel
+// (the pair for the binaural tabs), with the context's settings.
+ResultRequest TableRequest(const TableContext& cx, int tab, int channel);
+// Computes every result `tab` shows for `channel` that the engine does not hold yet, under
+// `progress` (begun with their steps when there are any; the caller ends it). Returns the
+// steps announced.
+int EnsureTableResults(const TableContext& cx, int tab, int channel, StatusRecord& status,
+                       Progress& progress);
 // Progress steps the missing results of a tab will take (0 when all are there).
 int TableResultSteps(const TableContext& cx, int tab, int channel);
 

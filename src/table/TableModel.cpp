@@ -244,10 +244,8 @@ TableFillResult TableState::Fill(const TableContext& cx, GridModel& grid, Progre
     if (cx.store[c].sampleCount <= 0) return result;
 
     // Missing results first, under one progress bar.
-    const int steps = TableResultSteps(cx, currentTab, c);
-    if (steps > 0) progress.Begin(steps);
-    EnsureTableResults(cx, currentTab, c, result.status, progress);
-    if (steps > 0) progress.End(result.status.Summary());
+    if (EnsureTableResults(cx, currentTab, c, result.status, progress) > 0)
+        progress.End(result.status.Summary());
 
     const TableSource source(cx, currentTab, c, sampleRate);
     const int n = source.Elements();

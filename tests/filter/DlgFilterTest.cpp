@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filter/DlgFilter.h"
+#include "plugin/PlugInState.h"
 
 namespace {
 
@@ -48,13 +49,27 @@ std::string Selected(HWND list) {
 
 bool Checked(HWND h) { return SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+// The plug-in state the window is a view of: it builds on a graph of its own (the builds
+// count the rebuilds of the views) and shows the window settings changed from elsewhere.
+class Owner : public rq::PlugInState {
+public:
+    Owner() : PlugInState(48000, 1) { viewGraph = &graph; }
+    rq::DlgFilter* window = nullptr;
+    rq::GraphModel graph;
+
+protected:
+    void OnChanged(unsigned changes) override {
+        if ((changes & rq::kChangedFilter) && window) window->ShowChannel(window->CurrentChannel());
+    }
+};
+
 class FilterWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
-        store.filterStage = &dlg.Chain();
-        ASSERT_TRUE(dlg.Create(&target, owner, 10, 10, 220, 480, nullptr, 48000));
+        state.window = &dlg;
+        ASSERT_TRUE(dlg.Create(&state, owner, 10, 10, 220, 480, nullptr));
         Pump();
     }
     void TearDown() override {
@@ -97,11 +112,10 @@ protected:
     int CurrentTab() { return static_cast<int>(SendMessageA(dlg.tab, TCM_GETCURSEL, 0, 0)); }
 
     HWND owner = nullptr;
-    rq::ChannelStore store;
-    rq::ResultsEngine engine{store, 48000, 21};
-    int applied[2] = {0, 0};
-    int rebuilds = 0;
-    rq::StoreFilterTarget target{store, engine, applied, [this] { ++rebuilds; }};
+    Owner state;
+    rq::ChannelStore& store = state.store;
+    int (&applied)[2] = state.filterApplied;
+    int& rebuilds = state.builds;
     rq::DlgFilter dlg;
 };
 
@@ -261,12 +275,10 @@ TEST(FilterWindowLayout, NothingOverlapsAFieldAndLabelsHoldTheirText) {
     HFONT font = CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, "Palatino");
-    rq::ChannelStore store;
-    rq::ResultsEngine engine{store, 48000, 21};
-    int applied[2] = {0, 0};
-    rq::StoreFilterTarget target{store, engine, applied, [] {}};
+    Owner state;
     rq::DlgFilter dlg;
-    ASSERT_TRUE(dlg.Create(&target, owner, 10, 10, 220, 480, font, 48000));
+    state.window = &dlg;
+    ASSERT_TRUE(dlg.Create(&state, owner, 10, 10, 220, 480, font));
     dlg.Show();
     Pump();
 
@@ -406,7 +418,7 @@ TEST_F(FilterWindow, ANewRateHoldsTheFrequenciesOfBothChannels) {
     rq::FilterSettings& right = dlg.Chain().settings[1];
     right.highFreq = 7000;
     right.lowFreq = 1000;
-    dlg.SetSampleRate(8000);
+    state.SetSampleRate(8000);
     EXPECT_EQ(dlg.Settings(0).lowFreq, 2000.0);
     EXPECT_EQ(dlg.Settings(0).highFreq, 4000.0);
     EXPECT_EQ(Text(dlg.highBox.Window()), "4000.0");

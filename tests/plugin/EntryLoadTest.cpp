@@ -30,7 +30,9 @@ public:
 
 protected:
     void ShowChannelName(int c, const char* text) override { names[c] = text; }
-    void OnSecondLoad() override { ++secondLoads; }
+    void OnChanged(unsigned changes) override {
+        if (changes & rq::kChangedPair) ++secondLoads;
+    }
     void BringMainWindowForward() override { ++forwards; }
 };
 

@@ -18,29 +18,25 @@ namespace {
 using rq::ChannelData;
 using rq::PlugInState;
 
-// A state with a recorder for messages and a log of the shell hooks.
+// A state with a recorder for messages, a graph its commands build on, and a log of what it
+// tells the shell.
 class TestState : public PlugInState {
 public:
     explicit TestState(int rate = 48000, int format = 1) : PlugInState(rate, format) {
         messages = &recorder;
+        viewGraph = &graph;
     }
     rqtest::RecordingMessages recorder;
+    rq::GraphModel graph;
     std::string names[2];
-    int firstLoads = 0, viewRuns = 0, loadedEvents = 0, rateCalls = 0;
+    int firstLoads = 0, loadedEvents = 0;
+    int ViewRuns() const { return builds; }
 
 protected:
     void ShowChannelName(int c, const char* text) override { names[c] = text; }
-    void OnFirstLoad() override {
-        ++firstLoads;
-        controlsEnabled = 1;
-    }
-    void RunCurrentView() override { ++viewRuns; }
-    void OnChannelsLoaded() override { ++loadedEvents; }
-
-public:
-    void SetSampleRate(int rate) override {
-        ++rateCalls;
-        PlugInState::SetSampleRate(rate);
+    void OnChanged(unsigned changes) override {
+        if (changes & rq::kChangedFirstLoad) ++firstLoads;
+        if (changes & rq::kChangedLoaded) ++loadedEvents;
     }
 };
 
@@ -336,7 +332,7 @@ TEST_F(StateFiles, StateRoundTripReloadsTheSameFilesIntoTheSameChannels) {
     EXPECT_EQ(second.openOptions.rawSampleRate, 22050);
     EXPECT_EQ(second.firstLoads, 1);
     EXPECT_EQ(second.pairLoaded, 1);
-    EXPECT_EQ(second.viewRuns, 1);
+    EXPECT_EQ(second.ViewRuns(), 1);
     EXPECT_EQ(second.viewCode, 0);
     EXPECT_EQ(second.SampleRate(), 22050);  // the last raw load's rate
     // Restoring shows the readers' own messages (the rate change of the mono wave file)
@@ -351,7 +347,7 @@ TEST_F(StateFiles, RestoreWithEmptyPaths) {
     s.viewCode = 100;
     std::vector<unsigned char> block = s.SerializeState();
     EXPECT_EQ(s.RestoreState(block.data(), 562), 0);
-    EXPECT_EQ(s.viewRuns, 0);
+    EXPECT_EQ(s.ViewRuns(), 0);
     EXPECT_EQ(s.viewCode, 100);
     EXPECT_EQ(s.names[0], " ");
     EXPECT_EQ(s.names[1], " ");

@@ -26,6 +26,7 @@
 #include "analysis/Binaural.h"
 #include "analysis/RoomAcoustics.h"
 #include "analysis/Speech.h"
+#include "engine/BandQuantities.h"
 #include "engine/Results.h"
 #include "plugin/PlugInState.h"
 #include "tools/cli/AnalyzeCommand.h"
@@ -270,22 +271,17 @@ struct Results {
     TrustTally tally;
 };
 
-void AddEnergy(Json& row, const rq::EnergyValues& e) {
-    PutWithDb(row, "C50", e.c50);
-    PutWithDb(row, "C80", e.c80);
-    PutWithDb(row, "D50", e.d50);
-    PutWithDb(row, "D80", e.d80);
-    PutWithDb(row, "L50", e.l50);
-    PutWithDb(row, "L80", e.l80);
-    PutNumber(row, "Ts_s", e.ts);
-    PutWithDb(row, "ST1", e.st1);
-    PutWithDb(row, "ST2", e.st2);
-}
-
-void AddReverb(Json& row, double edt, double t20, double t30) {
-    PutNumber(row, "EDT_s", edt);
-    PutNumber(row, "T20_s", t20);
-    PutNumber(row, "T30_s", t30);
+// The quantities of one set (reverberation or energy) of band `band` (-1: broadband): the
+// times in seconds ("EDT_s"), the others linear and in dB ("C50", "C50_dB").
+void AddBandSet(Json& row, const rq::RoomParams& rp, bool reverb, int band) {
+    for (const rq::BandQuantityInfo& q : rq::BandQuantities()) {
+        if (q.reverb != reverb) continue;
+        const double v = rq::BandValueOf(rp, q.q, band);
+        if (q.time)
+            PutNumber(row, (std::string(q.name) + "_s").c_str(), v);
+        else
+            PutWithDb(row, q.name, v);
+    }
 }
 
 // Orders a row's keys as in `columns` (rows are filled set by set).
@@ -333,9 +329,8 @@ void AnalyseChannel(rq::PlugInState& st, int c, Results& res, bool pathInWarning
         Json row = Json::object();
         row["channel"] = label;
         row["band"] = "broadband";
-        if (reverbBroad) AddReverb(row, rp.edt, rp.t20, rp.t30);
-        if (energyBroad)
-            AddEnergy(row, {rp.d50, rp.d80, rp.c50, rp.c80, rp.l50, rp.l80, rp.ts, rp.st1, rp.st2});
+        if (reverbBroad) AddBandSet(row, rp, true, -1);
+        if (energyBroad) AddBandSet(row, rp, false, -1);
         res.room.push_back(Ordered(row, kRoomColumns));
     } else {
         err.Printf(
@@ -352,11 +347,9 @@ void AnalyseChannel(rq::PlugInState& st, int c, Results& res, bool pathInWarning
             row["band"] = bank.bandLabels[b];
             PutNumber(row, "centre_Hz", bank.bandCentres[b]);
             if (reverbBands && b < static_cast<int>(rp.edtBand.size()))
-                AddReverb(row, rp.edtBand[b], rp.t20Band[b], rp.t30Band[b]);
+                AddBandSet(row, rp, true, b);
             if (energyBands && b < static_cast<int>(rp.d50Band.size()))
-                AddEnergy(
-                    row, {rp.d50Band[b], rp.d80Band[b], rp.c50Band[b], rp.c80Band[b], rp.l50Band[b],
-                          rp.l80Band[b], rp.tsBand[b], rp.st1Band[b], rp.st2Band[b]});
+                AddBandSet(row, rp, false, b);
             res.room.push_back(Ordered(row, kRoomColumns));
         }
     } else if (energyBroad || reverbBroad) {
@@ -557,8 +550,7 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     BatchMessages msgs;
     st->messages = &msgs;
-    for (int c = 0; c < 2; ++c) st->Channel(c).normalized = settings.normalize ? 1 : 0;
-    st->options.bandDivision = st->optionsCopy.bandDivision = settings.bandDivision;
+    for (int c = 0; c < 2; ++c) st->SetNormalize(c, settings.normalize ? 1 : 0);
     LoadStyle style;
     style.interactive = true;
     style.quietFirstRate = true;

@@ -14,21 +14,12 @@ rq::FilterOption TakeCliFilter(int argc, char** argv, int& i, CliFilter& f, std:
     return r;
 }
 
-AppliedFilter::~AppliedFilter() {
-    if (st_ && st_->store.filterStage == chain_.get()) st_->store.filterStage = nullptr;
-}
-
 bool AppliedFilter::Apply(rq::PlugInState& st, const CliFilter& f, std::string& error) {
     if (!f.given) return true;
     rq::FilterOptions o = f.options;
     if (!rq::FinishFilterOptions(o, st.SampleRate(), error)) return false;
-    chain_ = std::make_unique<rq::FilterChain>();
-    chain_->settings[0] = chain_->settings[1] = o.settings;
-    chain_->SetSampleRate(st.SampleRate());
+    st.SetFilterSettings(-1, o.settings);
     st_ = &st;
-    st.store.filterStage = chain_.get();
-    rq::StoreFilterTarget target(st.store, st.engine, st.filterApplied);
-    chain_->ApplyFilters(target, -1);
     return true;
 }
 

@@ -2,7 +2,6 @@
 // options and run the loaded channels through the very FilterChain the window runs, and
 // `ressoquarian-cli filter IN OUT` writes the filtered response to a file.
 #pragma once
-#include <memory>
 #include <string>
 
 #include "filter/FilterChain.h"
@@ -20,22 +19,18 @@ struct CliFilter {
 // NotOne.
 rq::FilterOption TakeCliFilter(int argc, char** argv, int& i, CliFilter& f, std::string& error);
 
-// The chain plugged into a state's channel pipeline for as long as it lives.
+// The options' chain on both channels of a state, through the state's own filter chain (as
+// the filter window sets it).
 class AppliedFilter {
 public:
-    AppliedFilter() = default;
-    AppliedFilter(const AppliedFilter&) = delete;
-    AppliedFilter& operator=(const AppliedFilter&) = delete;
-    ~AppliedFilter();
     // Checks the options against the loaded rate and runs both channels through the chain.
     // Nothing happens when no option was given. False with `error` set.
     bool Apply(rq::PlugInState& st, const CliFilter& f, std::string& error);
     // Whether the chain made channel c's samples non-finite (the channel is silent then).
-    bool Overflowed(int c) const { return chain_ && chain_->Overflowed(c); }
+    bool Overflowed(int c) const { return st_ && st_->filterChain.Overflowed(c); }
 
 private:
-    std::unique_ptr<rq::FilterChain> chain_;
-    rq::PlugInState* st_ = nullptr;
+    const rq::PlugInState* st_ = nullptr;  // the state whose chain ran, once Apply ran it
 };
 
 // `ressoquarian-cli filter IN OUT [options]`.

@@ -73,7 +73,8 @@ bool ParseLagMs(const char* text, double& ms) {
 }
 
 void UseLagMs(rq::PlugInState& st, double ms) {
-    st.maxLagSamples = rq::MaxLagSamples(ms, st.SampleRate());
+    // The lag box's own operation: the same clamp, rounding and invalidation.
+    st.SetLag(ms);
 }
 
 bool IsLoadFlag(const std::string& opt, bool withFullLength) {
@@ -207,8 +208,6 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
     return true;
 }
 
-void UseBandDivision(rq::PlugInState& st, int bandDivision) {
-    if (st.Bands().bandDivision != bandDivision) st.SetBandDivision(bandDivision);
-}
+void UseBandDivision(rq::PlugInState& st, int bandDivision) { st.SetBandDivision(bandDivision); }
 
 }  // namespace rqcli

@@ -105,7 +105,7 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
                const LoadOptions& o, LoadStyle style, MessageSink err,
                std::string* reason = nullptr);
 
-// Rebuilds the band filters when the bank made for the loaded rate has another division.
+// The band division asked for (the bank is made again only when it has another one).
 void UseBandDivision(rq::PlugInState& st, int bandDivision);
 
 }  // namespace rqcli

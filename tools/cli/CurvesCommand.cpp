@@ -229,12 +229,9 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
     rq::PlugInState st(o.load.rate, 1);
     BatchMessages msgs;
     st.messages = &msgs;
-    st.options.fftLength = o.fft;
-    st.options.windowType = o.window;
-    st.options.smoothing = o.smoothing;
-    st.options.bandDivision = o.bandDivision;
-    st.options.phaseView = o.phaseView;
-    st.optionsCopy = st.options;
+    st.SetFftLength(o.fft);
+    st.SetWindow(o.window);
+    st.SetSmoothing(o.smoothing);
 
     // As analyze loads: a lone two-channel file fills both channels, and the first file's
     // rate is taken without the warning.
@@ -262,7 +259,7 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
             UsageError(err, "no such band at this sample rate:", o.band.c_str());
             return kExitUsage;
         }
-        st.options.selectedBand = st.optionsCopy.selectedBand = found;
+        st.SetBandFilter(found);
     }
     if (rq::IsBinauralView(o.viewCode) && !st.Binaural()) {
         std::fprintf(err,
@@ -276,16 +273,21 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
         return kExitUsage;
     }
 
-    st.viewCode = o.viewCode;
-    const rq::ViewSlot& slot = st.viewSlots[st.FindViewSlot(o.viewCode)];
-    st.selectedXUnit = o.xUnit >= 0 ? o.xUnit : slot.xUnit;
-    st.selectedYUnit = o.yUnit >= 0 ? o.yUnit : slot.yUnit;
-    st.diffActive = o.diff ? 1 : 0;
-    st.addActive = o.sum ? 1 : 0;
+    if (o.diff || o.sum) st.SetCombination(o.diff, true);
 
+    // The view, in the units asked for (its own otherwise), built once on our model.
     rq::GraphModel graph;
     rq::NullProgress progress;
-    const int status = st.BuildView(graph, progress);
+    st.viewGraph = &graph;
+    st.viewProgress = &progress;
+    {
+        rq::PlugInState::Command command(st);
+        st.SelectView(o.viewCode, o.phaseView);
+        if (o.xUnit >= 0 || o.yUnit >= 0)
+            st.SelectUnits(o.xUnit >= 0 ? o.xUnit : st.selectedXUnit,
+                           o.yUnit >= 0 ? o.yUnit : st.selectedYUnit);
+    }
+    const int status = st.lastBuildStatus.Summary();
     if (status < 0)
         std::fprintf(err, "%s: warning: part of the analysis had nothing to work on (status %d)\n",
                      kTool, status);

@@ -202,11 +202,9 @@ int RunTable(int argc, char** argv, FILE* out, FILE* err) {
     rq::PlugInState st(o.load.rate, 1);
     BatchMessages msgs;
     st.messages = &msgs;
-    st.options.fftLength = o.fft;
-    st.options.windowType = o.window;
-    st.options.smoothing = o.smoothing;
-    st.options.bandDivision = o.bandDivision;
-    st.optionsCopy = st.options;
+    st.SetFftLength(o.fft);
+    st.SetWindow(o.window);
+    st.SetSmoothing(o.smoothing);
     // As analyze loads: a lone two-channel file fills both channels, and the first file's
     // rate is taken without the warning.
     LoadStyle style;
