@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -241,11 +242,19 @@ TEST(BandBanks, SharedReadOnlyByThreadsGiveTheSingleThreadedResults) {
         alone[t].in = together[t].in = DecayingNoise(6000, 100 + t);
         filterAll(alone[t]);
     }
-    std::latch start(kThreads);
+    // A start gate of a mutex and a condition variable: std::latch of the Windows runtime's
+    // library waits without a futex and can miss its wake-up, which hangs the test.
+    std::mutex gate;
+    std::condition_variable opened;
+    int waiting = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            start.arrive_and_wait();
+            {
+                std::unique_lock<std::mutex> lock(gate);
+                if (++waiting == kThreads) opened.notify_all();
+                opened.wait(lock, [&] { return waiting == kThreads; });
+            }
             filterAll(together[t]);
         });
     }
