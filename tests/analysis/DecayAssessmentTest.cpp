@@ -65,8 +65,10 @@ TEST(DecayAssessment, FlagsRangeAndMethodsAgainstTheTruth) {
         {"floor -40 dB, long", 1.0, -40.0, 3.0, 0.0, "ok", "low-range", "low-range", 0.08, 2.0},
         {"floor -30 dB", 0.3, -30.0, 1.0, 0.0, "low-range", "low-range", "low-range", 0, 0},
         // A floor that drifts down by 15 dB over the last fifth is still a floor, not a decay
-        // cut short (its trough at the end leaves EDT the range it needs).
-        {"wobbling floor -30 dB", 0.3, -30.0, 1.0, 0.7, "ok", "low-range", "low-range", 0, 0},
+        // cut short. Its trough at the end understates it: over its whole length it puts the
+        // plain curve's plateau 12 dB down, and EDT comes out 28 % long.
+        {"wobbling floor -30 dB", 0.3, -30.0, 1.0, 0.7, "low-range", "low-range", "low-range", 0,
+         0},
         // Cut inside the decay: the last fifth still falls (by 6 and 12 dB).
         {"cut at -15 dB", 0.5, 0.0, 0.125, 0.0, "truncated", "truncated", "truncated", 0, 0},
         {"cut at -30 dB", 0.5, 0.0, 0.25, 0.0, "ok", "truncated", "truncated", 0, 0},
@@ -94,6 +96,8 @@ TEST(DecayAssessment, FlagsRangeAndMethodsAgainstTheTruth) {
             for (const rq::DecayFit* f : {&q->edt, &q->t20, &q->t30}) {
                 if (f->flag == rq::kDecayOk) {
                     EXPECT_LT(f->r, -0.99);
+                    // A time flagged ok is near the truth.
+                    EXPECT_NEAR(f->seconds / c.t60, 1.0, 0.1);
                 }
             }
         if (c.lundebyT30Tolerance > 0.0) {
