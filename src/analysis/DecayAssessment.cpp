@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <optional>
 
 #include "analysis/SafeScale.h"
 #include "dsp/Parallel.h"
@@ -22,15 +23,38 @@ constexpr double kEps = 1e-15;  // as the reverberation kernel's levels: 10 log1
 
 double Db(double ratio) { return 10.0 * std::log10(ratio); }
 
+// A work buffer that keeps its memory between uses and leaves new memory as it comes (every
+// value is written before it is read): resizing a vector would clear it first.
+class Buffer {
+public:
+    double* Get(size_t n) {
+        if (n > size_) {
+            data_ = std::make_unique_for_overwrite<double[]>(n);
+            size_ = n;
+        }
+        return data_.get();
+    }
+    double* data() const { return data_.get(); }
+
+private:
+    std::unique_ptr<double[]> data_;
+    size_t size_ = 0;
+};
+
 // ---- squared signal and interval means ----------------------------------------------------
 
-// Mean of e over [a, b); 0 for an empty interval.
-double MeanOf(const double* e, int a, int b) {
-    if (b <= a) return 0.0;
-    double s = 0.0;
-    for (int i = a; i < b; ++i) s += e[i];
-    return s / (b - a);
-}
+// The squared signal e of m samples, seen through its normalised backward integral (the plain
+// decay curve): lin[i] = (sum of e[j], j >= i) / total, lin[m] = 0. Every sum over an interval
+// is a difference of two values, exact where the signal is quiet (the tail), where sums of
+// the samples themselves would lose the floor against the decay's total.
+struct Squares {
+    const double* lin = nullptr;  // m + 1 values
+    int m = 0;
+    double total = 0.0;     // sum of e
+    double curveSum = 0.0;  // sum of lin[j], j >= 1: the first moment of e over the total
+    double Sum(int a, int b) const { return b > a ? (lin[a] - lin[b]) * total : 0.0; }
+    double Mean(int a, int b) const { return b > a ? Sum(a, b) / (b - a) : 0.0; }
+};
 
 // Means of e over consecutive intervals of `len` samples (the last one may be shorter).
 struct Intervals {
@@ -43,11 +67,11 @@ struct Intervals {
     }
 };
 
-Intervals MeansOver(const double* e, int m, int len) {
+Intervals MeansOver(const Squares& e, int m, int len) {
     Intervals iv;
     iv.len = std::max(len, 1);
     iv.mean.reserve(static_cast<size_t>(m / iv.len + 1));
-    for (int a = 0; a < m; a += iv.len) iv.mean.push_back(MeanOf(e, a, std::min(m, a + iv.len)));
+    for (int a = 0; a < m; a += iv.len) iv.mean.push_back(e.Mean(a, std::min(m, a + iv.len)));
     return iv;
 }
 
@@ -60,29 +84,31 @@ int PeakIndex(const std::vector<double>& v) {
 // The number of samples before a cut: the first 1 ms block boundary after the peak from which
 // every later block lies kCutDropDb or more under the louder of the two blocks before it
 // (digital silence, or a floor far below the decay, follows). m when there is none. The
-// returned end is the sample after the last one louder than that step.
-int CutEnd(const double* e, int m, int fs) {
+// returned end is the sample after the last one (squares in `sq`) louder than that step.
+template <class Square>
+int CutEnd(const Squares& e, int peakSample, int fs, double ringDown, Square sq) {
+    const int m = e.m;
     const int len = std::max(4, static_cast<int>(std::lround(fs * 0.001)));
     const int blocks = m / len;
     if (blocks < 4) return m;
     std::vector<double> level(static_cast<size_t>(blocks));
-    int peakSample = 0;
-    for (int i = 1; i < m; ++i)
-        if (e[i] > e[peakSample]) peakSample = i;
-    for (int k = 0; k < blocks; ++k) level[k] = MeanOf(e, k * len, (k + 1) * len);
+    for (int k = 0; k < blocks; ++k) level[k] = e.Mean(k * len, (k + 1) * len);
     // after[k]: the loudest block from k on (the samples past the last full block count).
     std::vector<double> after(static_cast<size_t>(blocks) + 1);
-    after[blocks] = MeanOf(e, blocks * len, m);
+    after[blocks] = e.Mean(blocks * len, m);
     for (int k = blocks - 1; k >= 0; --k) after[k] = std::max(level[k], after[k + 1]);
     const double drop = std::pow(10.0, kCutDropDb / 10.0);
+    // A band filter rings on past a cut: the step may take that long (blocks) to complete.
+    const int gap = static_cast<int>(std::ceil(ringDown / len));
     // The two blocks before a candidate lie wholly after the peak's block: the fall from a
     // direct sound into its reverberation is no cut.
     for (int k = std::max(2, peakSample / len + 3); k < blocks; ++k) {
         const double before = std::max(level[k - 1], level[k - 2]);
-        if (!(before > 0.0) || after[k] * drop > before) continue;
-        const double threshold = after[k] * drop;
+        const double rest = after[std::min(k + gap, blocks)];
+        if (!(before > 0.0) || rest * drop > before) continue;
+        const double threshold = rest * drop;
         int end = k * len;
-        while (end > (k - 2) * len && !(e[end - 1] > threshold)) --end;
+        while (end > (k - 2) * len && !(sq(end - 1) > threshold)) --end;
         return end;
     }
     return m;
@@ -95,15 +121,17 @@ struct Floor {
     double noise = 0.0;   // mean square of the last tenth
     double fallDb = 0.0;  // fall of the last fifth (TailFall)
     double fallSe = 0.0;  // its standard error
+    int tail = 0;         // samples the fall was measured over
 };
 
-// How far the last fifth of e falls from its start to its end, dB: a line through the levels
-// of twenty equal blocks (fewer for a short signal), with the standard error of that fall
-// from the line's residuals. A floor gives about 0; a response that ends inside its decay,
-// the decay over that fifth. Blocks of digital silence after sound count as a fall of
-// kMaxRangeDb.
-void TailFall(const double* e, int m, Floor& f) {
-    const int tail = m / 5;
+// How far the last `tail` of the first m samples falls from its start to its end, dB: a line
+// through the levels of twenty equal blocks (fewer for a short signal), with the standard
+// error of that fall from the line's residuals. A floor gives about 0; a response that ends
+// inside its decay, the decay over that stretch. Blocks of digital silence after sound count
+// as a fall of kMaxRangeDb.
+void TailFall(const Squares& e, int m, int tail, Floor& f) {
+    f.fallDb = f.fallSe = 0.0;
+    f.tail = tail;
     const int blocks = std::min(20, tail);
     if (blocks < 4) return;
     const int len = tail / blocks, start = m - blocks * len;
@@ -111,7 +139,7 @@ void TailFall(const double* e, int m, Floor& f) {
     int n = 0;
     bool silentAfterSound = false, sound = false;
     for (int k = 0; k < blocks; ++k) {
-        const double v = MeanOf(e, start + k * len, start + (k + 1) * len);
+        const double v = e.Mean(start + k * len, start + (k + 1) * len);
         if (!(v > 0.0)) {
             silentAfterSound = silentAfterSound || sound;
             continue;
@@ -142,13 +170,14 @@ void TailFall(const double* e, int m, Floor& f) {
     f.fallSe = std::sqrt(rss / (n - 2) / sxx) * blocks;
 }
 
-Floor TailFloor(const double* e, int m, int fs) {
+// The floor of the first m samples, and the 10 ms means it was judged from (coarse).
+Floor TailFloor(const Squares& e, int m, int fs, Intervals& coarse) {
     Floor f;
-    const Intervals iv = MeansOver(e, m, static_cast<int>(std::lround(0.01 * fs)));
-    for (double v : iv.mean) f.peak = std::max(f.peak, v);
+    coarse = MeansOver(e, m, static_cast<int>(std::lround(0.01 * fs)));
+    for (double v : coarse.mean) f.peak = std::max(f.peak, v);
     const int tail = std::max(m / 10, 1);
-    f.noise = MeanOf(e, m - tail, m);
-    TailFall(e, m, f);
+    f.noise = e.Mean(m - tail, m);
+    TailFall(e, m, m / 5, f);
     return f;
 }
 
@@ -182,8 +211,9 @@ bool FitIntervals(const Intervals& iv, int k0, int k1, double ref, int m, double
 // First interval at or after k0 whose level (dB re ref) lies below `level`; size when none.
 int FirstBelow(const Intervals& iv, int k0, double ref, double level) {
     const int count = static_cast<int>(iv.mean.size());
+    const double below = ref * std::pow(10.0, level / 10.0);  // the level as a mean square
     for (int k = std::max(k0, 0); k < count; ++k)
-        if (!(iv.mean[k] > 0.0) || Db(iv.mean[k] / ref) < level) return k;
+        if (!(iv.mean[k] > 0.0) || iv.mean[k] < below) return k;
     return count;
 }
 
@@ -195,7 +225,8 @@ struct LundebyEstimate {
     double tail = 0.0;        // energy the decay would carry after the crossing (sum of squares)
 };
 
-LundebyEstimate Lundeby(const double* e, int m, int fs, const Floor& initial) {
+// Over the first m samples; `coarse` holds their 10 ms means.
+LundebyEstimate Lundeby(const Squares& e, int m, const Intervals& coarse, const Floor& initial) {
     LundebyEstimate est;
     est.noise = initial.noise;
     est.crossing = m;
@@ -203,7 +234,6 @@ LundebyEstimate Lundeby(const double* e, int m, int fs, const Floor& initial) {
 
     // 1 - 4: 10 ms means; a first line from the peak down to 10 dB above the floor, and
     // where it meets the floor.
-    const Intervals coarse = MeansOver(e, m, static_cast<int>(std::lround(0.01 * fs)));
     const double ref = initial.peak;
     const int peakK = PeakIndex(coarse.mean);
     double noiseDb = Db(initial.noise / ref);
@@ -223,7 +253,7 @@ LundebyEstimate Lundeby(const double* e, int m, int fs, const Floor& initial) {
         // last tenth of the response.
         const double from = crossing + (-10.0 / b);
         const int start = std::clamp(static_cast<int>(from), 0, m - std::max(m / 10, 1));
-        const double n = MeanOf(e, start, m);
+        const double n = e.Mean(start, m);
         if (!(n > 0.0)) break;
         noise = n;
         noiseDb = Db(noise / ref);
@@ -254,46 +284,40 @@ LundebyEstimate Lundeby(const double* e, int m, int fs, const Floor& initial) {
 
 // ---- the curves ---------------------------------------------------------------------------
 
-// Normalised decay curve into lin: backward sums of e (minus `minus` per sample) over
-// [i, length) plus `tail`, over the value at 0. Returns the curve's length: `length`, or where
-// a curve with something taken out first reaches zero. Plain (minus = tail = 0): the
-// reverberation kernel's arithmetic.
-int DecayCurve(const double* e, int length, double minus, double tail, std::vector<double>& lin) {
-    lin.resize(static_cast<size_t>(std::max(length, 0)));
-    double acc = 0.0;
-    for (int i = length - 1; i >= 0; --i) {
-        acc += minus != 0.0 ? e[i] - minus : e[i];
-        lin[i] = tail != 0.0 ? acc + tail : acc;
-    }
+// A compensated decay curve into lin: the sums of e - minus over [i, length) plus `tail`,
+// over the value at 0. Returns its length: `length`, or where it first reaches zero.
+int CompensatedCurve(const Squares& e, int length, double minus, double tail, Buffer& buffer) {
+    double* lin = buffer.Get(static_cast<size_t>(std::max(length, 1)));
     if (length <= 0) return 0;
-    const double total = lin[0];
+    const double total = e.Sum(0, length) - minus * length + tail;
     if (!(total > 0.0)) return 0;
     const double inv = 1.0 / total;
-    if (minus == 0.0 && tail == 0.0) {
-        for (int i = 0; i < length; ++i) lin[i] *= inv;
-        return length;
-    }
     for (int i = 0; i < length; ++i) {
-        lin[i] *= inv;
-        if (minus != 0.0 && !(lin[i] > 0.0)) return i;  // the compensated curve has run out
+        lin[i] = (e.Sum(i, length) - minus * (length - i) + tail) * inv;
+        if (!(lin[i] > 0.0)) return i;  // the compensated curve has run out
     }
     return length;
 }
 
 // ---- fits and flags -----------------------------------------------------------------------
 
+// Correlation coefficient of db[i] against i over [start, end), in one pass: the moments of
+// the indices are known, the levels are taken from their first value (they span tens of dB,
+// so nothing cancels).
 double Correlation(const double* db, int start, int end) {
     const int k = end - start;
     if (k < 2) return 0.0;
-    double mx = 0, my = 0;
-    for (int i = start; i < end; ++i) mx += i, my += db[i];
-    mx /= k, my /= k;
-    double sxx = 0, syy = 0, sxy = 0;
-    for (int i = start; i < end; ++i) {
-        const double dx = i - mx, dy = db[i] - my;
-        sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
+    const double y0 = db[start];
+    double sy = 0, syy = 0, sjy = 0;
+    for (int j = 0; j < k; ++j) {
+        const double y = db[start + j] - y0;
+        sy += y, syy += y * y, sjy += j * y;
     }
-    return sxx > 0.0 && syy > 0.0 ? sxy / std::sqrt(sxx * syy) : 0.0;
+    const double n = k;
+    const double sxx = n * (n * n - 1.0) / 12.0;    // sum of (j - mean j)^2
+    const double sxy = sjy - 0.5 * (n - 1.0) * sy;  // sum of (j - mean j) y
+    const double vyy = syy - sy * sy / n;
+    return sxx > 0.0 && vyy > 0.0 ? sxy / std::sqrt(sxx * vyy) : 0.0;
 }
 
 // A time's needs: range for its lower level plus 10 dB (ISO 3382-1), and a plateau at least
@@ -305,7 +329,7 @@ constexpr Need kEdtNeed{kEdtRangeDb, kEdtPlateauDb}, kT20Need{kT20RangeDb, kT20P
     kT30Need{kT30RangeDb, kT30PlateauDb};
 
 DecayFit Fit(std::span<const double> db, int m, bool reached, int start, int end, int fs,
-             const DecayQuality& q, Need need) {
+             const DecayQuality& q, Need need, double own) {
     DecayFit f;
     f.reached = reached;
     double slope = 0, intercept = 0;
@@ -321,6 +345,8 @@ DecayFit Fit(std::span<const double> db, int m, bool reached, int start, int end
         f.flag = kDecayNotReached;
     else if (q.rangeDb < need.range || q.plateauDb < need.plateau)
         f.flag = q.tailDecaying ? kDecayTruncated : kDecayLowRange;
+    else if (own > 0.0 && f.seconds < kFilterLimit * own)
+        f.flag = kDecayFilterLimited;
     else if (f.xi > kPoorFitXi)
         f.flag = kDecayPoorFit;
     else
@@ -334,18 +360,6 @@ DecayFit Fit(std::span<const double> db, int m, bool reached, int start, int end
 struct Sums {
     double e = 0, e50 = 0, e80 = 0, m1 = 0;  // total, first 50 / 80 ms, sum of i * e[i]
 };
-
-Sums SumsOf(const double* e, int m, const TimeLimits& lim) {
-    Sums s;
-    const int n50 = std::clamp(lim.s50, 0, m), n80 = std::clamp(lim.s80, 0, m);
-    for (int i = 0; i < m; ++i) {
-        s.e += e[i];
-        s.m1 += static_cast<double>(i) * e[i];
-        if (i < n50) s.e50 += e[i];
-        if (i < n80) s.e80 += e[i];
-    }
-    return s;
-}
 
 // C50 and C80 in dB and Ts in samples; false when a part is not positive.
 bool Figures(const Sums& s, double& c50, double& c80, double& ts) {
@@ -373,7 +387,7 @@ bool Moves(const Sums& a, const Sums& b) {
 Sums WithMissingTail(Sums s, int end, double level, double rate, const TimeLimits& lim) {
     const double k = -rate * std::log(10.0) / 10.0;  // per sample
     if (!(k > 0.0) || !(level > 0.0)) return s;
-    // Energy of the line over [from, to) (to < 0: to infinity) and its first moment.
+    // Energy of the line over [from, to) (to < 0: to infinity).
     auto energy = [&](double from, double to) {
         const double head = std::exp(-k * (from - end));
         const double rest = to < 0 ? 0.0 : std::exp(-k * (to - end));
@@ -386,113 +400,208 @@ Sums WithMissingTail(Sums s, int end, double level, double rate, const TimeLimit
     return s;
 }
 
+// Sum of i * e[i] over [a, m), from the curve: a * S(a) + sum of S(j), j > a, the latter
+// from the sum over the whole curve (e.curveSum) less the part up to a.
+double MomentFrom(const Squares& e, int a) {
+    double head = 0.0;
+    for (int j = 1; j <= a && j < e.m; ++j) head += e.lin[j];
+    return (a * e.lin[a] + (e.curveSum - head)) * e.total;
+}
+
+// The sums of e starting `delta` samples in (the windows from there).
+Sums SumsFrom(const Squares& e, int delta, const TimeLimits& lim) {
+    Sums s;
+    const int m = e.m;
+    s.e = e.Sum(delta, m);
+    s.e50 = e.Sum(delta, std::min(m, delta + std::max(lim.s50, 0)));
+    s.e80 = e.Sum(delta, std::min(m, delta + std::max(lim.s80, 0)));
+    s.m1 = MomentFrom(e, delta) - delta * s.e;
+    return s;
+}
+
 // The same sums with a floor of mean square `noise` under the first `end` samples taken out,
 // and what follows a cut (no decay of the room) too.
-Sums WithoutFloor(Sums s, const double* e, int m, int end, double noise, const TimeLimits& lim) {
+Sums WithoutFloor(Sums s, const Squares& e, int end, double noise, const TimeLimits& lim) {
     const double n50 = std::min(lim.s50, end), n80 = std::min(lim.s80, end);
     const double ne = end;
     s.e -= noise * ne;
     s.e50 -= noise * std::max(n50, 0.0);
     s.e80 -= noise * std::max(n80, 0.0);
     s.m1 -= noise * ne * (ne - 1.0) * 0.5;
-    for (int i = end; i < m; ++i) {
-        s.e -= e[i];
-        s.m1 -= static_cast<double>(i) * e[i];
-        if (i < lim.s50) s.e50 -= e[i];
-        if (i < lim.s80) s.e80 -= e[i];
+    if (end < e.m) {
+        s.e -= e.Sum(end, e.m);
+        s.m1 -= MomentFrom(e, end);
+        if (lim.s50 > end) s.e50 -= e.Sum(end, std::min(lim.s50, e.m));
+        if (lim.s80 > end) s.e80 -= e.Sum(end, std::min(lim.s80, e.m));
     }
     return s;
 }
 
 // ---- one signal ---------------------------------------------------------------------------
 
-// Work buffers of one assessment, reused across the bands one thread takes.
-struct AssessWork {
-    std::vector<double> e, lin, db;
+// What a window start changes: the energy sums and EDT of a signal.
+struct WindowFigures {
+    Sums sums;
+    double edt = 0.0;  // 0: none
 };
 
-DecayQuality Assess(std::span<const double> x, int fs, int method, AssessWork& w) {
+// Work buffers of one assessment, reused across the bands one thread takes, and what the
+// channel kernel reads further: the plain curve with its levels.
+struct AssessWork {
+    Buffer plain;  // normalised backward integral, m + 1 values (the last 0)
+    Buffer db;     // levels of the plain curve, `levels` of them
+    Buffer lin;    // a compensated curve
+    Buffer cdb;    // its levels
+    Squares squares;
+    DecaySearch search;  // of the plain curve (levels 0: not searched yet)
+    DecayTimes plainTimes;
+    std::optional<WindowFigures> atStart;  // FiguresAt(0), once asked for
+    int m = 0;
+    int fs = 0;
+};
+
+// The plain curve's levels, crossings and times, searched once.
+void SearchPlain(AssessWork& w) {
+    if (w.search.levels > 0 || w.m == 0) return;
+    w.plainTimes = SearchDecayCurve(std::span<const double>(w.plain.data(), static_cast<size_t>(w.m)),
+                                    w.fs, w.db.Get(static_cast<size_t>(w.m)), &w.search);
+}
+
+// What a band filter does to any response: its own decay (EDT, T20, T30 of its impulse
+// response, seconds), how long it rings on for 20 dB once its input stops (samples), and how far
+// its squared impulse response spreads around its group delay (samples).
+struct FilterOwn {
+    DecayTimes times;
+    double ringDown = 0.0;
+    int spread = 0;
+};
+
+// x: the analysed signal; s its scale (1, or a power of two that keeps its squares finite);
+// own: the band filter it went through (none for the broadband range).
+DecayQuality Assess(std::span<const double> x, double s, int fs, int method, AssessWork& w,
+                    const FilterOwn* own = nullptr) {
     DecayQuality q;
     const int m = static_cast<int>(x.size());
     q.end = m;
     q.computed = m > 0;
+    w.m = m;
+    w.fs = fs;
+    w.search = DecaySearch{};
+    w.atStart.reset();
     const TimeLimits lim = TimeLimitsFor(fs);
     if (fs > 0 && m > 0) q.energy = EnergyValuesFrom(SumEnergies(x, lim, fs));
-    const double s = SafeScale(x);
-    w.e.resize(static_cast<size_t>(m));
-    double* e = w.e.data();
-    double total = 0.0;
-    for (int i = 0; i < m; ++i) {
+
+    // The plain curve: the reverberation kernel's backward integral, bit for bit.
+    double* lin = w.plain.Get(static_cast<size_t>(m) + 1);
+    double acc = 0.0;
+    int peakSample = 0;
+    double peakSquare = 0.0;
+    lin[m] = 0.0;
+    for (int i = m - 1; i >= 0; --i) {
         const double v = s != 1.0 ? x[i] * s : x[i];
-        e[i] = v * v;
-        total += e[i];
+        const double e = v * v;
+        acc += e;
+        lin[i] = acc;
+        if (e >= peakSquare) peakSquare = e, peakSample = i;
     }
+    const double total = acc;
     if (!(total > 0.0) || fs <= 0) {
         q.silent = !(total > 0.0);
         for (DecayFit* f : {&q.edt, &q.t20, &q.t30}) f->failure = q.silent ? kFitSilent : kFitNeverFell;
+        w.m = 0;
         return q;
     }
+    const double inv = 1.0 / total;
+    double curveSum = 0.0;
+    lin[0] *= inv;
+    for (int i = 1; i < m; ++i) {
+        lin[i] *= inv;
+        curveSum += lin[i];
+    }
+    w.squares = Squares{lin, m, total, curveSum};
+    const Squares& e = w.squares;
 
     // The response proper: up to a cut, if there is one.
-    q.end = CutEnd(e, m, fs);
+    q.end = CutEnd(e, peakSample, fs, own ? own->ringDown : 0.0, [&](int i) {
+        const double v = s != 1.0 ? x[i] * s : x[i];
+        return v * v;
+    });
     q.cut = q.end < m;
     const int live = q.end;
-    const Floor floor = TailFloor(e, live, fs);
-    const LundebyEstimate est = Lundeby(e, live, fs, floor);
+    Intervals coarse;
+    const Floor floor = TailFloor(e, live, fs, coarse);
+    const LundebyEstimate est = Lundeby(e, live, coarse, floor);
+    // The decay's own rate, dB a sample: Lundeby's first line, or where the whole response is
+    // decay (too short to leave a floor 10 dB under its start) a line through all its 10 ms
+    // means from the peak on.
+    double rate = est.firstSlope;
+    if (rate == 0.0) {
+        double a = 0.0;
+        const int peakK = PeakIndex(coarse.mean);
+        if (!FitIntervals(coarse, peakK, static_cast<int>(coarse.mean.size()), floor.peak, live, a,
+                          rate))
+            rate = 0.0;
+    }
     // Still decaying at the end: the last fifth falls clearly (more than kTailFallDb and three
     // standard errors), at a rate of at least half the decay's (a drifting floor falls more
-    // slowly than that).
-    const double tailSamples = static_cast<double>(live / 5);
-    q.tailDecaying = floor.fallDb > kTailFallDb && floor.fallDb > 3.0 * floor.fallSe &&
-                     (est.firstSlope == 0.0 ||
-                      floor.fallDb / tailSamples > -0.5 * est.firstSlope);
+    // slowly than that). Where the last fifth is too short to tell half the decay's fall from
+    // its scatter (a short file), the last half is judged, and failing that all of it from the
+    // peak on.
+    Floor tail = floor;
+    auto inconclusive = [&] { return rate < 0.0 && 3.0 * tail.fallSe > 0.5 * -rate * tail.tail; };
+    if (inconclusive()) TailFall(e, live, live / 2, tail);
+    if (inconclusive()) TailFall(e, live, live - peakSample, tail);
+    q.tailDecaying = tail.fallDb > kTailFallDb && tail.fallDb > 3.0 * tail.fallSe &&
+                     (rate == 0.0 || tail.fallDb / std::max(tail.tail, 1) > -0.5 * rate);
     q.rangeDb = RangeDb(floor.peak, method == kDecayLundeby ? est.noise : floor.noise);
     // The floor's mean square under the decay: Lundeby's estimate, from the longer stretch
     // past the decay, where there is one.
     const double floorNoise = est.slope != 0.0 ? est.noise : floor.noise;
 
-    std::vector<double>& lin = w.lin;
-    int length = 0;
-    if (method == kDecayLundeby) {
-        length = DecayCurve(e, est.crossing, est.noise, est.tail, lin);
-    } else if (method == kDecaySubtract) {
-        length = DecayCurve(e, live, floor.noise, 0.0, lin);
-    } else {
-        length = DecayCurve(e, m, 0.0, 0.0, lin);
-    }
-    q.curveLength = length;
     // The plateau the curve bends into: the plain curve integrates the floor and whatever
     // follows a cut along with the decay; the subtracted curve keeps what its floor estimate
     // (the last tenth) misses of the floor's mean square over its longer stretch (a floor that
     // drifts). Lundeby's curve takes that longer estimate out.
+    // A response that ends mid-decay has no floor under it: its "floor" is decay, which bends
+    // the curve down at its end, not up, and the range alone says how deep a fit may go.
     double left = 0.0;
-    if (method == kDecayPlain) {
-        for (int i = live; i < m; ++i) left += e[i];
-        left += floorNoise * live;
-    } else if (method == kDecaySubtract) {
+    if (method == kDecayPlain)
+        left = e.Sum(live, m) + (q.tailDecaying ? 0.0 : floorNoise * live);
+    else if (method == kDecaySubtract && !q.tailDecaying)
         left = std::fabs(floorNoise - floor.noise) * live;
-    }
     q.plateauDb = left > 0.0 ? std::min(-Db(left / total), kMaxRangeDb) : kMaxRangeDb;
     q.usableDb = std::min(q.rangeDb, q.plateauDb);
 
-    // The reverberation kernel's search and conditions for each time (its fits need end <
-    // length).
-    w.db.resize(static_cast<size_t>(std::max(length, 1)));
+    // The method's curve, its levels and crossings (the reverberation kernel's search), and
+    // the kernel's conditions for each time (its fits need end < length).
+    int length = m;
+    std::span<const double> db;
     DecaySearch c;
-    SearchDecayCurve(std::span<const double>(lin.data(), static_cast<size_t>(length)), fs,
-                     w.db.data(), &c);
-    const std::span<const double> db(w.db.data(), static_cast<size_t>(c.levels));
+    if (method == kDecayPlain) {
+        SearchPlain(w);
+        c = w.search;
+        db = std::span<const double>(w.db.data(), static_cast<size_t>(c.levels));
+    } else {
+        length = method == kDecayLundeby
+                     ? CompensatedCurve(e, est.crossing, est.noise, est.tail, w.lin)
+                     : CompensatedCurve(e, live, floor.noise, 0.0, w.lin);
+        SearchDecayCurve(std::span<const double>(w.lin.data(), static_cast<size_t>(length)), fs,
+                         w.cdb.Get(static_cast<size_t>(std::max(length, 1))), &c);
+        db = std::span<const double>(w.cdb.data(), static_cast<size_t>(c.levels));
+    }
+    q.curveLength = length;
     const bool from5 = c.i5 >= 1 && c.i5 < length;
-    q.edt = Fit(db, length, c.i10 >= 1, 0, c.i10, fs, q, kEdtNeed);
-    q.t20 = Fit(db, length, from5 && c.i25 >= 1, c.i5, c.i25, fs, q, kT20Need);
-    q.t30 = Fit(db, length, from5 && c.i35 >= 1, c.i5, c.i35, fs, q, kT30Need);
+    const DecayTimes mine = own ? own->times : DecayTimes{};
+    q.edt = Fit(db, length, c.i10 >= 1, 0, c.i10, fs, q, kEdtNeed, mine.edt);
+    q.t20 = Fit(db, length, from5 && c.i25 >= 1, c.i5, c.i25, fs, q, kT20Need, mine.t20);
+    q.t30 = Fit(db, length, from5 && c.i35 >= 1, c.i5, c.i35, fs, q, kT30Need, mine.t30);
 
     // The energy set: what the missing tail or the floor would change.
-    const Sums sums = SumsOf(e, m, lim);
+    const Sums sums = SumsFrom(e, 0, lim);
     if (q.tailDecaying) {
-        if (Moves(sums, WithMissingTail(sums, live, floor.noise, est.firstSlope, lim)))
+        if (Moves(sums, WithMissingTail(sums, live, floor.noise, rate, lim)))
             q.energyFlag = kDecayTruncated;
-    } else if (Moves(sums, WithoutFloor(sums, e, m, live, floorNoise, lim))) {
+    } else if (Moves(sums, WithoutFloor(sums, e, live, floorNoise, lim))) {
         q.energyFlag = kDecayLowRange;
     }
     return q;
@@ -500,34 +609,34 @@ DecayQuality Assess(std::span<const double> x, int fs, int method, AssessWork& w
 
 // ---- window figures -----------------------------------------------------------------------
 
-// What a window start changes: the energy sums and EDT of a signal.
-struct WindowFigures {
-    Sums sums;
-    double edt = 0.0;
-};
-
-WindowFigures FiguresOf(std::span<const double> x, int fs, std::vector<double>& lin) {
+// The figures of the assessed signal from `delta` samples in (0 <= delta < m), from its plain
+// curve: the sums are differences of it, EDT a fit to its levels from there to 10 dB under.
+WindowFigures FiguresAt(AssessWork& w, int delta) {
     WindowFigures f;
-    const int m = static_cast<int>(x.size());
-    const TimeLimits lim = TimeLimitsFor(fs);
-    lin.resize(static_cast<size_t>(m));
-    for (int i = 0; i < m; ++i) lin[i] = x[i] * x[i];
-    f.sums = SumsOf(lin.data(), m, lim);
-    if (m < 2) return f;
-    // EDT: the curve from 0 to its first level under -10 dB.
-    NormalisedBackwardIntegral(x, lin.data());
+    if (w.m == 0 || delta < 0 || delta >= w.m) return f;
+    if (delta == 0 && w.atStart) return *w.atStart;
+    f.sums = SumsFrom(w.squares, delta, TimeLimitsFor(w.fs));
+    SearchPlain(w);
+    if (delta == 0) {
+        f.edt = w.plainTimes.edt;  // the plain curve's own EDT
+        w.atStart = f;
+        return f;
+    }
+    const int levels = w.search.levels;
+    if (delta >= levels) return f;
+    const double* db = w.db.data();
+    const double below = db[delta] - 10.0;
     int i10 = -1;
-    for (int i = 1; i < m; ++i) {
-        const double d = 10.0 * std::log10(lin[i] + kEps);
-        lin[i] = d;
-        if (d < -10.0) {
+    for (int i = delta + 1; i < levels; ++i)
+        if (db[i] < below) {
             i10 = i;
             break;
         }
-    }
-    lin[0] = 10.0 * std::log10(lin[0] + kEps);
     double slope = 0, intercept = 0;
-    if (i10 >= 1 && FitDecayLine(lin, i10, 0, m, slope, intercept, fs) == 0 && slope != 0.0)
+    if (i10 > delta &&
+        FitDecayLine(std::span<const double>(db, static_cast<size_t>(levels)), i10, delta, w.m,
+                     slope, intercept, w.fs) == 0 &&
+        slope != 0.0)
         f.edt = -60.0 / slope;
     return f;
 }
@@ -539,20 +648,52 @@ bool WindowMoves(const WindowFigures& a, const WindowFigures& b) {
     return (a.edt > 0.0) != (b.edt > 0.0);
 }
 
-// ---- the channel kernel -------------------------------------------------------------------
-
-void Release(std::vector<DecayQuality>& v) {
-    v.clear();
-    v.shrink_to_fit();
+// Would starting at `other` instead of at `mine` (both samples of `base`, the assessed signal
+// starting at mine) move the row's figures? A later start reads the assessed signal's own
+// curve; an earlier one is assessed (plain) for itself.
+bool StartMoves(std::span<const double> base, int mine, int other, int end, int fs,
+                AssessWork& w, AssessWork& spare, const FilterOwn* own) {
+    if (other == mine) return false;
+    if (other > mine) return WindowMoves(FiguresAt(w, 0), FiguresAt(w, other - mine));
+    Assess(base.subspan(static_cast<size_t>(other), static_cast<size_t>(end - other)), 1.0, fs,
+           kDecayPlain, spare, own);
+    return WindowMoves(FiguresAt(w, 0), FiguresAt(spare, mine - other));
 }
+
+// ---- the channel kernel -------------------------------------------------------------------
 
 // The plug-in's reverberation times of a signal (ComputeReverberation's arithmetic).
 DecayTimes PlainTimes(std::span<const double> x, int fs, AssessWork& w) {
     const int m = static_cast<int>(x.size());
-    w.lin.resize(static_cast<size_t>(m));
-    w.db.resize(static_cast<size_t>(std::max(m, 1)));
-    NormalisedBackwardIntegral(x, w.lin.data());
-    return SearchDecayCurve(w.lin, fs, w.db.data());
+    double* lin = w.plain.Get(static_cast<size_t>(m) + 1);
+    NormalisedBackwardIntegral(x, lin);
+    return SearchDecayCurve(std::span<const double>(lin, static_cast<size_t>(m)), fs,
+                            w.db.Get(static_cast<size_t>(std::max(m, 1))));
+}
+
+// A band filter's own response: its impulse response from a zero delay line, long enough to
+// fall far under its start, read as the band kernels read a band (four samples in).
+FilterOwn OwnResponse(const dsp::Iir4Taps& taps, int delay, int fs, AssessWork& w) {
+    FilterOwn own;
+    const int n = std::clamp(16 * std::max(delay, 4), 256, 1 << 20);
+    std::vector<double> h(static_cast<size_t>(n), 0.0);
+    h[0] = 1.0;
+    FilterBandRange(taps, h.data(), h.data(), n);
+    double e = 0.0, v = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double p = h[i] * h[i];
+        e += p;
+        v += (i - delay) * static_cast<double>(i - delay) * p;
+    }
+    own.spread = e > 0.0 ? static_cast<int>(std::lround(std::sqrt(v / e))) : 0;
+    own.times = PlainTimes(std::span<const double>(h).subspan(4), fs, w);
+    own.ringDown = own.times.t20 > 0.0 ? own.times.t20 / 3.0 * fs : 0.0;  // 20 of its 60 dB
+    return own;
+}
+
+void Release(std::vector<DecayQuality>& v) {
+    v.clear();
+    v.shrink_to_fit();
 }
 
 void PutEnergy(RoomParams& p, int b, const EnergyValues& v) {
@@ -573,12 +714,58 @@ std::vector<double>* BandArrays(RoomParams& p, int i) {
     return all[i];
 }
 
-// Work buffers of one band.
-struct BandWork {
-    std::vector<double> y;  // the filtered channel
-    AssessWork assess;
-    std::vector<double> figures;
+// Work buffers of one signal's pass (a band or the broadband range).
+struct SignalWork {
+    Buffer y;  // the filtered channel
+    AssessWork assess, spare;
 };
+
+// Everything one signal gives: the assessment at the chosen start, its window checks, and the
+// plug-in's sets at the plug-in's start when asked for.
+struct SignalJob {
+    std::span<const double> base;  // the whole signal (channel or filtered band)
+    int end = 0;                   // samples read: base[.. end)
+    int chosen = 0;                // start of the assessment
+    int plugIn = 0;                // the plug-in's start (-1: not wanted)
+    int earlyAt = -1;              // the ISO onset's start to check against (-1: none)
+    int delayedAt = -1;            // the group delay's start to check against (-1: none)
+};
+
+struct SignalResult {
+    DecayQuality q;
+    EnergyValues plugInEnergy{};
+    DecayTimes plugInTimes;
+};
+
+SignalResult RunSignal(const SignalJob& job, int fs, int method, SignalWork& w,
+                       const FilterOwn* own = nullptr) {
+    SignalResult r;
+    const auto part = [&](int from) {
+        return job.base.subspan(static_cast<size_t>(from), static_cast<size_t>(job.end - from));
+    };
+    if (job.end - job.chosen >= 1) {
+        r.q = Assess(part(job.chosen), 1.0, fs, method, w.assess, own);
+        r.q.start = job.chosen;
+        if (job.earlyAt >= 0 &&
+            StartMoves(job.base, job.chosen, job.earlyAt, job.end, fs, w.assess, w.spare, own))
+            r.q.onsetFlag = kOnsetEarly;
+        else if (job.delayedAt >= 0 && StartMoves(job.base, job.chosen, job.delayedAt, job.end,
+                                                  fs, w.assess, w.spare, own))
+            r.q.onsetFlag = kOnsetBandDelay;
+    }
+    if (job.plugIn >= 0 && job.end - job.plugIn >= 1) {
+        if (job.plugIn == job.chosen && r.q.computed) {
+            r.plugInEnergy = r.q.energy;
+            SearchPlain(w.assess);
+            r.plugInTimes = w.assess.plainTimes;
+        } else {
+            const std::span<const double> p = part(job.plugIn);
+            r.plugInEnergy = EnergyValuesFrom(SumEnergies(p, TimeLimitsFor(fs), fs));
+            r.plugInTimes = PlainTimes(p, fs, w.spare);
+        }
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -596,6 +783,7 @@ const char* DecayFlagName(int flag) {
         case kDecayLowRange: return "low-range";
         case kDecayTruncated: return "truncated";
         case kDecayPoorFit: return "poor-fit";
+        case kDecayFilterLimited: return "filter-limited";
         default: return "not-reached";
     }
 }
@@ -636,7 +824,7 @@ double GroupDelaySamples(const dsp::Iir4Taps& taps, double frequencyNorm) {
 
 DecayQuality AssessDecay(std::span<const double> x, int fs, int method) {
     AssessWork w;
-    return Assess(x, fs, method, w);
+    return Assess(x, SafeScale(x), fs, method, w);
 }
 
 int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, int method,
@@ -710,84 +898,60 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
     if (plugInStatus)
         *plugInStatus = n >= 1 && n - 4 >= 1 ? kStatusDone : kStatusNothing;
 
-    auto span = [&](const double* base, int from, int len) {
-        return std::span<const double>(base + from, static_cast<size_t>(std::max(len, 0)));
-    };
-    const double* x = ch.samples.data();
-    {
-        AssessWork w;
-        if (plugIn && n >= 1) {
-            const std::span<const double> r = span(x, arrival, n);
-            PutEnergy(*plugIn, EnergyValuesFrom(SumEnergies(r, TimeLimitsFor(fs), fs)));
-            const DecayTimes t = PlainTimes(r, fs, w);
-            plugIn->edt = t.edt, plugIn->t20 = t.t20, plugIn->t30 = t.t30;
-        }
-        if (count >= 1) {
-            out.broadband = Assess(span(x, t0, count), fs, set.method, w);
-            out.broadband.start = t0;
-            if (checkOnset && n >= 1) {
-                std::vector<double> buf;
-                const WindowFigures a = FiguresOf(span(x, arrival, n), fs, buf);
-                const WindowFigures b = FiguresOf(span(x, isoStart, selEnd - isoStart), fs, buf);
-                if (WindowMoves(a, b)) out.broadband.onsetFlag = kOnsetEarly;
-            }
-        }
-    }
-    if (count < 1 && n < 1) return kStatusNothing;
-    if (count - 4 < 1 && n - 4 < 1) return kStatusNothing;
-
+    const bool bandsToo = !(count < 1 && n < 1) && !(count - 4 < 1 && n - 4 < 1);
     // Causal filters: the samples up to the end of the range are all a band needs.
     const int filtered = selEnd;
-    dsp::WorkPool<BandWork> pool;
-    auto work = [&](int b) {
-        std::unique_ptr<BandWork> w = pool.Take();
-        w->y.resize(static_cast<size_t>(filtered));
-        FilterBandRange(bank.bandFilters[b], x, w->y.data(), filtered);
-        const double* y = w->y.data();
+    dsp::WorkPool<SignalWork> pool;
+    // Item 0 is the broadband range, item b + 1 band b; each writes only its own entries.
+    auto work = [&](int item) {
+        std::unique_ptr<SignalWork> w = pool.Take();
+        SignalJob job;
+        if (item == 0) {
+            job.base = ch.samples;
+            job.end = std::max(selEnd, 0);
+            job.chosen = count >= 1 ? t0 : job.end;
+            job.plugIn = plugIn && n >= 1 ? arrival : -1;
+            job.earlyAt = checkOnset ? isoStart : -1;
+            SignalResult r = RunSignal(job, fs, set.method, *w);
+            out.broadband = r.q;
+            if (job.plugIn >= 0) {
+                PutEnergy(*plugIn, r.plugInEnergy);
+                plugIn->edt = r.plugInTimes.edt, plugIn->t20 = r.plugInTimes.t20;
+                plugIn->t30 = r.plugInTimes.t30;
+            }
+            pool.Give(std::move(w));
+            return;
+        }
+        const int b = item - 1;
         const int delay = out.bandDelay[b];
+        const FilterOwn own = OwnResponse(bank.bandFilters[b], delay, fs, w->spare);
+        FilterBandRange(bank.bandFilters[b], ch.samples.data(),
+                        w->y.Get(static_cast<size_t>(filtered)), filtered);
         const int shift = set.compensateBandDelay ? delay : 4;
-        const int from = t0 + shift, len = count - shift;
-        DecayQuality q;
-        if (len >= 1) {
-            q = Assess(span(y, from, len), fs, set.method, w->assess);
-            q.start = from;
-            // Would another window start move this row's numbers? The ISO onset (with the
-            // plug-in's), then the band's group delay (without compensation).
-            const bool early = checkOnset && isoStart + shift < selEnd;
-            const bool delayed = !set.compensateBandDelay && delay != shift && t0 + delay < selEnd;
-            if (early || delayed) {
-                const WindowFigures mine = FiguresOf(span(y, from, len), fs, w->figures);
-                auto movesAt = [&](int other) {
-                    return WindowMoves(mine,
-                                       FiguresOf(span(y, other, selEnd - other), fs, w->figures));
-                };
-                if (early && movesAt(isoStart + shift))
-                    q.onsetFlag = kOnsetEarly;
-                else if (delayed && movesAt(t0 + delay))
-                    q.onsetFlag = kOnsetBandDelay;
-            }
+        job.base = std::span<const double>(w->y.data(), static_cast<size_t>(filtered));
+        job.end = filtered;
+        job.chosen = count - shift >= 1 ? t0 + shift : filtered;
+        job.plugIn = plugIn && n - 4 >= 1 ? arrival + 4 : -1;
+        // Would another window start move this row's numbers? The ISO onset (with the
+        // plug-in's), then the band's group delay (without compensation), or with it the
+        // spread of the filter's energy around that delay: its response smears the start.
+        if (checkOnset && isoStart + shift < filtered) job.earlyAt = isoStart + shift;
+        const int other = set.compensateBandDelay ? t0 + delay + own.spread : t0 + delay;
+        if (other != t0 + shift && other < filtered) job.delayedAt = other;
+        SignalResult r = RunSignal(job, fs, set.method, *w, &own);
+        out.bands[b] = r.q;
+        if (job.plugIn >= 0) {
+            PutEnergy(*plugIn, b, r.plugInEnergy);
+            plugIn->edtBand[b] = r.plugInTimes.edt, plugIn->t20Band[b] = r.plugInTimes.t20;
+            plugIn->t30Band[b] = r.plugInTimes.t30;
         }
-        if (plugIn && n - 4 >= 1) {
-            const std::span<const double> r = span(y, arrival + 4, n - 4);
-            if (from == arrival + 4 && len == n - 4 && q.computed) {
-                PutEnergy(*plugIn, b, q.energy);
-            } else {
-                PutEnergy(*plugIn, b, EnergyValuesFrom(SumEnergies(r, TimeLimitsFor(fs), fs)));
-            }
-            DecayTimes t;
-            if (from == arrival + 4 && len == n - 4 && q.computed && set.method == kDecayPlain)
-                t = {q.edt.seconds, q.t20.seconds, q.t30.seconds};
-            else
-                t = PlainTimes(r, fs, w->assess);
-            plugIn->edtBand[b] = t.edt, plugIn->t20Band[b] = t.t20, plugIn->t30Band[b] = t.t30;
-        }
-        out.bands[b] = q;
         pool.Give(std::move(w));
     };
-    // About 30 ns a sample: the filter, the decay curves and the assessment.
+    // One step a band. About 25 ns a sample: the filter, the decay curves and the assessment.
     if (!dsp::ParallelFor(
-            bands, work, [&](int) { return progress == nullptr || progress->Step(); },
-            30.0 * filtered)) {
+            bandsToo ? bands + 1 : 1, work,
+            [&](int item) { return item == 0 || progress == nullptr || progress->Step(); },
+            25.0 * std::max(filtered, 1))) {
         Release(out.bands);
         out.broadband = DecayQuality{};
         out.valid = false;
@@ -797,6 +961,7 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
         }
         return kStatusCancelled;
     }
+    if (!bandsToo) return kStatusNothing;
     return count - 4 >= 1 ? kStatusDone : kStatusNothing;
 }
 

@@ -8,7 +8,8 @@
 // per signal (the broadband range or a band, the same samples the reverberation kernel reads):
 //
 //  - where the response stops: a cut (a step of kCutDropDb or more after which the level
-//    never comes back: digital silence or a much lower floor) ends it early, wherever it lies;
+//    never comes back: digital silence or a much lower floor; in a band, within the time its
+//    filter takes to ring down by as much) ends it early, wherever it lies;
 //  - the dynamic range available: the highest 10 ms mean of the squared response over the
 //    noise floor, the floor being the mean square of the last tenth before the end (or, with
 //    the Lundeby method, its iterated estimate); at most kMaxRangeDb;
@@ -34,6 +35,8 @@
 //                   10 dB under the fit's lower level (range needs: EDT 20 dB, T20 35 dB,
 //                   T30 45 dB), or the plateau less than 10, 7 or 5 dB under it (plateau
 //                   needs: 20, 32, 40 dB);
+//      filter-limited  a band's time is under kFilterLimit times the band filter's own (its
+//                   impulse response's): the decay is the filter's as much as the room's;
 //      poor-fit     xi above kPoorFitXi: the curve is no straight line over the fit;
 //      ok           otherwise;
 //  - for the energy set (C50, C80, D50, D80, L50, L80, Ts, ST1, ST2) a flag of its own:
@@ -45,10 +48,12 @@
 //
 // The channel kernel adds what needs the whole channel: the ISO onset (the first sample whose
 // square rises to -20 dB re the peak's, ISO 3382-1) and each band filter's group delay at its
-// centre. With the plug-in's windows (arrival; bands from the arrival plus four samples) it
-// flags a row `early-onset` when starting at the ISO onset instead, or `band-delay` when
-// starting a band at its group delay instead, would move C50 or C80 by more than
-// kWindowShiftDb, Ts by more than kWindowShiftTs or EDT by more than kWindowShiftEdt.
+// centre. With the plug-in's onset (the arrival) it flags a row `early-onset` when starting at
+// the ISO onset instead would move C50 or C80 by more than kWindowShiftDb, Ts by more than
+// kWindowShiftTs or EDT by more than kWindowShiftEdt; a band `band-delay` when starting it at
+// its group delay instead of four samples in (or, with the delay compensated, a further
+// spread of the filter's squared impulse response later) would move them as much: the band's
+// filter delays and smears its energy by that much.
 //
 // Decay methods:
 //  kDecayPlain     the reverberation kernel's curve (same numbers, bit for bit).
@@ -81,7 +86,8 @@ enum DecayFlag : int {
     kDecayLowRange = 1,
     kDecayNotReached = 2,
     kDecayTruncated = 3,
-    kDecayPoorFit = 4
+    kDecayPoorFit = 4,
+    kDecayFilterLimited = 5
 };
 // Why a fit gave no time.
 enum FitFailure : int {
@@ -100,10 +106,15 @@ enum OnsetFlag : int { kOnsetOk = 0, kOnsetEarly = 1, kOnsetBandDelay = 2 };
 constexpr double kMaxRangeDb = 300.0;  // the range reported for a floor of digital silence
 constexpr double kTailFallDb = 1.0;    // a last fifth falling less than this is not decay
 constexpr double kCutDropDb = 20.0;    // a step at least this deep that never recovers: a cut
-// Non-linearity above which a fit is poor, per mille. Clean decays stay under 20 in the
-// synthetic suite of the tests (tests/cli/TrustSuiteTest.cpp) while every time more than 10 %
-// off that no other flag caught lies above 60.
-constexpr double kPoorFitXi = 40.0;
+// Non-linearity above which a fit is poor, per mille. In the synthetic suite of the tests
+// (tests/cli/TrustSuiteTest.cpp, tests/analysis/DecayAssessmentTest.cpp) every straight
+// decay, broadband or a band of decaying tones, stays under 10, and a fit across a bend (a
+// flat start, two slopes, a floor subtracted wrongly) lies at 100 and above; single noise
+// bands of little bandwidth times reverberation time scatter between, where their times do.
+constexpr double kPoorFitXi = 10.0;
+// A band's time shorter than this many times the band filter's own (the same time of its
+// impulse response) measures the filter as much as the room.
+constexpr double kFilterLimit = 2.0;
 // What a window start (onset, band delay), the floor or a missing tail may move before the
 // row is flagged.
 constexpr double kWindowShiftDb = 0.5;   // C50, C80
@@ -117,7 +128,7 @@ constexpr double kEdtPlateauDb = 20.0, kT20PlateauDb = 32.0, kT30PlateauDb = 40.
 
 // "plain", "lundeby", "subtract".
 const char* DecayMethodName(int method);
-// "ok", "low-range", "not-reached", "truncated", "poor-fit".
+// "ok", "low-range", "not-reached", "truncated", "poor-fit", "filter-limited".
 const char* DecayFlagName(int flag);
 // "plugin", "iso".
 const char* OnsetRuleName(int rule);

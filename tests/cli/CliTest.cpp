@@ -780,7 +780,10 @@ TEST_F(CliTest, FullLengthAnalysesTheWholeResponse) {
 
     const CliRun full = Cli({"analyze", whole, "--full-length", "--format", "json"});
     ASSERT_EQ(full.code, 0) << full.err;
-    EXPECT_TRUE(full.err.empty()) << full.err;  // no truncation
+    // No truncation: neither the loader's cut nor a decay that ends early. (The bands of one
+    // noise realisation get warnings of their own: their fits and windows.)
+    EXPECT_EQ(full.err.find("65536"), std::string::npos) << full.err;
+    EXPECT_EQ(full.err.find("truncated"), std::string::npos) << full.err;
     const CliRun cut = Cli({"analyze", first, "--format", "json"});
     ASSERT_EQ(cut.code, 0) << cut.err;
     const json a = json::parse(full.out)["channels"][0], b = json::parse(cut.out)["channels"][0];
