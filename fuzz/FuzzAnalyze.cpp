@@ -1,5 +1,6 @@
 // ressoquarian-cli analyze on any wave or raw file: the first byte picks the file type and
-// the band division; the rest is the file. The tool must fail cleanly or print numbers.
+// the band division, the input's length the decay method, onset and band delay; the rest is
+// the file. The tool must fail cleanly or print numbers.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args.push_back("--bands");
         args.push_back("octave");
     }
+    const char* methods[] = {"plain", "lundeby", "subtract"};
+    args.insert(args.end(), {"--decay", methods[size % 3], "--onset", size % 2 ? "iso" : "plugin",
+                             "--band-delay", (size / 2) % 2 ? "compensate" : "off"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -187,8 +187,11 @@ void SayWhatIsDistrusted(const std::vector<TrustJson>& room, const char* label, 
                   rq::kPoorFitXi);
     const Kind kinds[] = {
         {rq::kDecayLowRange, "the noise floor lies less than 10 dB under the fit's lower level"},
-        {rq::kDecayTruncated, "the response ends before its decay reaches the noise floor"},
-        {rq::kDecayNotReached, "the decay never fell to the fit's lower level; no value"},
+        {rq::kDecayTruncated,
+         "the response ends, or is cut, before its decay reaches the noise floor"},
+        {rq::kDecayNotReached,
+         "no line could be fitted: the decay never fell to the fit's lower level, or fell past "
+         "it within a sample; no value"},
         {rq::kDecayFilterLimited,
          "the band's decay is under twice its filter's own: it measures the filter as much as "
          "the room"},
