@@ -858,7 +858,6 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
             for (double& v : plugIn->l50Band) restore(v);
             for (double& v : plugIn->l80Band) restore(v);
         }
-        out.scaled = true;
         return status;
     }
     const int bands = std::clamp(bank.bandCount, 0, static_cast<int>(bank.bandFilters.size()));

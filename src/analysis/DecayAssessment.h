@@ -180,7 +180,6 @@ struct DecayReport {
     int isoOnset = 0;               // channel sample of the ISO onset (the selection's end + 1
                                     // for a silent one)
     std::vector<int> bandDelay;     // samples: each band filter's group delay at its centre
-    bool scaled = false;            // the samples were scaled (SafeScale) for the analysis
 };
 
 // The first index of x whose square reaches a hundredth of the largest square (x.size() when

@@ -119,8 +119,9 @@ void AddDecay(TrustJson& row, const rq::DecayQuality& q, const TrustOptions& o) 
     const bool hasTimes = row.contains("EDT_s");
     if (!hasTimes) return;
     if (!q.computed) {
-        // A band whose window starts past the last sample (its group delay is longer).
-        NullAll(row, "the band's window starts after the last sample of the range",
+        // A row whose window starts past the last sample (a band's group delay is longer
+        // than the range, or the onset lies at its end).
+        NullAll(row, "no samples from this row's start to the end of the range",
                 {"channel", "band", "centre_Hz"});
         return;
     }
