@@ -869,7 +869,9 @@ TEST_F(CliTest, TheIsoOnsetStartsEveryWindowAtTheRise) {
     const json& pw = p["binaural"]["iaccWindows"]["broadband"];
     const json& qw = q["binaural"]["iaccWindows"]["broadband"];
     EXPECT_LT(pw["IACC_E"].get<double>(), 0.5);
+    EXPECT_EQ(pw["onset_flag"], "early-onset");
     EXPECT_GT(qw["IACC_E"].get<double>(), 0.999);
+    EXPECT_EQ(qw["onset_flag"], "ok");
     EXPECT_EQ(qw["startIndex"], qc["isoOnsetIndex"]);
     // The plug-in's numbers are the plug-in's whatever the option: the default run equals
     // the explicit one.

@@ -262,7 +262,8 @@ const std::vector<std::string>& IaccTrustColumns() {
 const std::vector<std::string>& IaccWindowColumns() {
     static const std::vector<std::string> c = {"band",         "centre_Hz", "IACC",
                                                "IACC_lag_s",   "IACC_E",    "IACC_E_lag_s",
-                                               "IACC_L",       "IACC_L_lag_s", "startIndex"};
+                                               "IACC_L",       "IACC_L_lag_s", "startIndex",
+                                               "onset_flag"};
     return c;
 }
 
@@ -425,6 +426,13 @@ void ApplyPairTrust(rq::PlugInState& st, const TrustOptions& o, std::vector<Trus
     if (!st.engine.EnsureIsoIacc(status, quiet, o.onset, o.compensateBandDelay)) return;
     const rq::IsoIaccResult& r = st.engine.IsoIacc();
     const int fs = st.SampleRate();
+    // The windows start at the earlier arrival: an ear whose arrival the ISO onset would move
+    // (its broadband row early-onset) moves them too.
+    bool early = false;
+    for (int c = 0; c < 2 && o.onset == rq::kOnsetPlugin; ++c) {
+        const rq::DecayReport& report = st.engine.Channel(c).decay;
+        early = early || (report.valid && report.broadband.onsetFlag == rq::kOnsetEarly);
+    }
     auto add = [&](const char* band, double centre, const rq::IaccWindows& w, bool available,
                    int start) {
         TrustJson row = TrustJson::object();
@@ -434,6 +442,7 @@ void ApplyPairTrust(rq::PlugInState& st, const TrustOptions& o, std::vector<Trus
         WindowValue(row, "IACC", "IACC_lag_s", w.all, available, fs);
         WindowValue(row, "IACC_E", "IACC_E_lag_s", w.early, available, fs);
         WindowValue(row, "IACC_L", "IACC_L_lag_s", w.late, available, fs);
+        row["onset_flag"] = rq::OnsetFlagName(early ? rq::kOnsetEarly : rq::kOnsetOk);
         windows.push_back(row);
     };
     add("broadband", 0, r.broadband, true, r.origin);
