@@ -9,6 +9,7 @@
 //                     blocks behind a good header are read too
 //           bit 5     the file is given twice, as a pair
 //           bits 6-7  the entries of a session or ambient file: 0; 1; 0 and 1; 19
+// The input's length picks the onset (plugin, iso) and the band delay (off, compensate).
 // The tool must fail cleanly or print numbers.
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& e = kEntries[(b >> 6) & 3];
         args.insert(args.end(), e.begin(), e.end());
     }
+    args.insert(args.end(), {"--onset", size % 2 ? "iso" : "plugin", "--band-delay",
+                             (size / 2) % 2 ? "compensate" : "off"});
     std::vector<char*> argv;
     for (std::string& s : args) argv.push_back(s.data());
     argv.push_back(nullptr);

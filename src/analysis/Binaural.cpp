@@ -83,12 +83,21 @@ void FilterEar(const ErbBank& bank, int first, int count, std::span<const double
     dsp::FilterBank(bank.erbFilters.data() + first, count, input.data(), static_cast<int>(n), rows);
 }
 
+// Samples of x up to and with its last one that is not zero: where an ear's sound ends.
+size_t SoundingLength(std::span<const double> x) {
+    size_t n = x.size();
+    while (n > 0 && x[n - 1] == 0.0) --n;
+    return n;
+}
+
 // Time and level difference of one channel from its two filtered ears and their energies.
-void TimeAndLevel(std::span<const double> a, std::span<const double> b, double ea, double eb,
-                  int sampleRate, std::vector<double>& tl, std::vector<double>& tr, double& itd,
-                  double& ild) {
-    RisingZeroCrossings(a, sampleRate, tl);
-    RisingZeroCrossings(b, sampleRate, tr);
+// The crossings are those of the first soundA and soundB outputs: past an ear's sound its
+// filter only rings.
+void TimeAndLevel(std::span<const double> a, std::span<const double> b, size_t soundA,
+                  size_t soundB, double ea, double eb, int sampleRate, std::vector<double>& tl,
+                  std::vector<double>& tr, double& itd, double& ild) {
+    RisingZeroCrossings(a.first(std::min(soundA, a.size())), sampleRate, tl);
+    RisingZeroCrossings(b.first(std::min(soundB, b.size())), sampleRate, tr);
     itd = MeanCrossingDifference(tl, tr);
     if (ea == 0.0 && eb == 0.0) {
         ild = 0.0;  // two silent ears do not differ (not +150 dB)
@@ -230,6 +239,7 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
         ild->assign(static_cast<size_t>(channels), 0.0);
     }
     const size_t nl = left.size(), nr = right.size();
+    const size_t soundL = SoundingLength(left), soundR = SoundingLength(right);
     const double fs = sampleRate > 0 ? sampleRate : 1.0;
     const int group = ChannelGroup();
     const int items = (channels + group - 1) / group;
@@ -269,8 +279,8 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
             out[c] = silent ? 0.0 : (FirstMaxIndex(curve.data(), 2 * lag + 1) - lag) / fs;
             if (differences) {
                 TimeAndLevel(std::span<const double>(yl.data(), nl),
-                             std::span<const double>(yr.data(), nr), eal[k], ear[k], sampleRate,
-                             w->tl, w->tr, (*itd)[c], (*ild)[c]);
+                             std::span<const double>(yr.data(), nr), soundL, soundR, eal[k],
+                             ear[k], sampleRate, w->tl, w->tr, (*itd)[c], (*ild)[c]);
             }
         }
         pool.Give(std::move(w));
@@ -333,6 +343,7 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<co
     ild.assign(static_cast<size_t>(channels), 0.0);
     const int group = ChannelGroup();
     const int items = (channels + group - 1) / group;
+    const size_t soundL = SoundingLength(left), soundR = SoundingLength(right);
 
     dsp::WorkPool<ErbWork> pool;
     auto work = [&](int item) {
@@ -345,8 +356,8 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<co
         GroupEnergies(w->right, count, 0, right.size(), eb);
         for (int k = 0; k < count; ++k) {
             const size_t c = static_cast<size_t>(first + k);
-            TimeAndLevel(w->left[static_cast<size_t>(k)], w->right[static_cast<size_t>(k)], ea[k],
-                         eb[k], sampleRate, w->tl, w->tr, itd[c], ild[c]);
+            TimeAndLevel(w->left[static_cast<size_t>(k)], w->right[static_cast<size_t>(k)], soundL,
+                         soundR, ea[k], eb[k], sampleRate, w->tl, w->tr, itd[c], ild[c]);
         }
         pool.Give(std::move(w));
     };

@@ -69,7 +69,9 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
 // Per ERB channel: itd[c] = mean difference of the rising zero crossings of the filtered
 // ears (left minus right, seconds, pairs of kMaxCrossingDifference or more ignored, 0 when
 // none counts); ild[c] = 10 log10(left energy / right energy), dB (energies of 0 taken as
-// 1e-15; 0 dB when both ears are silent).
+// 1e-15; 0 dB when both ears are silent). The crossings of an ear are taken up to its last
+// sample that is not zero: past it the filter only rings, for seconds in the low channels,
+// so zeros after a response (however many) would add crossings of the ringing alone.
 int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<const double> left,
                                std::span<const double> right, std::vector<double>& itd,
                                std::vector<double>& ild, int channelCount,

@@ -7,10 +7,12 @@
 #include <numbers>
 
 #include "analysis/BandFilters.h"
+#include "analysis/DecayAssessment.h"
 #include "analysis/Binaural.h"
 #include "analysis/SafeScale.h"
 #include "analysis/Speech.h"
 #include "dsp/Iir.h"
+#include "dsp/Parallel.h"
 
 namespace rq {
 
@@ -57,44 +59,61 @@ IaccWindows WindowsOf(std::span<const double> l, std::span<const double> r, int 
 }  // namespace
 
 int ComputeIsoIacc(std::span<const double> left, std::span<const double> right, int arrivalLeft,
-                   int arrivalRight, int sampleRate, IsoIaccResult& out, Progress* progress) {
+                   int arrivalRight, int sampleRate, IsoIaccResult& out, Progress* progress,
+                   const IsoIaccOptions& options) {
     out = IsoIaccResult{};
     if (left.empty() || right.empty() || sampleRate <= 0) return kStatusNothing;
     if (const double s = SafeScale(left, right); s != 1.0) {
         const std::vector<double> l = ScaledCopy(left, s), r = ScaledCopy(right, s);
-        return ComputeIsoIacc(l, r, arrivalLeft, arrivalRight, sampleRate, out, progress);
+        return ComputeIsoIacc(l, r, arrivalLeft, arrivalRight, sampleRate, out, progress, options);
     }
     const double fs = sampleRate;
     out.valid = true;
+    out.compensateBandDelay = options.compensateBandDelay;
     out.maxLag = MaxLagSamples(1.0, sampleRate);
     out.origin = std::max(std::min(arrivalLeft, arrivalRight), 0);
     out.leftSignal = HasEnergy(left);
     out.rightSignal = HasEnergy(right);
     const int s80 = static_cast<int>(std::floor(fs * 0.08 + 0.5));
-    out.broadband = WindowsOf(left, right, out.origin, s80, out.maxLag);
 
     out.bands.assign(kIsoIaccBands, IaccWindows{});
     out.bandAvailable.assign(kIsoIaccBands, false);
-    std::vector<double> bl(left.size()), br(right.size());
+    out.bandDelay.assign(kIsoIaccBands, 0);
+    std::array<dsp::Iir4Taps, kIsoIaccBands> designs;
     for (int k = 0; k < kIsoIaccBands; ++k) {
         const double centre = kSpeechBandCentres[k];
-        if (centre <= fs * 0.5) {
-            out.bandAvailable[k] = true;
-            std::array<double, 10> taps{};
-            DesignBandPass(taps, centre / std::numbers::sqrt2 / fs,
-                           std::min(0.5, centre * std::numbers::sqrt2 / fs), 1.0);
-            dsp::Iir4Taps design;
-            design.Set(taps.data(), taps.data() + 5);
-            dsp::Iir4State state;
-            dsp::Filter(design, state, left.data(), bl.data(), static_cast<int>(left.size()));
-            dsp::Iir4State stateR;
-            dsp::Filter(design, stateR, right.data(), br.data(), static_cast<int>(right.size()));
-            out.bands[k] = WindowsOf(bl, br, out.origin, s80, out.maxLag);
+        if (centre > fs * 0.5) continue;
+        out.bandAvailable[k] = true;
+        std::array<double, 10> taps{};
+        DesignBandPass(taps, centre / std::numbers::sqrt2 / fs,
+                       std::min(0.5, centre * std::numbers::sqrt2 / fs), 1.0);
+        designs[k].Set(taps.data(), taps.data() + 5);
+        if (options.compensateBandDelay) {
+            const double d = GroupDelaySamples(designs[k], centre / fs);
+            out.bandDelay[k] = std::isfinite(d) ? static_cast<int>(std::lround(std::clamp(d, 0.0, 1e8))) : 0;
         }
-        if (progress && !progress->Step()) {
-            out = IsoIaccResult{};
-            return kStatusCancelled;
+    }
+    // Item 0 is the broadband pair, item k + 1 octave band k; each writes only its own entry.
+    auto work = [&](int item) {
+        if (item == 0) {
+            out.broadband = WindowsOf(left, right, out.origin, s80, out.maxLag);
+            return;
         }
+        const int k = item - 1;
+        if (!out.bandAvailable[k]) return;
+        std::vector<double> bl(left.size()), br(right.size());
+        dsp::Iir4State state;
+        dsp::Filter(designs[k], state, left.data(), bl.data(), static_cast<int>(left.size()));
+        dsp::Iir4State stateR;
+        dsp::Filter(designs[k], stateR, right.data(), br.data(), static_cast<int>(right.size()));
+        out.bands[k] = WindowsOf(bl, br, out.origin + out.bandDelay[k], s80, out.maxLag);
+    };
+    auto done = [&](int item) { return item == 0 || progress == nullptr || progress->Step(); };
+    // About 20 ns a sample: the two filters and the three correlations over +-1 ms.
+    const double cost = 20.0 * static_cast<double>(std::max(left.size(), right.size()));
+    if (!dsp::ParallelFor(kIsoIaccBands + 1, work, done, cost)) {
+        out = IsoIaccResult{};
+        return kStatusCancelled;
     }
     return kStatusDone;
 }

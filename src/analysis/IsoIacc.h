@@ -10,7 +10,9 @@
 // Broadband and in the seven octave bands 125 .. 8000 Hz (private band-pass filters as the
 // speech kernel designs them, each ear filtered from its first sample). A band whose centre
 // lies above fs/2 is not available; a window in which either ear carries no energy has no
-// value. Any finite input (SafeScale). Nothing prints or throws.
+// value. With compensateBandDelay each band's windows start its filter's group delay at the
+// centre (rounded to a sample) after the origin, where the band's energy arrives. Any finite
+// input (SafeScale). The bands run side by side (dsp/Parallel.h); nothing prints or throws.
 #pragma once
 
 #include <span>
@@ -32,6 +34,10 @@ struct IaccWindows {
     IaccValue all, early, late;
 };
 
+struct IsoIaccOptions {
+    bool compensateBandDelay = false;  // bands' windows from the origin plus their group delay
+};
+
 struct IsoIaccResult {
     IaccWindows broadband;
     std::vector<IaccWindows> bands;                // kIsoIaccBands
@@ -39,6 +45,9 @@ struct IsoIaccResult {
     int origin = 0;                                // samples into the selections
     int maxLag = 0;                                // 1 ms in samples
     bool leftSignal = false, rightSignal = false;  // energy anywhere in each ear
+    std::vector<int> bandDelay;                    // samples each band's windows start later
+    bool compensateBandDelay = false;              // as asked
+    int onset = 0;                                 // the caller's record of how origins came
     bool valid = false;
 };
 
@@ -47,6 +56,6 @@ struct IsoIaccResult {
 // false) when a selection is empty or fs <= 0; kStatusCancelled (one Step per band).
 int ComputeIsoIacc(std::span<const double> left, std::span<const double> right, int arrivalLeft,
                    int arrivalRight, int sampleRate, IsoIaccResult& out,
-                   Progress* progress = nullptr);
+                   Progress* progress = nullptr, const IsoIaccOptions& options = {});
 
 }  // namespace rq

@@ -100,14 +100,11 @@ void BackwardIntegral(std::span<const double> x, double* out) {
     for (int i = 0; i < m; ++i) out[i] *= inv;
 }
 
-// Decay times of x (a band or the broadband range). lin and db are work buffers of at
-// least x.size() values. With progress, each scanned sample is a step and may cancel.
-bool DecayTimesOf(std::span<const double> x, int fs, double* lin, double* db, Progress* progress,
-                  DecayTimes& out) {
-    const int m = static_cast<int>(x.size());
-    BackwardIntegral(x, lin);
+// The levels and times of a normalised decay curve lin (m values); db gets the levels up to
+// the last crossing scanned. With progress, each scanned sample is a step and may cancel.
+bool SearchCurve(const double* lin, int m, int fs, double* db, Progress* progress,
+                 DecayIndices& idx, DecayTimes& out) {
     db[0] = 10.0 * std::log10(lin[0] + kEps);
-    DecayIndices idx;
     auto dbAt = [&](int i) { return db[i] = 10.0 * std::log10(lin[i] + kEps); };
     bool go = progress ? SearchDecay(
                              m, dbAt, [&] { return progress->Step(); }, idx)
@@ -116,6 +113,16 @@ bool DecayTimesOf(std::span<const double> x, int fs, double* lin, double* db, Pr
     if (!go) return false;
     out = TimesFrom(std::span<const double>(db, static_cast<size_t>(m)), m, idx, fs);
     return true;
+}
+
+// Decay times of x (a band or the broadband range). lin and db are work buffers of at
+// least x.size() values. With progress, each scanned sample is a step and may cancel.
+bool DecayTimesOf(std::span<const double> x, int fs, double* lin, double* db, Progress* progress,
+                  DecayTimes& out) {
+    const int m = static_cast<int>(x.size());
+    BackwardIntegral(x, lin);
+    DecayIndices idx;
+    return SearchCurve(lin, m, fs, db, progress, idx, out);
 }
 
 // One band of the channel from a zero delay line. Denormals are flushed meanwhile: a
@@ -246,6 +253,28 @@ DecayTimes DecayTimesFromCurve(std::span<const double> decayDb, int sampleRate) 
     SearchDecay(
         m, [&](int i) { return decayDb[i]; }, [] { return true; }, idx);
     return TimesFrom(decayDb, m, idx, sampleRate);
+}
+
+void NormalisedBackwardIntegral(std::span<const double> x, double* out) {
+    BackwardIntegral(x, out);
+}
+
+DecayTimes SearchDecayCurve(std::span<const double> lin, int sampleRate, double* db,
+                            DecaySearch* found) {
+    DecayTimes t;
+    DecayIndices idx;
+    const int m = static_cast<int>(lin.size());
+    if (m > 0) SearchCurve(lin.data(), m, sampleRate, db, nullptr, idx, t);
+    if (found) {
+        found->i5 = idx.i5, found->i10 = idx.i10, found->i25 = idx.i25, found->i35 = idx.i35;
+        // The scan stops at -35 dB or at the end.
+        found->levels = m == 0 ? 0 : (idx.i35 >= 0 ? idx.i35 + 1 : m);
+    }
+    return t;
+}
+
+void FilterBandRange(const dsp::Iir4Taps& taps, const double* in, double* out, int n) {
+    FilterBandSamples(taps, in, out, n);
 }
 
 // ---- kernels ----------------------------------------------------------------------------

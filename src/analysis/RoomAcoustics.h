@@ -88,6 +88,24 @@ struct DecayTimes {
 };
 DecayTimes DecayTimesFromCurve(std::span<const double> decayDb, int sampleRate);
 
+// The reverberation kernel's steps on one signal, for callers that read its decay curve further
+// (the decay assessment), with the kernel's own arithmetic so the times agree bit for bit.
+//
+// NormalisedBackwardIntegral: out[i] = (sum of x[j]^2, j >= i) / (sum of all), summed from the
+// end; all zero for a silent x. out holds x.size() values.
+void NormalisedBackwardIntegral(std::span<const double> x, double* out);
+// SearchDecayCurve: the levels 10 log10(lin + 1e-15) of a normalised curve into db while
+// scanning for the first crossings of -5, -10, -25 and -35 dB; the scan stops at -35 dB, so db
+// holds `levels` values (room for lin.size()). EDT, T20 and T30 fitted as the kernel fits them.
+struct DecaySearch {
+    int i5 = -1, i10 = -1, i25 = -1, i35 = -1;  // first indices below each level (-1: none)
+    int levels = 0;                             // values of db filled
+};
+DecayTimes SearchDecayCurve(std::span<const double> lin, int sampleRate, double* db,
+                            DecaySearch* found = nullptr);
+// One band of a channel from a zero delay line, as both kernels filter it (denormals flushed).
+void FilterBandRange(const dsp::Iir4Taps& taps, const double* in, double* out, int n);
+
 int ComputeEnergyParameters(const ChannelRange& channel, const BandBank& bank, RoomParams& out,
                             Progress* progress = nullptr);
 int ComputeReverberation(const ChannelRange& channel, const BandBank& bank, RoomParams& out,

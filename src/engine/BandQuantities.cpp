@@ -10,20 +10,21 @@ namespace rq {
 namespace {
 
 using R = RoomParams;
+using E = EnergyValues;
 
 constexpr BandQuantityInfo kQuantities[] = {
-    {BandQuantity::Ts, "Ts", kViewCentreTime, true, false, &R::ts, &R::tsBand},
-    {BandQuantity::C50, "C50", kViewClarity, false, false, &R::c50, &R::c50Band},
-    {BandQuantity::C80, "C80", kViewClarity, false, false, &R::c80, &R::c80Band},
-    {BandQuantity::D50, "D50", kViewDefinition, false, false, &R::d50, &R::d50Band},
-    {BandQuantity::D80, "D80", kViewDefinition, false, false, &R::d80, &R::d80Band},
-    {BandQuantity::L50, "L50", kViewLevel, false, false, &R::l50, &R::l50Band},
-    {BandQuantity::L80, "L80", kViewLevel, false, false, &R::l80, &R::l80Band},
-    {BandQuantity::ST1, "ST1", kViewSupport, false, false, &R::st1, &R::st1Band},
-    {BandQuantity::ST2, "ST2", kViewSupport, false, false, &R::st2, &R::st2Band},
-    {BandQuantity::EDT, "EDT", kViewReverb, true, true, &R::edt, &R::edtBand},
-    {BandQuantity::T20, "T20", kViewReverb, true, true, &R::t20, &R::t20Band},
-    {BandQuantity::T30, "T30", kViewReverb, true, true, &R::t30, &R::t30Band},
+    {BandQuantity::Ts, "Ts", kViewCentreTime, true, false, &R::ts, &R::tsBand, &E::ts},
+    {BandQuantity::C50, "C50", kViewClarity, false, false, &R::c50, &R::c50Band, &E::c50},
+    {BandQuantity::C80, "C80", kViewClarity, false, false, &R::c80, &R::c80Band, &E::c80},
+    {BandQuantity::D50, "D50", kViewDefinition, false, false, &R::d50, &R::d50Band, &E::d50},
+    {BandQuantity::D80, "D80", kViewDefinition, false, false, &R::d80, &R::d80Band, &E::d80},
+    {BandQuantity::L50, "L50", kViewLevel, false, false, &R::l50, &R::l50Band, &E::l50},
+    {BandQuantity::L80, "L80", kViewLevel, false, false, &R::l80, &R::l80Band, &E::l80},
+    {BandQuantity::ST1, "ST1", kViewSupport, false, false, &R::st1, &R::st1Band, &E::st1},
+    {BandQuantity::ST2, "ST2", kViewSupport, false, false, &R::st2, &R::st2Band, &E::st2},
+    {BandQuantity::EDT, "EDT", kViewReverb, true, true, &R::edt, &R::edtBand, nullptr},
+    {BandQuantity::T20, "T20", kViewReverb, true, true, &R::t20, &R::t20Band, nullptr},
+    {BandQuantity::T30, "T30", kViewReverb, true, true, &R::t30, &R::t30Band, nullptr},
 };
 
 }  // namespace

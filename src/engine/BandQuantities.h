@@ -26,6 +26,8 @@ struct BandQuantityInfo {
     bool reverb;       // made by the reverberation set (else by the energy set)
     double RoomParams::*broadband;
     std::vector<double> RoomParams::*band;
+    // The energy set's value of it at windows of the caller's choosing; null for the times.
+    double EnergyValues::*energy;
 };
 
 // Every quantity: the energy set's in the order of the "ISO3382" tab, then EDT, T20, T30.

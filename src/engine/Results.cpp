@@ -506,26 +506,63 @@ int ResultsEngine::Ensure(const ResultRequest& q, StatusRecord& st, Progress& p)
 // ---- trust and standard forms -----------------------------------------------------------
 
 bool ResultsEngine::EnsureDecayReport(int c, int method, StatusRecord& st, Progress& p) {
+    TrustSettings s;
+    s.method = method;
+    return EnsureDecayReport(c, s, st, p);
+}
+
+bool ResultsEngine::EnsureDecayReport(int c, const TrustSettings& settings, StatusRecord& st,
+                                      Progress& p) {
     ChannelResults& r = Channel(c);
-    if (r.decay.valid && r.decay.method == method) return true;
+    if (r.decay.valid && r.decay.settings == settings) return true;
     if (st.Cancelled()) return false;
     ++kernelCalls;
-    const int status = ComputeDecayReport(RangeOf(c), bands_, method, r.decay, &p);
+    const bool energy = !r.room.energyParamsValid, reverb = !r.room.reverbValid;
+    RoomParams q;
+    int setsStatus = kStatusDone;
+    const int status = ComputeDecayReport(RangeOf(c), bands_, settings, r.decay, &p,
+                                          energy || reverb ? &q : nullptr, &setsStatus);
     st.Add(status);
     r.decayStatus = status;
+    if (status != kStatusCancelled && energy) {
+        r.room.c50 = q.c50, r.room.c80 = q.c80, r.room.d50 = q.d50, r.room.d80 = q.d80;
+        r.room.l50 = q.l50, r.room.l80 = q.l80, r.room.ts = q.ts, r.room.st1 = q.st1;
+        r.room.st2 = q.st2;
+        r.room.c50Band = std::move(q.c50Band), r.room.c80Band = std::move(q.c80Band);
+        r.room.d50Band = std::move(q.d50Band), r.room.d80Band = std::move(q.d80Band);
+        r.room.l50Band = std::move(q.l50Band), r.room.l80Band = std::move(q.l80Band);
+        r.room.tsBand = std::move(q.tsBand);
+        r.room.st1Band = std::move(q.st1Band), r.room.st2Band = std::move(q.st2Band);
+        r.room.energyParamsValid = q.energyParamsValid;
+        r.energyStatus = setsStatus;
+    }
+    if (status != kStatusCancelled && reverb) {
+        r.room.edt = q.edt, r.room.t20 = q.t20, r.room.t30 = q.t30;
+        r.room.edtBand = std::move(q.edtBand), r.room.t20Band = std::move(q.t20Band);
+        r.room.t30Band = std::move(q.t30Band);
+        r.room.reverbValid = q.reverbValid;
+        r.reverbStatus = setsStatus;
+    }
     return r.decay.valid;
 }
 
-bool ResultsEngine::EnsureIsoIacc(StatusRecord& st, Progress& p) {
-    if (iso_.valid) return true;
+bool ResultsEngine::EnsureIsoIacc(StatusRecord& st, Progress& p, int onset,
+                                  bool compensateBandDelay) {
+    if (iso_.valid && iso_.onset == onset && iso_.compensateBandDelay == compensateBandDelay)
+        return true;
     if (st.Cancelled() || !PairEligible()) return false;
     ++kernelCalls;
     const ChannelData& l = store_[0];
     const ChannelData& r = store_[1];
-    // The arrivals counted from the selections' starts (the selections are what is read).
-    const int al = l.arrivalIndex - std::max(l.selStart, 0);
-    const int ar = r.arrivalIndex - std::max(r.selStart, 0);
-    st.Add(ComputeIsoIacc(l.Selection(), r.Selection(), al, ar, rate_, iso_, &p));
+    // The origins counted from the selections' starts (the selections are what is read).
+    auto origin = [&](const ChannelData& ch) {
+        return onset == kOnsetIso ? IsoOnset(ch.Selection())
+                                  : ch.arrivalIndex - std::max(ch.selStart, 0);
+    };
+    IsoIaccOptions o;
+    o.compensateBandDelay = compensateBandDelay;
+    st.Add(ComputeIsoIacc(l.Selection(), r.Selection(), origin(l), origin(r), rate_, iso_, &p, o));
+    iso_.onset = onset;
     return iso_.valid;
 }
 

@@ -169,11 +169,18 @@ public:
     bool EnsureErbLags(int maxLag, StatusRecord& st, Progress& p);
 
     // ---- trust and standard forms (the command-line tool; any later view)
-    // The decay assessment of channel c for `method` (kDecayPlain, kDecayLundeby,
-    // kDecaySubtract); a report made for another method is replaced. One step per band.
+    // The decay assessment of channel c for `settings` (DecayAssessment.h: the method, the
+    // onset, the band delay); a report made for other settings is replaced. One step per
+    // band. Room-acoustic sets that are missing come from the same pass (the bands filtered
+    // once for all three; the kernels' own numbers and statuses).
+    bool EnsureDecayReport(int c, const TrustSettings& settings, StatusRecord& st, Progress& p);
+    // The plug-in's windows with `method` (kDecayPlain, kDecayLundeby, kDecaySubtract).
     bool EnsureDecayReport(int c, int method, StatusRecord& st, Progress& p);
-    // IACC, IACC_E and IACC_L of the pair's selections (IsoIacc.h); seven steps.
-    bool EnsureIsoIacc(StatusRecord& st, Progress& p);
+    // IACC, IACC_E and IACC_L of the pair's selections (IsoIacc.h) from the earlier arrival
+    // (onset kOnsetPlugin) or the earlier ISO onset (kOnsetIso), the bands' windows shifted by
+    // their filters' group delay when asked; seven steps.
+    bool EnsureIsoIacc(StatusRecord& st, Progress& p, int onset = kOnsetPlugin,
+                       bool compensateBandDelay = false);
     const IsoIaccResult& IsoIacc() const { return iso_; }
 
     // The range of channel c the room-acoustic and speech kernels read.

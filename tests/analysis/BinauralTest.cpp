@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dsp/Fft.h"
@@ -298,6 +300,49 @@ TEST(BinauralCrossings, RisingCrossingsAndTheirDifferences) {
     };
     for (const Row& r : rows)
         EXPECT_NEAR(rq::MeanCrossingDifference(r.left, r.right), r.itd, 1e-12) << r.name;
+}
+
+// Zeros after a response are no sound: the filters only ring into them, for seconds in the low
+// channels and down to the smallest doubles, and every ringing period added a crossing pair.
+// The ITD of a padded pair is the unpadded pair's, bit for bit, however long the padding.
+TEST(BinauralCrossings, ZerosAfterTheResponseChangeNoItd) {
+    const std::vector<double> left = Burst(4800, 5);  // 100 ms
+    std::vector<double> right(left.size(), 0.0);
+    for (size_t i = 3; i < left.size(); ++i) right[i] = 0.7 * left[i - 3];
+    const rq::ErbBank erb = Erb(kFs);
+    const int channels = erb.erbChannelCount;
+    std::vector<double> itd0, ild0, lags0, itdL0, ildL0;
+    rq::ErbTimeAndLevelDifferences(erb, kFs, left, right, itd0, ild0, channels);
+
+    // What the old count took in: the lowest channel's ringing past the burst crosses zero
+    // dozens of times, at magnitudes hundreds of decades under the burst.
+    std::vector<double> padded = left;
+    padded.resize(left.size() + 67200, 0.0);  // 1.4 s of zeros
+    std::vector<double> y;
+    ASSERT_EQ(rq::FilterErb(erb, 0, padded, y), 0);
+    std::vector<double> crossings;
+    rq::RisingZeroCrossings(std::span<const double>(y).subspan(left.size()), kFs, crossings);
+    EXPECT_GT(crossings.size(), 20u);
+    double peak = 0.0, last = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) peak = std::max(peak, std::fabs(y[i]));
+    for (size_t i = y.size() - 1; i > 0 && last == 0.0; --i)
+        if (y[i - 1] < 0.0 && y[i] > 0.0) last = std::fabs(y[i - 1]);
+    EXPECT_LT(last, 1e-100 * peak);
+
+    for (size_t zeros : {size_t(1), size_t(48), size_t(4800), size_t(67200)}) {
+        SCOPED_TRACE(zeros);
+        std::vector<double> l = left, r = right;
+        l.resize(l.size() + zeros, 0.0);
+        r.resize(r.size() + zeros / 2, 0.0);  // the ears need not end alike
+        std::vector<double> itd, ild, lags, itdL, ildL;
+        rq::ErbTimeAndLevelDifferences(erb, kFs, l, r, itd, ild, channels);
+        rq::ErbCorrelationLags(erb, kFs, l, r, channels, 48, lags, nullptr, &itdL, &ildL);
+        ASSERT_EQ(itd.size(), itd0.size());
+        for (int c = 0; c < channels; ++c) {
+            EXPECT_EQ(itd[c], itd0[c]) << "channel " << c;
+            EXPECT_EQ(itdL[c], itd0[c]) << "channel " << c;
+        }
+    }
 }
 
 TEST(BinauralItf, LeadingEarIsTheDenominator) {

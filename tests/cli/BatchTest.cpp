@@ -428,6 +428,8 @@ TEST_F(BatchTest, BadCommandLinesExitWithTwoAndWriteNoRecord) {
         {"batch", "--list", empty},
         {"batch", "--frobnicate", a},
         {"batch", a, "--jobs"},
+        {"batch", "--onset", "first", a},
+        {"batch", "--band-delay", "yes", a},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -439,8 +441,36 @@ TEST_F(BatchTest, BadCommandLinesExitWithTwoAndWriteNoRecord) {
     }
     const CliRun help = Cli({"batch", "--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* option : {"--list", "--pair-suffix", "--jobs", "--format", "--normalize"})
+    for (const char* option : {"--list", "--pair-suffix", "--jobs", "--format", "--normalize",
+                               "--onset", "--band-delay", "--sti-partial"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+// The trust options reach every record as they reach analyze.
+TEST_F(BatchTest, TrustOptionsGiveAnalyzesNumbers) {
+    const std::string a = Wave("a.wav", 31, 11025, 6000, 0.3);
+    const std::string b = Wave("b.wav", 32, 11025, 6000, 0.5);
+    const std::vector<std::string> options = {"--onset",       "iso",         "--band-delay",
+                                              "compensate",    "--sti-partial", "--decay",
+                                              "lundeby",       "--bands",     "octave"};
+    std::vector<std::string> args = {"batch", "--format", "jsonl", a, b};
+    args.insert(args.end(), options.begin(), options.end());
+    const CliRun run = Cli(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        json rec = json::parse(lines[i]);
+        std::vector<std::string> alone = {"analyze", "--format", "json", i == 0 ? a : b};
+        alone.insert(alone.end(), options.begin(), options.end());
+        const CliRun one = Cli(alone);
+        ASSERT_EQ(one.code, 0) << one.err;
+        rec.erase("path");
+        rec.erase("status");
+        EXPECT_EQ(rec, json::parse(one.out)) << i;
+        EXPECT_EQ(rec["onset"], "iso");
+        EXPECT_TRUE(rec["channels"][0]["speech"]["STI"].is_number());
+    }
 }
 
 TEST_F(BatchTest, TheProgressLineKeepsMessagesOnLinesOfTheirOwn) {

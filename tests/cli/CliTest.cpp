@@ -551,6 +551,11 @@ TEST_F(CliTest, CommandLineErrorsExitWithTwoAndPrintNothing) {
         {"analyze", wav, "--frobnicate"},
         {"analyze", wav, wav, wav},
         {"analyse", wav},
+        {"analyze", wav, "--onset", "arrival"},
+        {"analyze", wav, "--onset"},
+        {"analyze", wav, "--band-delay", "on"},
+        {"analyze", wav, "--decay", "schroeder"},
+        {"analyze", "--sti-partial"},
     };
     for (const auto& args : cases) {
         const CliRun r = Cli(args);
@@ -570,7 +575,8 @@ TEST_F(CliTest, HelpDocumentsEveryOption) {
         EXPECT_TRUE(r.err.empty()) << r.err;
         for (const char* option :
              {"analyze", "--type", "--rate", "--channels", "--bands", "--normalize", "--format",
-              "--help", "--decay", "--full-length", "--any-wave", "--entry", "--seat", "--head"})
+              "--help", "--decay", "--full-length", "--any-wave", "--entry", "--seat", "--head",
+              "--onset", "--band-delay", "--sti-partial"})
             EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }
@@ -780,7 +786,10 @@ TEST_F(CliTest, FullLengthAnalysesTheWholeResponse) {
 
     const CliRun full = Cli({"analyze", whole, "--full-length", "--format", "json"});
     ASSERT_EQ(full.code, 0) << full.err;
-    EXPECT_TRUE(full.err.empty()) << full.err;  // no truncation
+    // No truncation: neither the loader's cut nor a decay that ends early. (The bands of one
+    // noise realisation get warnings of their own: their fits and windows.)
+    EXPECT_EQ(full.err.find("65536"), std::string::npos) << full.err;
+    EXPECT_EQ(full.err.find("truncated"), std::string::npos) << full.err;
     const CliRun cut = Cli({"analyze", first, "--format", "json"});
     ASSERT_EQ(cut.code, 0) << cut.err;
     const json a = json::parse(full.out)["channels"][0], b = json::parse(cut.out)["channels"][0];
@@ -846,6 +855,187 @@ TEST_F(CliTest, CurvesFullLengthDrawsTheWholeResponse) {
         EXPECT_NEAR(std::strtod(t[b + 1][1].c_str(), nullptr) / 1000.0, analyzed, 1e-8 * analyzed)
             << bands[b]["band"];
     }
+}
+
+// 100 ms of noise at -30 dB before a 1 s decay of 10000 rms: its peaks pass the plug-in's
+// gate of 0.008 of the 16-bit scale, so the detected arrival lies near the file's start.
+std::vector<double> NoiseThenDecay(int fs, uint32_t seed) {
+    std::vector<double> x;
+    uint32_t s = seed;
+    auto uniform = [&s] {
+        s = s * 1664525u + 1013904223u;
+        return ((s >> 8) / 16777216.0 - 0.5) * 3.4641016;
+    };
+    for (int i = 0; i < fs / 10; ++i) x.push_back(316.0 * uniform());
+    const std::vector<double> decay = DecayOverFloor(fs, 1.2, 1.0, -70, 10000.0);
+    x.insert(x.end(), decay.begin(), decay.end());
+    return x;
+}
+
+TEST_F(CliTest, TheIsoOnsetStartsEveryWindowAtTheRise) {
+    const int fs = 48000, rise = fs / 10;
+    const std::vector<double> left = NoiseThenDecay(fs, 7);
+    // The other ear hears the same decay behind noise of its own.
+    std::vector<double> right = NoiseThenDecay(fs, 8);
+    std::copy(left.begin() + rise, left.end(), right.begin() + rise);
+    const std::string l = Write("noisy-l.f64", RawF64(left));
+    const std::string r = Write("noisy-r.f64", RawF64(right));
+    const double c80 = 10.0 * std::log10(1.0 / std::exp(-13.8155 * 0.08) - 1.0);  // T = 1 s
+
+    const CliRun plugin = Cli({"analyze", l, r, "--rate", "48000", "--format", "json"});
+    const CliRun iso =
+        Cli({"analyze", l, r, "--rate", "48000", "--format", "json", "--onset", "iso"});
+    ASSERT_EQ(plugin.code, 0) << plugin.err;
+    ASSERT_EQ(iso.code, 0) << iso.err;
+    const json p = json::parse(plugin.out), q = json::parse(iso.out);
+    EXPECT_EQ(p["onset"], "plugin");
+    EXPECT_EQ(q["onset"], "iso");
+    const json& pc = p["channels"][0];
+    const json& qc = q["channels"][0];
+    EXPECT_LT(pc["arrivalIndex"].get<int>(), 100);  // the gate fired on the noise
+    EXPECT_NEAR(pc["isoOnsetIndex"].get<int>(), rise, 10);
+    // The plug-in's start: C80 of the noise's 80 ms, and a row that says so.
+    const json& pb = pc["room"]["broadband"];
+    EXPECT_GT(std::fabs(pb["C80_dB"].get<double>() - c80), 10.0);
+    EXPECT_EQ(pb["onset_flag"], "early-onset");
+    EXPECT_EQ(pb["startIndex"], pc["arrivalIndex"]);
+    EXPECT_NE(plugin.err.find("left: early-onset ("), std::string::npos) << plugin.err;
+    // The ISO start: the decay's own numbers, broadband and in every band.
+    const json& qb = qc["room"]["broadband"];
+    EXPECT_EQ(qb["startIndex"], qc["isoOnsetIndex"]);
+    EXPECT_NEAR(qb["C80_dB"].get<double>(), c80, 0.5);
+    EXPECT_NEAR(qb["EDT_s"].get<double>(), 1.0, 0.1);
+    EXPECT_NEAR(qb["Ts_s"].get<double>(), 1.0 / 13.8155, 0.005);
+    EXPECT_EQ(qb["onset_flag"], "ok");
+    for (const json& band : qc["room"]["bands"])
+        EXPECT_EQ(band["startIndex"].get<int>(), qc["isoOnsetIndex"].get<int>() + 4);
+    // The ears share the decay, not the noise: 0 - 80 ms from the rise they agree.
+    const json& pw = p["binaural"]["iaccWindows"]["broadband"];
+    const json& qw = q["binaural"]["iaccWindows"]["broadband"];
+    EXPECT_LT(pw["IACC_E"].get<double>(), 0.5);
+    EXPECT_EQ(pw["onset_flag"], "early-onset");
+    EXPECT_GT(qw["IACC_E"].get<double>(), 0.999);
+    EXPECT_EQ(qw["onset_flag"], "ok");
+    EXPECT_EQ(qw["startIndex"], qc["isoOnsetIndex"]);
+    // The plug-in's numbers are the plug-in's whatever the option: the default run equals
+    // the explicit one.
+    const CliRun explicitPlugin =
+        Cli({"analyze", l, r, "--rate", "48000", "--format", "json", "--onset", "plugin"});
+    EXPECT_EQ(explicitPlugin.out, plugin.out);
+}
+
+TEST_F(CliTest, BandDelayCompensationStartsEachBandAtItsFiltersDelay) {
+    const int fs = 48000;
+    // Decaying tones at the octave centres, T 0.3 s: the low bands' filters hold their energy
+    // back by milliseconds.
+    std::vector<double> x(static_cast<size_t>(fs), 0.0);
+    const double centres[] = {125, 250, 500, 1000, 2000, 4000, 8000};
+    for (int i = 0; i < fs; ++i) {
+        double v = 0.0;
+        for (int k = 0; k < 7; ++k)
+            v += std::sin(2.0 * 3.141592653589793 * centres[k] * i / fs + 0.7 * k);
+        x[i] = 5000.0 * v * std::pow(10.0, -3.0 * i / fs / 0.3);
+    }
+    const std::string f = Write("tones.f64", RawF64(x));
+    const double c50 = 10.0 * std::log10(1.0 / std::exp(-13.8155 / 0.3 * 0.05) - 1.0);
+    const CliRun off = Cli({"analyze", f, "--rate", "48000", "--bands", "octave", "--format", "json"});
+    const CliRun on = Cli({"analyze", f, "--rate", "48000", "--bands", "octave", "--format", "json",
+                           "--band-delay", "compensate"});
+    ASSERT_EQ(off.code, 0) << off.err;
+    ASSERT_EQ(on.code, 0) << on.err;
+    const json a = json::parse(off.out), b = json::parse(on.out);
+    EXPECT_EQ(a["bandDelay"], "off");
+    EXPECT_EQ(b["bandDelay"], "compensate");
+    const json& lowOff = a["channels"][0]["room"]["bands"][0];
+    const json& lowOn = b["channels"][0]["room"]["bands"][0];
+    ASSERT_EQ(lowOff["band"], "125");
+    EXPECT_EQ(lowOff["startIndex"], 4);
+    // The 125 Hz octave filter's group delay at its centre: 244.5 samples at 48 kHz.
+    EXPECT_EQ(lowOn["startIndex"], 244);
+    EXPECT_GT(std::fabs(lowOff["C50_dB"].get<double>() - c50), 1.0);
+    EXPECT_EQ(lowOff["onset_flag"], "band-delay");
+    EXPECT_NEAR(lowOn["C50_dB"].get<double>(), c50, 0.5);
+    EXPECT_NE(off.err.find("band-delay ("), std::string::npos) << off.err;
+    // The windows of the IACC bands move with them.
+    const CliRun pair = Cli({"analyze", f, f, "--rate", "48000", "--format", "json",
+                             "--band-delay", "compensate"});
+    ASSERT_EQ(pair.code, 0) << pair.err;
+    const json pairDoc = json::parse(pair.out);
+    const json& w = pairDoc["binaural"]["iaccWindows"];
+    EXPECT_EQ(w["bands"][0]["startIndex"], 244);
+    EXPECT_EQ(w["broadband"]["startIndex"], 0);
+    EXPECT_NEAR(w["bands"][0]["IACC_E"].get<double>(), 1.0, 1e-9);
+}
+
+TEST_F(CliTest, SpeechIndicesThatNeedAMissingBandAreNullUnlessAsked) {
+    const int fs = 11025;
+    const std::string f =
+        Write("sp11025.wav", Wave({DecayingNoise(fs, 4000, 0.3, 9000.0)}, fs));
+    const CliRun r = Cli({"analyze", f, "--format", "json"});
+    ASSERT_EQ(r.code, 0) << r.err;  // a known reason, as a level never reached
+    const json sp = json::parse(r.out)["channels"][0]["speech"];
+    for (const char* key : {"STI", "STI_male", "STI_female", "STIPa", "STIPa_male",
+                            "STIPa_female", "ALcons_percent"}) {
+        EXPECT_TRUE(sp[key].is_null()) << key;
+        EXPECT_NE(sp[std::string(key) + "_reason"].get<std::string>().find("8000 Hz"),
+                  std::string::npos)
+            << key;
+    }
+    // RaSTI needs the 500 Hz and 2 kHz bands only.
+    EXPECT_TRUE(sp["RaSTI"].is_number());
+    EXPECT_TRUE(sp["rating"].is_string());
+    EXPECT_NE(r.err.find("STI, STIPa and ALcons are null"), std::string::npos) << r.err;
+
+    // --sti-partial prints the kernel's numbers, the missing band counted as silent.
+    const CliRun partial = Cli({"analyze", f, "--format", "json", "--sti-partial"});
+    ASSERT_EQ(partial.code, 0) << partial.err;
+    const json pp = json::parse(partial.out);
+    EXPECT_EQ(pp["stiPartial"], true);
+    auto st = std::make_unique<rq::PlugInState>(48000, 0);
+    ASSERT_EQ(st->LoadChannel(0, f.c_str(), rq::kFileWave16, false, 48000, 1, 0, 1), 0);
+    const rq::ChannelData& ch = st->store[0];
+    rq::ChannelRange range{std::span<const double>(ch.samples.data(), ch.samples.size()),
+                           ch.selStart, ch.selEnd, ch.arrivalIndex, st->SampleRate()};
+    rq::SpeechResult s;
+    ASSERT_EQ(rq::ComputeSpeechIndices(range, s), 0);
+    ExpectPrinted(pp["channels"][0]["speech"]["STI"].get<double>(), s.sti, "STI");
+    ExpectPrinted(pp["channels"][0]["speech"]["ALcons_percent"].get<double>(), s.alcons, "ALcons");
+    EXPECT_NE(partial.err.find("the others count as transmitting nothing"), std::string::npos);
+}
+
+TEST_F(CliTest, EveryFlagAndReasonIsInBothFormats) {
+    const int fs = 48000;
+    std::vector<double> impulse(8000, 0.0);
+    impulse[100] = 20000.0;
+    const std::string f = Write("impulse.f64", RawF64(impulse));
+    const CliRun r = Cli({"analyze", f, "--rate", "48000", "--format", "json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json bb = json::parse(r.out)["channels"][0]["room"]["broadband"];
+    for (const char* t : {"EDT", "T20", "T30"}) {
+        const std::string key = std::string(t) + "_s";
+        EXPECT_TRUE(bb[key].is_null()) << t;
+        EXPECT_EQ(bb[std::string(t) + "_reached"], true) << t;
+        EXPECT_EQ(bb[std::string(t) + "_flag"], "not-reached") << t;
+        EXPECT_NE(bb[key + "_reason"].get<std::string>().find("fewer than two points"),
+                  std::string::npos)
+            << bb[key + "_reason"];
+        EXPECT_TRUE(bb[std::string(t) + "_xi"].is_null()) << t;
+    }
+    const CliRun tsv = Cli({"analyze", f, "--rate", "48000"});
+    auto t = ParseTsv(tsv.out);
+    for (const char* column : {"EDT_xi", "T20_xi", "T30_xi", "plateau_dB", "energy_flag",
+                               "onset_flag", "startIndex"})
+        EXPECT_GE(t["room"].Index(column), 0) << column;
+    EXPECT_GE(t["files"].Index("isoOnsetIndex"), 0);
+    EXPECT_EQ(t["files"].Cell("channel", "left", "isoOnsetIndex"), "100");
+    // A decay: xi beside r in both forms.
+    const std::string d = Write("d.f64", RawF64(DecayOverFloor(fs, 1.0, 0.5, -80, 10000.0)));
+    const json dj = json::parse(Cli({"analyze", d, "--rate", "48000", "--format", "json"}).out);
+    const json& db = dj["channels"][0]["room"]["broadband"];
+    EXPECT_NEAR(db["T30_xi"].get<double>(),
+                1000.0 * (1.0 - db["T30_r"].get<double>() * db["T30_r"].get<double>()), 1e-5);
+    const auto dt = ParseTsv(Cli({"analyze", d, "--rate", "48000"}).out);
+    EXPECT_EQ(Num(dt.at("room").Cell("band", "broadband", "T30_xi")), db["T30_xi"].get<double>());
 }
 
 TEST_F(CliTest, CurvesLoadsALoneTwoChannelFileAsAnalyzeDoes) {

@@ -73,11 +73,7 @@ void PrintAnalyzeHelp(FILE* out) {
         "  --normalize         divide the samples by the 16-bit full scale (32768), as the\n"
         "                      \"Normalize\" box does\n"
         "  --format tsv|json   tab-separated tables (default) or one JSON document\n"
-        "  --decay plain|lundeby|subtract\n"
-        "                      how the decay curves of EDT, T20 and T30 are made: the plug-in's\n"
-        "                      backward integration (default), Lundeby's noise-floor and\n"
-        "                      truncation estimate with its compensation, or the floor's energy\n"
-        "                      subtracted before integrating\n"
+        "@TRUST@"
         "  --full-length       analyse up to 1048576 samples a channel instead of the plug-in's\n"
         "                      65536\n"
         "  --any-wave          also read 8-, 24- and 32-bit integer and 32- and 64-bit\n"
@@ -89,19 +85,20 @@ void PrintAnalyzeHelp(FILE* out) {
         "\n"
         "  The analysis range starts at the detected arrival; the whole file is selected.\n"
         "  Every EDT, T20 and T30 comes with the dynamic range it had, whether its fit range\n"
-        "  was reached, the fit's correlation coefficient and a flag (ok, low-range,\n"
-        "  not-reached, truncated); a pair adds IACC, IACC_E and IACC_L (max |IACF| over\n"
-        "  +-1 ms). A value that cannot be computed is null (an empty TSV cell) with its\n"
-        "  reason in the JSON and a warning. Every field and rule: docs/cli.md.\n"
+        "  was reached, the fit's correlation coefficient r and non-linearity xi and a flag\n"
+        "  (not-reached, truncated, low-range, poor-fit, ok); C, D, L, Ts, ST with a flag of\n"
+        "  their own (truncated, low-range, ok) and every row with its onset's (early-onset,\n"
+        "  band-delay, ok); a pair adds IACC, IACC_E and IACC_L (max |IACF| over +-1 ms).\n"
+        "  A value that cannot be computed is null (an empty TSV cell) with its reason in\n"
+        "  the JSON and a warning. Every field and rule: docs/cli.md.\n"
         "  The plug-in's messages go to standard error, as warnings, or as errors when the\n"
         "  file did not load. Exit status: 0 done, 1 a file did not load, 2 bad command line,\n"
         "  3 a result could not be computed (a silent channel or ear, a number that is not\n"
         "  finite), 4 the output could not be written.\n";
-    const std::string help = kHelp;
-    const size_t at = help.find("@FILTER@");
-    std::fputs(help.substr(0, at).c_str(), out);
-    std::fputs(rq::kFilterOptionsHelp, out);
-    std::fputs(help.substr(at + 8).c_str(), out);
+    std::string help = kHelp;
+    help.replace(help.find("@TRUST@"), 7, kTrustOptionsHelp);
+    help.replace(help.find("@FILTER@"), 8, rq::kFilterOptionsHelp);
+    std::fputs(help.c_str(), out);
 }
 
 namespace {
@@ -116,7 +113,7 @@ struct AnalyzeOptions {
     int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
     bool normalize = false;
     bool json = false;
-    int decayMethod = rq::kDecayPlain;
+    TrustOptions trust;
     CliFilter filter;
 };
 
@@ -150,6 +147,10 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
             o.normalize = true;
             continue;
         }
+        if (IsTrustFlag(opt)) {
+            SetTrustFlag(opt, o.trust);
+            continue;
+        }
         if (IsLoadFlag(opt, true)) {
             SetLoadFlag(opt, o.load);
             continue;
@@ -162,7 +163,7 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
             return kExitUsage;
         }
         const bool takesValue =
-            IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" || opt == "--decay";
+            IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" || IsTrustOption(opt);
         if (!takesValue) {
             UsageError(err, "unknown option", a);
             return kExitUsage;
@@ -183,8 +184,8 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
                 o.bandDivision = 21;
             else
                 ok = false;
-        } else if (opt == "--decay") {
-            ok = ParseDecayMethod(value, o.decayMethod);
+        } else if (IsTrustOption(opt)) {
+            ok = ParseTrustOption(opt, value, o.trust);
         } else {  // --format
             if (value == "tsv")
                 o.json = false;
@@ -233,9 +234,10 @@ void PutWithDb(Json& row, const char* key, double v) {
 constexpr const char* kChannelLabels[2] = {"left", "right"};
 
 // Column order of each table (the TSV header and the JSON key order).
-const std::vector<std::string> kFileColumns = {"channel",    "file",    "name",
-                                               "sampleRate", "samples", "arrivalIndex",
-                                               "selStart",   "selEnd",  "normalized"};
+const std::vector<std::string> kFileColumns = {"channel",      "file",          "name",
+                                               "sampleRate",   "samples",       "arrivalIndex",
+                                               "selStart",     "selEnd",        "normalized",
+                                               "isoOnsetIndex"};
 const std::vector<std::string> kRoomColumns = {
     "channel", "band",   "centre_Hz", "EDT_s",  "T20_s",  "T30_s",  "C50",   "C50_dB",
     "C80",     "C80_dB", "D50",       "D50_dB", "D80",    "D80_dB", "L50",   "L50_dB",
@@ -266,7 +268,7 @@ struct Results {
     std::vector<Json> gammatone;  // one per designed ERB channel, pairs only
     std::vector<Json> iacc;       // one row, pairs only
     bool binaural = false;
-    int decayMethod = rq::kDecayPlain;
+    TrustOptions trust;
     std::vector<Json> iaccWindows;  // broadband and octave bands, pairs only
     TrustTally tally;
 };
@@ -292,8 +294,9 @@ Json Ordered(const Json& row, const std::vector<std::string>& columns) {
     return out;
 }
 
-void AnalyseChannel(rq::PlugInState& st, int c, Results& res, bool pathInWarnings, MessageSink err,
-                    rq::Progress& quiet) {
+void AnalyseChannel(rq::PlugInState& st, int c, Results& res, const AnalyzeSettings& settings,
+                    MessageSink err, rq::Progress& quiet) {
+    const bool pathInWarnings = settings.pathInWarnings;
     const rq::ChannelData& ch = st.Channel(c);
     const char* label = kChannelLabels[c];
     const std::string where =
@@ -308,12 +311,16 @@ void AnalyseChannel(rq::PlugInState& st, int c, Results& res, bool pathInWarning
     file["selStart"] = ch.selStart;
     file["selEnd"] = ch.selEnd;
     file["normalized"] = ch.normalized;
-    res.files.push_back(file);
 
-    // Room-acoustic sets. -1 from a kernel means either nothing (range under one sample) or
-    // broadband values only (under five): tell which from the range itself.
+    // Room-acoustic sets. The decay assessment comes first: its pass over the filtered bands
+    // makes both sets too (the kernels' numbers), so no band is filtered twice. -1 from a
+    // kernel means either nothing (range under one sample) or broadband values only (under
+    // five): tell which from the range itself.
     rq::ResultsEngine& engine = st.engine;
     rq::StatusRecord status;
+    engine.EnsureDecayReport(c, settings.trust.Settings(), status, quiet);
+    if (engine.Channel(c).decay.valid) file["isoOnsetIndex"] = engine.Channel(c).decay.isoOnset;
+    res.files.push_back(file);
     engine.EnsureEnergy(c, status, quiet);
     engine.EnsureReverb(c, status, quiet);
     const rq::ChannelResults& results = engine.Channel(c);
@@ -418,13 +425,13 @@ void AnalysePair(rq::PlugInState& st, Results& res, rq::Progress& quiet) {
 }
 
 // The validity of every result (Trust.h), and no number printed that is not finite.
-void AddTrust(rq::PlugInState& st, int decayMethod, Results& res) {
-    res.decayMethod = decayMethod;
+void AddTrust(rq::PlugInState& st, const TrustOptions& trust, Results& res) {
+    res.trust = trust;
     for (int c = 0; c < 2; ++c)
         if (!st.Channel(c).Empty())
-            ApplyChannelTrust(st, c, kChannelLabels[c], decayMethod, res.room, res.speech,
-                              res.tally);
-    if (res.binaural) ApplyPairTrust(st, res.gammatone, res.iacc, res.iaccWindows, res.tally);
+            ApplyChannelTrust(st, c, kChannelLabels[c], trust, res.room, res.speech, res.tally);
+    if (res.binaural)
+        ApplyPairTrust(st, trust, res.gammatone, res.iacc, res.iaccWindows, res.tally);
     NullNonFinite(res.room, "room", res.tally);
     NullNonFinite(res.speech, "speech", res.tally);
     NullNonFinite(res.gammatone, "gammatone", res.tally);
@@ -509,7 +516,10 @@ Json Document(const Results& r) {
     Json doc = Json::object();
     doc["sampleRate"] = r.sampleRate;
     doc["bands"] = r.bandDivision == 7 ? "octave" : "third";
-    doc["decay"] = rq::DecayMethodName(r.decayMethod);
+    doc["decay"] = rq::DecayMethodName(r.trust.decayMethod);
+    doc["onset"] = rq::OnsetRuleName(r.trust.onset);
+    doc["bandDelay"] = r.trust.compensateBandDelay ? "compensate" : "off";
+    doc["stiPartial"] = r.trust.stiPartial;
     Json channels = Json::array();
     for (const Json& f : r.files) {
         const std::string label = f["channel"].get<std::string>();
@@ -578,10 +588,10 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
     res.bandDivision = st->Bands().bandDivision;
     for (int c = 0; c < 2; ++c)
         if (!st->Channel(c).Empty())
-            AnalyseChannel(*st, c, res, settings.pathInWarnings, err, progress);
+            AnalyseChannel(*st, c, res, settings, err, progress);
     if (st->Channel(0).sampleCount > 0 && st->Channel(1).sampleCount > 0)
         AnalysePair(*st, res, progress);
-    AddTrust(*st, settings.decayMethod, res);
+    AddTrust(*st, settings.trust, res);
     for (const std::string& line : res.tally.warnings) err.Printf("%s", line.c_str());
     if (res.tally.incomplete) a.status = kExitIncomplete;
     a.tables = Tables(res);
@@ -602,7 +612,7 @@ int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
     settings.load = o.load;
     settings.bandDivision = o.bandDivision;
     settings.normalize = o.normalize;
-    settings.decayMethod = o.decayMethod;
+    settings.trust = o.trust;
     settings.filter = o.filter;
     rq::NullProgress quiet;
     const Analysis a = AnalyzeFiles(o.files, settings, err, quiet);

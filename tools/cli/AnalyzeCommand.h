@@ -11,6 +11,7 @@
 #include "analysis/Progress.h"
 #include "tools/cli/CliFilter.h"
 #include "tools/cli/CliLoad.h"
+#include "tools/cli/Trust.h"
 
 namespace rqcli {
 
@@ -19,7 +20,7 @@ struct AnalyzeSettings {
     LoadOptions load;
     int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
     bool normalize = false;
-    int decayMethod = 0;  // rq::kDecayPlain, lundeby or subtract (tools/cli/Trust.h)
+    TrustOptions trust;   // --decay, --onset, --band-delay, --sti-partial (tools/cli/Trust.h)
     CliFilter filter;     // the filter window's chain, when options asked for it
     // The channel warnings name the channel's file ("a.wav (left)") instead of the channel
     // alone, for runs over many files.

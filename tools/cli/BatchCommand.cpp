@@ -62,7 +62,8 @@ void PrintBatchHelp(FILE* out) {
         "                      band; jsonl: one JSON object per file, laid out as\n"
         "                      'analyze --format json' with \"path\" and \"status\" in front\n"
         "  --type N, --rate HZ, --channels 1|2, --bands octave|third, --normalize,\n"
-        "  --decay plain|lundeby|subtract, --full-length, --any-wave, and the filter\n"
+        "  --decay plain|lundeby|subtract, --onset plugin|iso, --band-delay off|compensate,\n"
+        "  --sti-partial, --full-length, --any-wave, and the filter\n"
         "  options (--dc-reject, --lowpass, --highpass, --bandpass, --prototype, --slope,\n"
         "  --notch, --gain, --delay)\n"
         "                      as for 'analyze', for every file\n"
@@ -126,6 +127,10 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
             o.settings.normalize = true;
             continue;
         }
+        if (IsTrustFlag(opt)) {
+            SetTrustFlag(opt, o.settings.trust);
+            continue;
+        }
         if (IsLoadFlag(opt, true)) {
             SetLoadFlag(opt, o.settings.load);
             continue;
@@ -139,7 +144,7 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
         }
         const bool takesValue = IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" ||
                                 opt == "--jobs" || opt == "--list" || opt == "--pair-suffix" ||
-                                opt == "--decay";
+                                IsTrustOption(opt);
         if (!takesValue) {
             UsageError(err, "unknown option", a);
             return kExitUsage;
@@ -159,8 +164,8 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
         } else if (opt == "--format") {
             ok = value == "tsv" || value == "jsonl";
             o.jsonl = value == "jsonl";
-        } else if (opt == "--decay") {
-            ok = ParseDecayMethod(value, o.settings.decayMethod);
+        } else if (IsTrustOption(opt)) {
+            ok = ParseTrustOption(opt, value, o.settings.trust);
         } else if (opt == "--jobs") {
             ok = ParseInt(v, 1, 1024, o.jobs);
         } else if (opt == "--list") {

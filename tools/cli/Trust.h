@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/DecayAssessment.h"
 #include "plugin/PlugInState.h"
 
 namespace rqcli {
@@ -35,20 +36,47 @@ const std::vector<std::string>& SpeechTrustColumns();
 const std::vector<std::string>& IaccTrustColumns();
 const std::vector<std::string>& IaccWindowColumns();
 
+// The options of the checks and the standard forms; analyze and batch take the same ones.
+struct TrustOptions {
+    int decayMethod = rq::kDecayPlain;  // --decay plain|lundeby|subtract
+    int onset = rq::kOnsetPlugin;       // --onset plugin|iso
+    bool compensateBandDelay = false;   // --band-delay off|compensate
+    bool stiPartial = false;            // --sti-partial: STI with bands above fs/2 as silent
+    rq::TrustSettings Settings() const {
+        rq::TrustSettings s;
+        s.method = decayMethod;
+        s.onset = onset;
+        s.compensateBandDelay = compensateBandDelay;
+        return s;
+    }
+    // The plug-in's windows: the room values are the plug-in's own.
+    bool PlugInWindows() const { return onset == rq::kOnsetPlugin && !compensateBandDelay; }
+};
+
 // "plain", "lundeby" or "subtract" into a method code; false for any other text.
 bool ParseDecayMethod(const std::string& text, int& method);
+// --sti-partial, the option without a value.
+bool IsTrustFlag(const std::string& option);
+void SetTrustFlag(const std::string& option, TrustOptions& o);
+// --decay, --onset, --band-delay, the options with a value; false for a value they do not take.
+bool IsTrustOption(const std::string& option);
+bool ParseTrustOption(const std::string& option, const std::string& value, TrustOptions& o);
+// Their lines of a help text.
+extern const char kTrustOptionsHelp[];
 
-// Channel c (`label`): the decay assessment for `method` into its room rows (all rows of
-// `room` whose "channel" is label), the times of the method when it is not plain, the speech
-// band check into its speech row; a silent channel (no energy in the analysed range) nulls
-// every value of its rows.
-void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, int method,
+// Channel c (`label`): the decay assessment for the options into its room rows (all rows of
+// `room` whose "channel" is label), the times of the method when it is not plain and the
+// values at the windows asked for when they are not the plug-in's, the speech band check into
+// its speech row; a silent channel (no energy in the analysed range) nulls every value of its
+// rows.
+void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, const TrustOptions& o,
                        std::vector<TrustJson>& room, std::vector<TrustJson>& speech,
                        TrustTally& tally);
 
 // The pair: whether both ears carry signal (else the binaural values are null), and the
-// standard-window IACC rows (broadband, then the octave bands) into `windows`.
-void ApplyPairTrust(rq::PlugInState& st, std::vector<TrustJson>& gammatone,
+// standard-window IACC rows (broadband, then the octave bands) into `windows`, from the onset
+// and with the band delay the options ask for.
+void ApplyPairTrust(rq::PlugInState& st, const TrustOptions& o, std::vector<TrustJson>& gammatone,
                     std::vector<TrustJson>& iacc, std::vector<TrustJson>& windows,
                     TrustTally& tally);
 
