@@ -2,6 +2,7 @@
 //
 // The readers (ir/WavClass, ir/RawFormats) only read; the order of the user's messages, the
 // clearing and naming of channels, the preparation and the rate adoption live here.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -260,7 +261,12 @@ int PlugInState::ReadRawInto(int c, const char* path, int type, int count, int o
         if (interactive) messages->Show(kOpenFailedText, kOpenFailedCaption, MsgButtons::Ok);
         return -1;
     }
+    FillRawInto(c, path, data, count, openAll, filled);
+    return 0;
+}
 
+void PlugInState::FillRawInto(int c, const char* path, const SampleFileData& data, int count,
+                              int openAll, int& filled) {
     const bool all = count == 2 && openAll;
     if (all) {
         for (int k = 0; k < 2; ++k) {
@@ -275,8 +281,9 @@ int PlugInState::ReadRawInto(int c, const char* path, int type, int count, int o
     }
 
     if (data.frames < 1) {
+        // A successful load of an empty channel; the rate is still adopted.
         messages->Show("Invalid Data", "Warning", MsgButtons::Ok);
-        return 0;  // a successful load of an empty channel; the rate is still adopted
+        return;
     }
     if (data.truncated) {
         char text[160];
@@ -291,7 +298,6 @@ int PlugInState::ReadRawInto(int c, const char* path, int type, int count, int o
         store.Fill(c, data.channels[count == 2 ? c : 0]);
         filled = 1 << c;
     }
-    return 0;
 }
 
 int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive, int rate,
@@ -340,7 +346,47 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
     } else {
         return -1;  // an unknown type never loads; the channel stays as it was
     }
+    FinishLoad(filled, type, rateToAdopt, warn, interactive);
+    return 0;
+}
 
+int PlugInState::LoadSamples(int c, const MemorySamples& m, bool openAll) {
+    if (c < 0 || c > 1) return -1;
+    const int columns = static_cast<int>(m.columns.size());
+    if (columns < 1 || columns > 2) return -1;
+    size_t frames = m.columns[0].size();
+    for (const std::vector<double>& column : m.columns) frames = std::min(frames, column.size());
+    if (!CheckSampleRate(m.rate, kRateRefusedText)) return -1;
+
+    // As a headerless file with these columns reads: frames past the store's limit are cut.
+    SampleFileData data;
+    data.fileChannels = columns;
+    data.totalFrames = static_cast<int64_t>(frames);
+    data.frames = std::min<int64_t>(data.totalFrames, store.sampleLimit);
+    data.truncated = data.totalFrames > data.frames;
+    for (const std::vector<double>& column : m.columns)
+        data.channels.emplace_back(column.begin(),
+                                   column.begin() + static_cast<std::ptrdiff_t>(data.frames));
+    int filled = 0;
+    FillRawInto(c, m.path.c_str(), data, columns, openAll ? 1 : 0, filled);
+    // The names the samples came with (a file's entries), in place of the file load's.
+    for (int k = 0; k < 2; ++k) {
+        if (!((filled >> k) & 1)) continue;
+        const int column = columns == 2 ? k : 0;
+        ChannelData& ch = store[k];
+        if (!m.names[column].empty()) {
+            CopyText(ch.channelName, sizeof ch.channelName, m.names[column].c_str());
+            ShowChannelName(k, ch.channelName);
+        }
+        ch.splOffsetDb = m.splOffsetDb[column];
+        ch.splReference = m.splReference[column];
+        ch.splAvailable = m.splAvailable[column];
+    }
+    FinishLoad(filled, m.fileType, m.rate, false, false);
+    return 0;
+}
+
+void PlugInState::FinishLoad(int filled, int type, int rateToAdopt, bool warn, bool interactive) {
     // Whatever the load makes stale is built once, after it.
     Command command(*this);
     // The loaded samples are checked as they came (the overflow's message first), then the
@@ -381,7 +427,6 @@ int PlugInState::LoadChannel(int c, const char* path, int type, bool interactive
     if (filled == 3 && (type == kFileSession || type == kFileCarAmbient)) Touch(kChangedPair);
     if (filled && interactive && (type == kFileSession || type == kFileCarAmbient))
         BringMainWindowForward();
-    return 0;
 }
 
 int PlugInState::WriteChannel(int c, const char* path, int type, std::string* error) {

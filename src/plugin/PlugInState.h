@@ -80,6 +80,24 @@ struct OpenOptions {
     int32_t filterIndex = 1;        // last FileType chosen in the open dialog, 1..8
 };
 
+// Samples a caller holds in memory (the Python module's arrays, or what it loaded before),
+// loaded the way a headerless file with these columns loads: the rate is checked and put in
+// force, frames past the store's limit are cut with the plug-in's warning, none at all is
+// "Invalid Data", values that are not finite silence the channel ("Data Overflow"), and the
+// channel is prepared (selection, filter chain, Normalize, arrival).
+struct MemorySamples {
+    std::vector<std::vector<double>> columns;  // 1 or 2 channels of a frame, equally long
+    int rate = 0;                              // Hz
+    int fileType = kFileFloat64;               // the type the channels record
+    std::string path;                          // the channels' file path ("" for arrays)
+    // Each column's channel name; empty: named as a file load of `path` names them.
+    std::string names[2];
+    // Each column's dBSPL calibration (a session entry's), as a load resets it otherwise.
+    double splOffsetDb[2] = {0.0, 0.0};
+    double splReference[2] = {1.0, 1.0};
+    int splAvailable[2] = {1, 1};
+};
+
 struct WindowEntry {
     int code;
     char name[30];
@@ -223,6 +241,11 @@ public:
     // brings is in force, and the filter chain applied, before they are.
     int LoadChannel(int channel, const char* path, int fileType, bool interactive, int rate,
                     int channelCount, int openAll, int filterIndex);
+    // Loads samples from memory into `channel` (see MemorySamples): with two columns and
+    // `openAll` both channels, else `channel` gets its own column (the only one of one).
+    // Returns 0 loaded (a channel of no frames stays empty, as "Invalid Data" said), -1 refused
+    // (a bad channel or column count; a rate out of range, which the user was told).
+    int LoadSamples(int channel, const MemorySamples& samples, bool openAll);
     // Writes channel c as fileType (1..6) to path, at the scale of its file (integer formats
     // get the Normalize factor undone). Returns 1 written, 0 not (`error` then says why). The
     // write is atomic: a failure leaves an existing file as it was. A channel without samples
@@ -377,6 +400,12 @@ private:
     int ReadWaveInto(int channel, const char* path, bool interactive, int& rateOut, int& filled);
     int ReadRawInto(int channel, const char* path, int fileType, int channelCount, int openAll,
                     bool interactive, int& filled);
+    // The channels of a headerless file's frames, read: named, cleared and filled.
+    void FillRawInto(int channel, const char* path, const SampleFileData& data, int channelCount,
+                     int openAll, int& filled);
+    // What every load does once its reader filled channels (bits of `filled`): the overflow
+    // check, the rate the file brings, the filter chain, the preparation, the markers.
+    void FinishLoad(int filled, int fileType, int rateToAdopt, bool warn, bool interactive);
     // Session and ambient files: ask for entries when interactive, read them, fill the
     // channels. 0 loaded, -1 not, -2 the dialog was cancelled or asked for another file.
     int ReadSessionInto(int channel, const char* path, bool interactive, int& rateOut, int& filled);

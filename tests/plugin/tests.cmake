@@ -8,6 +8,7 @@ rq_core_test(plugin_tests SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProgressCountTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperationsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SittingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MemoryLoadTest.cpp
   LIBS rq_state rq_view3d rq_entry_files)
 # The main window under Wine: the plug-in object built directly (linked statically, with a
 # fake host callback) on real windows, with the message and file-dialog seams replaced.

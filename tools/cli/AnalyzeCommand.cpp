@@ -107,25 +107,16 @@ using Json = nlohmann::ordered_json;
 
 // ---------------------------------------------------------------- 1. options
 
-struct AnalyzeOptions {
-    std::vector<std::string> files;  // left, then right
-    LoadOptions load;
-    int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
-    bool normalize = false;
-    bool json = false;
-    TrustOptions trust;
-    CliFilter filter;
-};
-
 void UsageError(FILE* err, const char* what, const char* arg) {
     std::fprintf(err, "%s analyze: %s", kTool, what);
     if (arg) std::fprintf(err, " '%s'", arg);
     std::fprintf(err, "\nTry '%s --help'.\n", kTool);
 }
 
-// argv[0] is the command name. Returns -1 when parsed, else the exit status to return
-// (0 after --help).
-int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err) {
+}  // namespace
+
+int ParseAnalyzeArgs(int argc, char** argv, AnalyzeArgs& o, FILE* out, FILE* err) {
+    AnalyzeSettings& s = o.settings;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -144,19 +135,19 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
             return kExitOk;
         }
         if (opt == "--normalize") {
-            o.normalize = true;
+            s.normalize = true;
             continue;
         }
         if (IsTrustFlag(opt)) {
-            SetTrustFlag(opt, o.trust);
+            SetTrustFlag(opt, s.trust);
             continue;
         }
         if (IsLoadFlag(opt, true)) {
-            SetLoadFlag(opt, o.load);
+            SetLoadFlag(opt, s.load);
             continue;
         }
         std::string filterError;
-        const rq::FilterOption f = TakeCliFilter(argc, argv, i, o.filter, filterError);
+        const rq::FilterOption f = TakeCliFilter(argc, argv, i, s.filter, filterError);
         if (f == rq::FilterOption::Taken) continue;
         if (f == rq::FilterOption::Error) {
             UsageError(err, filterError.c_str(), nullptr);
@@ -176,16 +167,16 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
         const std::string value = v;
         bool ok = true;
         if (IsLoadOption(opt, true)) {
-            ok = ParseLoadOption(opt, v, o.load);
+            ok = ParseLoadOption(opt, v, s.load);
         } else if (opt == "--bands") {
             if (value == "octave")
-                o.bandDivision = 7;
+                s.bandDivision = 7;
             else if (value == "third")
-                o.bandDivision = 21;
+                s.bandDivision = 21;
             else
                 ok = false;
         } else if (IsTrustOption(opt)) {
-            ok = ParseTrustOption(opt, value, o.trust);
+            ok = ParseTrustOption(opt, value, s.trust);
         } else {  // --format
             if (value == "tsv")
                 o.json = false;
@@ -200,12 +191,19 @@ int ParseAnalyze(int argc, char** argv, AnalyzeOptions& o, FILE* out, FILE* err)
             return kExitUsage;
         }
     }
-    if (o.files.empty()) {
+    return -1;
+}
+
+namespace {
+
+// LEFT and perhaps RIGHT: -1, else the exit status.
+int CheckAnalyzeFiles(const std::vector<std::string>& files, FILE* err) {
+    if (files.empty()) {
         UsageError(err, "no input file", nullptr);
         return kExitUsage;
     }
-    if (o.files.size() > 2) {
-        UsageError(err, "at most two files (LEFT and RIGHT), got another:", o.files[2].c_str());
+    if (files.size() > 2) {
+        UsageError(err, "at most two files (LEFT and RIGHT), got another:", files[2].c_str());
         return kExitUsage;
     }
     return -1;
@@ -555,6 +553,13 @@ Json Document(const Results& r) {
 
 Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettings& settings,
                       MessageSink err, rq::Progress& progress) {
+    Inputs in;
+    in.files = files;
+    return AnalyzeInputs(in, settings, err, progress);
+}
+
+Analysis AnalyzeInputs(const Inputs& inputs, const AnalyzeSettings& settings, MessageSink err,
+                       rq::Progress& progress) {
     Analysis a;
     // The host of a batch run answers 48 kHz and 16-bit full scale, the plug-in's defaults.
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
@@ -566,7 +571,7 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
     style.quietFirstRate = true;
     std::vector<std::string> notes;
     UseLoadFlags(*st, settings.load, notes);
-    const bool loaded = LoadFiles(*st, msgs, files, settings.load, style, err, &a.reason);
+    const bool loaded = LoadInputs(*st, msgs, inputs, settings.load, style, err, &a.reason);
     for (const std::string& line : notes) err.Printf("%s", line.c_str());
     if (!loaded) {
         a.status = kExitLoad;
@@ -594,6 +599,7 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
     AddTrust(*st, settings.trust, res);
     for (const std::string& line : res.tally.warnings) err.Printf("%s", line.c_str());
     if (res.tally.incomplete) a.status = kExitIncomplete;
+    a.noSignal = res.tally.noSignal;
     a.tables = Tables(res);
     a.json = Document(res);
     return a;
@@ -604,18 +610,13 @@ std::vector<CellTable> AnalyzeLayout() { return Tables(Results{}); }
 // ---------------------------------------------------------------- 4. RunAnalyze
 
 int RunAnalyze(int argc, char** argv, FILE* out, FILE* err) {
-    AnalyzeOptions o;
-    const int parsed = ParseAnalyze(argc, argv, o, out, err);
+    AnalyzeArgs o;
+    int parsed = ParseAnalyzeArgs(argc, argv, o, out, err);
+    if (parsed < 0) parsed = CheckAnalyzeFiles(o.files, err);
     if (parsed >= 0) return parsed;
 
-    AnalyzeSettings settings;
-    settings.load = o.load;
-    settings.bandDivision = o.bandDivision;
-    settings.normalize = o.normalize;
-    settings.trust = o.trust;
-    settings.filter = o.filter;
     rq::NullProgress quiet;
-    const Analysis a = AnalyzeFiles(o.files, settings, err, quiet);
+    const Analysis a = AnalyzeFiles(o.files, o.settings, err, quiet);
     if (a.status != kExitOk && a.status != kExitIncomplete) return a.status;
 
     if (o.json)  // paths need not be UTF-8: replace what is not rather than fail

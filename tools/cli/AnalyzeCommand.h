@@ -3,6 +3,7 @@
 // is shared between calls: each loads into a state of its own, so calls may run on several
 // threads at once.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,31 @@ struct Analysis {
     std::string reason;
     std::vector<CellTable> tables;  // files, room, speech, gammatone, iacc (empty ones too)
     nlohmann::ordered_json json;    // the document of --format json
+    // "left: the channel carries no signal" for each channel with nothing to measure (its
+    // values are null): why an analysis had no number at all to give.
+    std::vector<std::string> noSignal;
 };
+
+// The command line of `analyze`: its files and settings, and whether JSON was asked for.
+struct AnalyzeArgs {
+    std::vector<std::string> files;
+    AnalyzeSettings settings;
+    bool json = false;
+};
+// Parses argv[1..] (argv[0] is the command name) into `o`; the file count is not checked, so
+// callers that bring their own inputs parse the options alone. Returns -1 when parsed, else
+// the exit status (0 after --help, printed on `out`; usage errors on `err`).
+int ParseAnalyzeArgs(int argc, char** argv, AnalyzeArgs& o, FILE* out, FILE* err);
 
 // Loads files (left, then right) as the plug-in does and analyses them. Warnings and errors
 // go to `err` as they arise; `progress` may stop the kernels (the result is then partial and
 // the caller's to drop).
 Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettings& settings,
                       MessageSink err, rq::Progress& progress);
+
+// The same for inputs that may be samples in memory (tools/cli/CliLoad.h's Inputs).
+Analysis AnalyzeInputs(const Inputs& inputs, const AnalyzeSettings& settings, MessageSink err,
+                       rq::Progress& progress);
 
 // The tables' titles and columns, without rows.
 std::vector<CellTable> AnalyzeLayout();

@@ -442,21 +442,27 @@ private:
     const std::atomic<bool>& stop_;
 };
 
+// The TSV row of an input that could not be analysed.
+std::string FailedRow(const Layout& layout, const std::string& path, const std::string& reason) {
+    std::vector<std::string> row(layout.columns.size());
+    row[0] = path;
+    row[1] = "failed";
+    row[2] = reason;
+    return Line(row);
+}
+
+// One JSON record on its line; paths need not be UTF-8: replace what is not.
+std::string JsonLine(const Json& rec) {
+    return rec.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 // The record of an input that could not be analysed.
 Record Failed(const Input& in, const BatchOptions& o, const Layout& layout,
               const std::string& reason) {
     Record r;
     r.messages = in.note + kTool + ": error: " + in.files[0] + ": " + reason + "\n";
-    if (o.jsonl) {
-        Json rec = {{"path", in.files[0]}, {"status", "failed"}, {"reason", reason}};
-        r.text = rec.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-    } else {
-        std::vector<std::string> row(layout.columns.size());
-        row[0] = in.files[0];
-        row[1] = "failed";
-        row[2] = reason;
-        r.text = Line(row);
-    }
+    r.text = o.jsonl ? JsonLine(BatchFailedJson(in.files[0], reason))
+                     : FailedRow(layout, in.files[0], reason);
     return r;
 }
 
@@ -465,24 +471,13 @@ Record Analyse(const Input& in, const BatchOptions& o, const Layout& layout,
     Record r;
     r.messages = in.note;
     const Analysis a = AnalyzeFiles(in.files, o.settings, MessageSink(&r.messages), progress);
-    // A result that could not be computed is null in its record; the file still counts as
-    // analysed.
-    r.ok = a.status == kExitOk || a.status == kExitIncomplete;
+    r.ok = BatchAnalysed(a);
     if (!r.ok) {
         Record failed = Failed(in, o, layout, a.reason);
         failed.messages = r.messages;  // the load has said why already
         return failed;
     }
-    if (o.jsonl) {
-        Json rec = Json::object();
-        rec["path"] = in.files[0];
-        rec["status"] = "ok";
-        for (const auto& [key, value] : a.json.items()) rec[key] = value;
-        // One line per record; paths need not be UTF-8: replace what is not.
-        r.text = rec.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-    } else {
-        r.text = TsvRows(layout, in.files[0], a);
-    }
+    r.text = o.jsonl ? JsonLine(BatchRecordJson(in.files[0], a)) : TsvRows(layout, in.files[0], a);
     return r;
 }
 
@@ -571,7 +566,7 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
                 r = Analyse(inputs[i], o, layout, progress);
             } catch (const std::exception& e) {
                 // Out of memory, say: this input fails, the others go on.
-                r = Failed(inputs[i], o, layout, std::string("the analysis failed: ") + e.what());
+                r = Failed(inputs[i], o, layout, AnalysisFailedReason(e));
             }
             {
                 std::lock_guard<std::mutex> hold(lock);
@@ -648,6 +643,60 @@ extern "C" void OnInterrupt(int) {
 }
 
 }  // namespace
+
+bool BatchAnalysed(const Analysis& a) {
+    // A result that could not be computed is null in its record; the file still counts as
+    // analysed.
+    return a.status == kExitOk || a.status == kExitIncomplete;
+}
+
+nlohmann::ordered_json BatchRecordJson(const std::string& path, const Analysis& a) {
+    if (!BatchAnalysed(a)) return BatchFailedJson(path, a.reason);
+    Json rec = Json::object();
+    rec["path"] = path;
+    rec["status"] = "ok";
+    for (const auto& [key, value] : a.json.items()) rec[key] = value;
+    return rec;
+}
+
+nlohmann::ordered_json BatchFailedJson(const std::string& path, const std::string& reason) {
+    return Json{{"path", path}, {"status", "failed"}, {"reason", reason}};
+}
+
+std::string BatchTsvHeader() { return Line(MakeLayout().columns); }
+
+std::string BatchTsvRows(const std::string& path, const Analysis& a) {
+    const Layout layout = MakeLayout();
+    return BatchAnalysed(a) ? TsvRows(layout, path, a) : FailedRow(layout, path, a.reason);
+}
+
+std::string BatchFailedTsv(const std::string& path, const std::string& reason) {
+    return FailedRow(MakeLayout(), path, reason);
+}
+
+std::string AnalysisFailedReason(const std::exception& e) {
+    return std::string("the analysis failed: ") + e.what();
+}
+
+BatchRecord AnalyzeBatchInput(const std::vector<std::string>& files, AnalyzeSettings settings,
+                              rq::Progress& progress) {
+    BatchRecord r;
+    const std::string& path = files.empty() ? std::string() : files[0];
+    settings.pathInWarnings = true;
+    try {
+        const Analysis a = AnalyzeFiles(files, settings, MessageSink(&r.messages), progress);
+        r.ok = BatchAnalysed(a);
+        r.json = BatchRecordJson(path, a);
+        r.tsv = BatchTsvRows(path, a);  // a failure: the load has said why already
+    } catch (const std::exception& e) {
+        const std::string reason = AnalysisFailedReason(e);
+        r.ok = false;
+        r.json = BatchFailedJson(path, reason);
+        r.tsv = BatchFailedTsv(path, reason);
+        r.messages += std::string(kTool) + ": error: " + path + ": " + reason + "\n";
+    }
+    return r;
+}
 
 int RunBatchWith(int argc, char** argv, FILE* out, FILE* err, const BatchControl& control) {
     BatchOptions o;

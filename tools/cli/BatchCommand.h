@@ -3,7 +3,15 @@
 #pragma once
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/Progress.h"
+#include "tools/cli/AnalyzeCommand.h"
 
 namespace rqcli {
 
@@ -24,6 +32,29 @@ struct BatchControl {
     // Where `--list -` reads from.
     FILE* in = stdin;
 };
+
+// One record of a batch run, for callers that schedule the analyses themselves (the Python
+// module's corpus analysis): whether the input was analysed (a result left null still counts),
+// its JSON object of --format jsonl ("path", "status", then analyze's document or "reason"),
+// its rows of --format tsv (under BatchTsvHeader's line) and its lines for the error stream.
+struct BatchRecord {
+    bool ok = false;
+    nlohmann::ordered_json json;
+    std::string tsv;
+    std::string messages;
+};
+// Analyses one input (a file, or a left/right pair) as a batch worker does, the messages
+// naming the files; never throws (an analysis that does becomes a failed record).
+BatchRecord AnalyzeBatchInput(const std::vector<std::string>& files, AnalyzeSettings settings,
+                              rq::Progress& progress);
+bool BatchAnalysed(const Analysis& a);
+nlohmann::ordered_json BatchRecordJson(const std::string& path, const Analysis& a);
+nlohmann::ordered_json BatchFailedJson(const std::string& path, const std::string& reason);
+std::string BatchTsvHeader();
+std::string BatchTsvRows(const std::string& path, const Analysis& a);
+std::string BatchFailedTsv(const std::string& path, const std::string& reason);
+// The reason of an input whose analysis threw (memory ran out, say).
+std::string AnalysisFailedReason(const std::exception& e);
 
 // `ressoquarian-cli batch ...` with the process's Ctrl-C handler and terminal check.
 int RunBatch(int argc, char** argv, FILE* out, FILE* err);

@@ -137,6 +137,33 @@ void MessageSink::Printf(const char* format, ...) {
     va_end(args);
 }
 
+namespace {
+
+// The plug-in's messages of load i (of `where`), one line each on `err`: errors when the load
+// failed, warnings otherwise. A failed load's reason gets them, or says the file could not be
+// read when they said nothing.
+void ReportLoad(const BatchMessages& msgs, const std::string& where, size_t i, bool failed,
+                LoadStyle style, MessageSink err, std::string* reason) {
+    bool said = false;
+    if (reason) reason->clear();
+    for (std::string t : msgs.texts) {
+        // One line per message on the error stream.
+        std::replace(t.begin(), t.end(), '\n', ' ');
+        // A pair whose second file changes the rate is still worth the warning.
+        if (style.quietFirstRate && i == 0 && StartsWith(t, "File sample rate differs")) continue;
+        err.Printf("%s: %s: %s: %s\n", kTool, failed ? "error" : "warning", where.c_str(),
+                   t.c_str());
+        if (failed && reason) *reason += (reason->empty() ? "" : " ") + t;
+        said = said || failed;
+    }
+    if (failed && !said) {
+        if (reason) *reason = "cannot read the file";
+        err.Printf("%s: error: %s: cannot read the file\n", kTool, where.c_str());
+    }
+}
+
+}  // namespace
+
 bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::string>& files,
                const LoadOptions& o, LoadStyle style, MessageSink err, std::string* reason) {
     const bool single = files.size() == 1;
@@ -184,28 +211,34 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
         const int r = st.LoadChannel(channel, path.c_str(), type, style.interactive && !entries,
                                      o.rate, o.channels, openAll, type);
         const bool failed = r != 0 || st.Channel(channel).Empty();
-        bool said = false;
-        if (reason) reason->clear();
-        for (std::string t : msgs.texts) {
-            // One line per message on the error stream.
-            std::replace(t.begin(), t.end(), '\n', ' ');
-            // A pair whose second file changes the rate is still worth the warning.
-            if (style.quietFirstRate && i == 0 && StartsWith(t, "File sample rate differs"))
-                continue;
-            err.Printf("%s: %s: %s: %s\n", kTool, failed ? "error" : "warning", path.c_str(),
-                       t.c_str());
-            if (failed && reason) *reason += (reason->empty() ? "" : " ") + t;
-            said = said || failed;
-        }
-        if (failed) {
-            if (!said) {
-                if (reason) *reason = "cannot read the file";
-                err.Printf("%s: error: %s: cannot read the file\n", kTool, path.c_str());
-            }
-            return false;
-        }
+        ReportLoad(msgs, path, i, failed, style, err, reason);
+        if (failed) return false;
     }
     return true;
+}
+
+bool LoadInputs(rq::PlugInState& st, BatchMessages& msgs, const Inputs& in, const LoadOptions& o,
+                LoadStyle style, MessageSink err, std::string* reason) {
+    if (in.samples.empty()) return LoadFiles(st, msgs, in.files, o, style, err, reason);
+    // As files load: one source with two columns fills both channels (the multichannel
+    // question answered Yes), in a pair each gives the column of its own channel.
+    const bool single = in.samples.size() == 1;
+    for (size_t i = 0; i < in.samples.size() && i < 2; ++i) {
+        const rq::MemorySamples& m = in.samples[i];
+        const int channel = static_cast<int>(i);
+        msgs.texts.clear();
+        const int r = st.LoadSamples(channel, m, single);
+        const bool failed = r != 0 || st.Channel(channel).Empty();
+        ReportLoad(msgs, InputName(m, channel), i, failed, style, err, reason);
+        if (failed) return false;
+    }
+    return true;
+}
+
+std::string InputName(const rq::MemorySamples& m, int channel) {
+    if (!m.path.empty()) return m.path;
+    const std::string& name = m.names[m.columns.size() == 2 ? channel : 0];
+    return name.empty() ? (channel ? "right" : "left") : name;
 }
 
 void UseBandDivision(rq::PlugInState& st, int bandDivision) { st.SetBandDivision(bandDivision); }

@@ -105,6 +105,22 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
                const LoadOptions& o, LoadStyle style, MessageSink err,
                std::string* reason = nullptr);
 
+// What a command analyses: files, read through PlugInState::LoadChannel as above, or
+// samples a caller holds in memory (the Python module's arrays), through
+// PlugInState::LoadSamples; left, then right. `samples` given: the files are not read.
+struct Inputs {
+    std::vector<std::string> files;
+    std::vector<rq::MemorySamples> samples;
+};
+
+// Loads the inputs as LoadFiles loads files (the same messages, reasons and channel rule).
+bool LoadInputs(rq::PlugInState& st, BatchMessages& msgs, const Inputs& inputs,
+                const LoadOptions& o, LoadStyle style, MessageSink err,
+                std::string* reason = nullptr);
+// What the messages of a load from memory name: its path, else its channel's name, else
+// "left" or "right".
+std::string InputName(const rq::MemorySamples& m, int channel);
+
 // The band division asked for (the bank is made again only when it has another one).
 void UseBandDivision(rq::PlugInState& st, int bandDivision);
 

@@ -18,6 +18,7 @@
 #include "tools/cli/CliFilter.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/CurvesCommand.h"
 
 namespace rqcli {
 
@@ -64,17 +65,6 @@ const char kHelp[] =
 constexpr const char* kUnitNames[11] = {"linear", "percent", "dB",      "sec", "msec", "samples",
                                         "Hz",     "degree",  "radians", "cm",  "dBSPL"};
 
-struct CurvesOptions {
-    std::vector<std::string> files;
-    CliFilter filter;  // the filter window's chain, when options ask for it
-    int viewCode = -1, phaseView = 0;
-    int xUnit = -1, yUnit = -1;  // -1: the view's initial display unit
-    int fft = 4096, window = 0, smoothing = 0, bandDivision = 21;
-    std::string band;  // "" or "broadband": no band filter
-    bool diff = false, sum = false;
-    LoadOptions load;  // --type, --rate; one channel per frame
-};
-
 bool Lower(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -106,8 +96,9 @@ void UsageError(FILE* err, const char* what, const char* arg) {
     std::fprintf(err, "\nTry '%s curves --help'.\n", kTool);
 }
 
-// Returns -1 when parsed, else the exit status.
-int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
+}  // namespace
+
+int ParseCurvesArgs(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!a) continue;
@@ -185,17 +176,14 @@ int Parse(int argc, char** argv, CurvesOptions& o, FILE* out, FILE* err) {
         UsageError(err, "no view given (--view)", nullptr);
         return kExitUsage;
     }
-    if (o.files.empty() || o.files.size() > 2) {
-        UsageError(err, o.files.empty() ? "no input file" : "at most two files (LEFT and RIGHT)",
-                   nullptr);
-        return kExitUsage;
-    }
     if (o.diff && o.sum) {
         UsageError(err, "--diff and --sum exclude each other", nullptr);
         return kExitUsage;
     }
     return -1;
 }
+
+namespace {
 
 void PrintCurves(const rq::GraphModel& graph, FILE* out) {
     const auto sets = graph.GetSets();
@@ -221,11 +209,20 @@ void PrintCurves(const rq::GraphModel& graph, FILE* out) {
 
 }  // namespace
 
-int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
-    CurvesOptions o;
-    const int parsed = Parse(argc, argv, o, out, err);
-    if (parsed >= 0) return parsed;
-
+int BuildCurves(const Inputs& inputs, const CurvesOptions& o, rq::GraphModel& graph,
+                MessageSink err, std::string* reason) {
+    auto fail = [&](int status, const std::string& why) {
+        err.Printf("%s: error: %s\n", kTool, why.c_str());
+        if (reason) *reason = why;
+        return status;
+    };
+    // What the command line asked for does not fit the inputs.
+    auto usage = [&](const std::string& what, const std::string& arg) {
+        err.Printf("%s curves: %s%s%s%s\nTry '%s curves --help'.\n", kTool, what.c_str(),
+                   arg.empty() ? "" : " '", arg.c_str(), arg.empty() ? "" : "'", kTool);
+        if (reason) *reason = arg.empty() ? what : what + " '" + arg + "'";
+        return kExitUsage;
+    };
     rq::PlugInState st(o.load.rate, 1);
     BatchMessages msgs;
     st.messages = &msgs;
@@ -240,43 +237,29 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
     style.quietFirstRate = true;
     std::vector<std::string> notes;
     UseLoadFlags(st, o.load, notes);
-    const bool loaded = LoadFiles(st, msgs, o.files, o.load, style, err);
-    for (const std::string& line : notes) std::fputs(line.c_str(), err);
+    const bool loaded = LoadInputs(st, msgs, inputs, o.load, style, err, reason);
+    for (const std::string& line : notes) err.Printf("%s", line.c_str());
     if (!loaded) return kExitLoad;
     UseBandDivision(st, o.bandDivision);
     AppliedFilter filter;
     std::string filterError;
-    if (!filter.Apply(st, o.filter, filterError)) {
-        std::fprintf(err, "%s: error: %s\n", kTool, filterError.c_str());
-        return kExitUsage;
-    }
+    if (!filter.Apply(st, o.filter, filterError)) return fail(kExitUsage, filterError);
     if (!o.band.empty() && !Lower(o.band, "broadband")) {
         int found = -99;
         const rq::BandBank& bank = st.Bands();
         for (int b = 0; b < bank.bandCount; ++b)
             if (bank.bandLabels[b] == o.band) found = b;
-        if (found == -99) {
-            UsageError(err, "no such band at this sample rate:", o.band.c_str());
-            return kExitUsage;
-        }
+        if (found == -99) return usage("no such band at this sample rate:", o.band);
         st.SetBandFilter(found);
     }
-    if (rq::IsBinauralView(o.viewCode) && !st.Binaural()) {
-        std::fprintf(err,
-                     "%s: error: This information is not available on a single impulse "
-                     "response.\n",
-                     kTool);
-        return kExitLoad;
-    }
-    if ((o.diff || o.sum) && !st.Binaural()) {
-        UsageError(err, "--diff and --sum need LEFT and RIGHT", nullptr);
-        return kExitUsage;
-    }
+    if (rq::IsBinauralView(o.viewCode) && !st.Binaural())
+        return fail(kExitLoad, "This information is not available on a single impulse response.");
+    if ((o.diff || o.sum) && !st.Binaural())
+        return usage("--diff and --sum need LEFT and RIGHT", "");
 
     if (o.diff || o.sum) st.SetCombination(o.diff, true);
 
-    // The view, in the units asked for (its own otherwise), built once on our model.
-    rq::GraphModel graph;
+    // The view, in the units asked for (its own otherwise), built once on the caller's model.
     rq::NullProgress progress;
     st.viewGraph = &graph;
     st.viewProgress = &progress;
@@ -287,17 +270,37 @@ int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
             st.SelectUnits(o.xUnit >= 0 ? o.xUnit : st.selectedXUnit,
                            o.yUnit >= 0 ? o.yUnit : st.selectedYUnit);
     }
+    st.viewGraph = nullptr;
+    st.viewProgress = nullptr;
     const int status = st.lastBuildStatus.Summary();
     if (status < 0)
-        std::fprintf(err, "%s: warning: part of the analysis had nothing to work on (status %d)\n",
-                     kTool, status);
+        err.Printf("%s: warning: part of the analysis had nothing to work on (status %d)\n", kTool,
+                   status);
     const rq::ViewSlot& after = st.viewSlots[st.FindViewSlot(o.viewCode)];
     if (o.xUnit >= 0 && after.xUnit != o.xUnit)
-        std::fprintf(err, "%s: warning: this view's x axis is not shown in %s\n", kTool,
-                     kUnitNames[o.xUnit]);
+        err.Printf("%s: warning: this view's x axis is not shown in %s\n", kTool,
+                   kUnitNames[o.xUnit]);
     if (o.yUnit >= 0 && after.yUnit != o.yUnit)
-        std::fprintf(err, "%s: warning: this view's y axis is not shown in %s\n", kTool,
-                     kUnitNames[o.yUnit]);
+        err.Printf("%s: warning: this view's y axis is not shown in %s\n", kTool,
+                   kUnitNames[o.yUnit]);
+    return kExitOk;
+}
+
+int RunCurves(int argc, char** argv, FILE* out, FILE* err) {
+    CurvesOptions o;
+    const int parsed = ParseCurvesArgs(argc, argv, o, out, err);
+    if (parsed >= 0) return parsed;
+    if (o.files.empty() || o.files.size() > 2) {
+        UsageError(err, o.files.empty() ? "no input file" : "at most two files (LEFT and RIGHT)",
+                   nullptr);
+        return kExitUsage;
+    }
+
+    Inputs inputs;
+    inputs.files = o.files;
+    rq::GraphModel graph;
+    const int status = BuildCurves(inputs, o, graph, err, nullptr);
+    if (status != kExitOk) return status;
     PrintCurves(graph, out);
     return kExitOk;
 }

@@ -17,6 +17,7 @@
 #include "tools/cli/CliFilter.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/TableCommand.h"
 
 namespace rqcli {
 
@@ -66,24 +67,6 @@ bool Lower(const std::string& a, const char* b) {
     return true;
 }
 
-struct UnitChoice {
-    int slot;
-    bool x;
-    int unit;
-};
-
-struct TableOptions {
-    std::vector<std::string> files;
-    const rq::TableTab* tab = nullptr;
-    int channel = 0;
-    int format = rq::kExportText;
-    std::vector<UnitChoice> units;
-    int fft = 4096, window = 0, smoothing = 0, bandDivision = 21;
-    double lagMs = -1;  // --lag; below 0: the plug-in's 1 ms
-    LoadOptions load;
-    CliFilter filter;  // the filter window's chain, when options ask for it
-};
-
 void UsageError(FILE* err, const char* what, const char* arg) {
     std::fprintf(err, "%s table: %s", kTool, what);
     if (arg) std::fprintf(err, " '%s'", arg);
@@ -91,7 +74,7 @@ void UsageError(FILE* err, const char* what, const char* arg) {
 }
 
 // "VIEW=UNIT": a unit the view's list offers.
-bool ParseUnitChoice(const std::string& v, UnitChoice& out) {
+bool ParseUnitChoice(const std::string& v, TableUnitChoice& out) {
     const size_t eq = v.find('=');
     if (eq == std::string::npos) return false;
     const std::string view = v.substr(0, eq), unit = v.substr(eq + 1);
@@ -111,7 +94,9 @@ bool ParseUnitChoice(const std::string& v, UnitChoice& out) {
     return out.slot >= 0;
 }
 
-int Parse(int argc, char** argv, TableOptions& o, FILE* out, FILE* err) {
+}  // namespace
+
+int ParseTableArgs(int argc, char** argv, TableOptions& o, FILE* out, FILE* err) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!a) continue;
@@ -159,7 +144,7 @@ int Parse(int argc, char** argv, TableOptions& o, FILE* out, FILE* err) {
                        : Lower(v, "matlab") ? rq::kExportMatlab
                                             : rq::kExportText;
         } else if (opt == "--unit") {
-            UnitChoice c{};
+            TableUnitChoice c{};
             ok = ParseUnitChoice(v, c);
             if (ok) o.units.push_back(c);
         } else if (opt == "--fft") {
@@ -185,20 +170,16 @@ int Parse(int argc, char** argv, TableOptions& o, FILE* out, FILE* err) {
         UsageError(err, "--tab is required", nullptr);
         return kExitUsage;
     }
-    if (o.files.empty() || o.files.size() > 2) {
-        UsageError(err, "give LEFT or LEFT RIGHT", nullptr);
-        return kExitUsage;
-    }
     return -1;
 }
 
-}  // namespace
-
-int RunTable(int argc, char** argv, FILE* out, FILE* err) {
-    TableOptions o;
-    const int parsed = Parse(argc, argv, o, out, err);
-    if (parsed >= 0) return parsed;
-
+int BuildTable(const Inputs& inputs, const TableOptions& o, std::string& text, MessageSink err,
+               std::string* reason) {
+    auto fail = [&](const char* why) {
+        err.Printf("%s: error: %s\n", kTool, why);
+        if (reason) *reason = why;
+        return kExitLoad;
+    };
     rq::PlugInState st(o.load.rate, 1);
     BatchMessages msgs;
     st.messages = &msgs;
@@ -212,28 +193,22 @@ int RunTable(int argc, char** argv, FILE* out, FILE* err) {
     style.quietFirstRate = true;
     std::vector<std::string> notes;
     UseLoadFlags(st, o.load, notes);
-    if (!LoadFiles(st, msgs, o.files, o.load, style, err)) return kExitLoad;
+    if (!LoadInputs(st, msgs, inputs, o.load, style, err, reason)) return kExitLoad;
     UseBandDivision(st, o.bandDivision);
     AppliedFilter filter;
     std::string filterError;
     if (!filter.Apply(st, o.filter, filterError)) {
-        std::fprintf(err, "%s: error: %s\n", kTool, filterError.c_str());
+        err.Printf("%s: error: %s\n", kTool, filterError.c_str());
+        if (reason) *reason = filterError;
         return kExitUsage;
     }
     if (o.lagMs >= 0) UseLagMs(st, o.lagMs);
 
-    if (o.channel == 1 && !o.tab->usesBothChannels && st.Channel(1).sampleCount <= 0) {
-        std::fprintf(err, "%s: error: there is no right channel\n", kTool);
-        return kExitLoad;
-    }
-    if (o.tab->needsRight && st.Channel(1).sampleCount <= 0) {
-        std::fprintf(err,
-                     "%s: error: This information is not available on a single impulse "
-                     "response.\n",
-                     kTool);
-        return kExitLoad;
-    }
-    for (const UnitChoice& c : o.units)
+    if (o.channel == 1 && !o.tab->usesBothChannels && st.Channel(1).sampleCount <= 0)
+        return fail("there is no right channel");
+    if (o.tab->needsRight && st.Channel(1).sampleCount <= 0)
+        return fail("This information is not available on a single impulse response.");
+    for (const TableUnitChoice& c : o.units)
         (c.x ? st.viewSlots[c.slot].xUnit : st.viewSlots[c.slot].yUnit) = c.unit;
 
     // As the window does: a fill makes the tab's results sure, the export writes them.
@@ -246,10 +221,26 @@ int RunTable(int argc, char** argv, FILE* out, FILE* err) {
     const rq::TableContext cx = rq::TableContextOf(st);
     const rq::TableFillResult fill = table.Fill(cx, grid, progress);
     if (fill.status.Summary() < 0)
-        std::fprintf(err, "%s: warning: part of the analysis had nothing to work on\n", kTool);
-    std::string text;
+        err.Printf("%s: warning: part of the analysis had nothing to work on\n", kTool);
     rq::FormatExport(cx, o.tab->id, o.tab->usesBothChannels ? 0 : o.channel, table.sampleRate,
                      o.format, text);
+    return kExitOk;
+}
+
+int RunTable(int argc, char** argv, FILE* out, FILE* err) {
+    TableOptions o;
+    const int parsed = ParseTableArgs(argc, argv, o, out, err);
+    if (parsed >= 0) return parsed;
+    if (o.files.empty() || o.files.size() > 2) {
+        UsageError(err, "give LEFT or LEFT RIGHT", nullptr);
+        return kExitUsage;
+    }
+
+    Inputs inputs;
+    inputs.files = o.files;
+    std::string text;
+    const int status = BuildTable(inputs, o, text, err, nullptr);
+    if (status != kExitOk) return status;
     std::fwrite(text.data(), 1, text.size(), out);
     return kExitOk;
 }

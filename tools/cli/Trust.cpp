@@ -334,6 +334,7 @@ void ApplyChannelTrust(rq::PlugInState& st, int c, const char* label, const Trus
         for (TrustJson& row : speech)
             if (row["channel"] == label) NullAll(row, reason, {"channel"});
         Say(tally, "%s: warning: %s: %s; its results are null\n", kTool, label, reason);
+        tally.noSignal.push_back(std::string(label) + ": " + reason);
         tally.incomplete = true;
         return;
     }

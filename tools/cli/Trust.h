@@ -28,6 +28,7 @@ using TrustJson = nlohmann::ordered_json;
 struct TrustTally {
     bool incomplete = false;            // a value was null for want of data or finiteness: exit 3
     std::vector<std::string> warnings;  // lines for the error stream, each ending in '\n'
+    std::vector<std::string> noSignal;  // "left: the channel carries no signal", per channel
 };
 
 // Extra columns of the room, speech and binaural (iacc) tables; the standard-window IACC table.

@@ -19,6 +19,7 @@
 #include "plugin/PlugInState.h"
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/WaterfallCommand.h"
 #include "view3d/Waterfall.h"
 
 namespace rqcli {
@@ -51,14 +52,6 @@ const char kHelp[] =
     "  Exit status: 0 done, 1 a file did not load or the matrix is refused, 2 bad command\n"
     "  line.\n";
 
-struct Options {
-    std::vector<std::string> files;
-    int kind = -1, steps = 32, fft = 2048, window = 0, smoothing = 0, channel = 0;
-    double lagMs = 1.0;
-    bool json = false;
-    LoadOptions load;
-};
-
 void UsageError(FILE* err, const char* what, const char* arg) {
     std::fprintf(err, "%s waterfall: %s", kTool, what);
     if (arg) std::fprintf(err, " '%s'", arg);
@@ -67,7 +60,9 @@ void UsageError(FILE* err, const char* what, const char* arg) {
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-int Parse(int argc, char** argv, Options& o, FILE* out, FILE* err) {
+}  // namespace
+
+int ParseWaterfallArgs(int argc, char** argv, WaterfallOptions& o, FILE* out, FILE* err) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!a) continue;
@@ -130,21 +125,11 @@ int Parse(int argc, char** argv, Options& o, FILE* out, FILE* err) {
         UsageError(err, "no kind given (--kind)", nullptr);
         return kExitUsage;
     }
-    if (o.files.empty() || o.files.size() > 2) {
-        UsageError(err, o.files.empty() ? "no input file" : "at most two files (FILE and RIGHT)",
-                   nullptr);
-        return kExitUsage;
-    }
     return -1;
 }
 
-}  // namespace
-
-int RunWaterfall(int argc, char** argv, FILE* out, FILE* err) {
-    Options o;
-    const int parsed = Parse(argc, argv, o, out, err);
-    if (parsed >= 0) return parsed;
-
+int BuildWaterfall(const Inputs& inputs, const WaterfallOptions& o, rq::Waterfall& w,
+                   std::vector<double>& columns, MessageSink err, std::string* reason) {
     rq::PlugInState st(o.load.rate, 1);
     BatchMessages msgs;
     st.messages = &msgs;
@@ -153,21 +138,21 @@ int RunWaterfall(int argc, char** argv, FILE* out, FILE* err) {
     LoadStyle style;
     style.interactive = true;
     style.quietFirstRate = true;
-    if (!LoadFiles(st, msgs, o.files, o.load, style, err)) return kExitLoad;
+    if (!LoadInputs(st, msgs, inputs, o.load, style, err, reason)) return kExitLoad;
     const rq::WaterfallKindInfo& info = rq::KindInfo(o.kind);
     if (info.needsPair && (st.store[0].sampleCount <= 0 || st.store[1].sampleCount <= 0)) {
-        std::fprintf(err,
-                     "%s: error: This information is not available on a single impulse "
-                     "response.\n",
-                     kTool);
+        const char* why = "This information is not available on a single impulse response.";
+        err.Printf("%s: error: %s\n", kTool, why);
+        if (reason) *reason = why;
         return kExitLoad;
     }
     if (o.channel == 1 && st.store[1].sampleCount <= 0) {
-        UsageError(err, "--channel right needs a right channel", nullptr);
+        const char* why = "--channel right needs a right channel";
+        err.Printf("%s waterfall: %s\nTry '%s waterfall --help'.\n", kTool, why, kTool);
+        if (reason) *reason = why;
         return kExitUsage;
     }
 
-    rq::Waterfall w;
     w.kind = o.kind;
     w.channel = o.channel;
     w.steps = o.steps;
@@ -179,15 +164,39 @@ int RunWaterfall(int argc, char** argv, FILE* out, FILE* err) {
     BatchMessages computeMsgs;
     rq::NullProgress progress;
     if (w.ComputeData(st.store, st.engine.Erb(), lag, progress, computeMsgs) != rq::kStatusDone) {
-        for (const std::string& t : computeMsgs.texts)
-            std::fprintf(err, "%s: error: %s\n", kTool, t.c_str());
+        if (reason) reason->clear();
+        for (const std::string& t : computeMsgs.texts) {
+            err.Printf("%s: error: %s\n", kTool, t.c_str());
+            if (reason) *reason += (reason->empty() ? "" : " ") + t;
+        }
         return kExitLoad;
     }
 
     const rq::WaterfallMatrix& m = w.data;
-    std::vector<double> cols(static_cast<size_t>(m.columns));
+    columns.assign(static_cast<size_t>(m.columns), 0.0);
     for (int j = 0; j < m.columns; ++j)
-        cols[static_cast<size_t>(j)] = (j - w.columnOffset) * w.columnStep;
+        columns[static_cast<size_t>(j)] = (j - w.columnOffset) * w.columnStep;
+    return kExitOk;
+}
+
+int RunWaterfall(int argc, char** argv, FILE* out, FILE* err) {
+    WaterfallOptions o;
+    const int parsed = ParseWaterfallArgs(argc, argv, o, out, err);
+    if (parsed >= 0) return parsed;
+    if (o.files.empty() || o.files.size() > 2) {
+        UsageError(err, o.files.empty() ? "no input file" : "at most two files (FILE and RIGHT)",
+                   nullptr);
+        return kExitUsage;
+    }
+
+    Inputs inputs;
+    inputs.files = o.files;
+    rq::Waterfall w;
+    std::vector<double> cols;
+    const int status = BuildWaterfall(inputs, o, w, cols, err, nullptr);
+    if (status != kExitOk) return status;
+    const rq::WaterfallKindInfo& info = rq::KindInfo(o.kind);
+    const rq::WaterfallMatrix& m = w.data;
     if (o.json) {
         nlohmann::json j;
         j["kind"] = info.text;
