@@ -558,12 +558,12 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
     return AnalyzeInputs(in, settings, err, progress);
 }
 
-Analysis AnalyzeInputs(const Inputs& inputs, const AnalyzeSettings& settings, MessageSink err,
-                       rq::Progress& progress) {
-    Analysis a;
+std::unique_ptr<rq::PlugInState> LoadForAnalysis(const Inputs& inputs,
+                                                 const AnalyzeSettings& settings,
+                                                 BatchMessages& msgs, MessageSink err,
+                                                 std::string* reason) {
     // The host of a batch run answers 48 kHz and 16-bit full scale, the plug-in's defaults.
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
-    BatchMessages msgs;
     st->messages = &msgs;
     for (int c = 0; c < 2; ++c) st->SetNormalize(c, settings.normalize ? 1 : 0);
     LoadStyle style;
@@ -571,9 +571,20 @@ Analysis AnalyzeInputs(const Inputs& inputs, const AnalyzeSettings& settings, Me
     style.quietFirstRate = true;
     std::vector<std::string> notes;
     UseLoadFlags(*st, settings.load, notes);
-    const bool loaded = LoadInputs(*st, msgs, inputs, settings.load, style, err, &a.reason);
+    const bool loaded = LoadInputs(*st, msgs, inputs, settings.load, style, err, reason);
+    st->waveReader = nullptr;  // it writes into `notes`, which ends here
     for (const std::string& line : notes) err.Printf("%s", line.c_str());
-    if (!loaded) {
+    if (!loaded) return nullptr;
+    return st;
+}
+
+Analysis AnalyzeInputs(const Inputs& inputs, const AnalyzeSettings& settings, MessageSink err,
+                       rq::Progress& progress) {
+    Analysis a;
+    BatchMessages msgs;
+    const std::unique_ptr<rq::PlugInState> st =
+        LoadForAnalysis(inputs, settings, msgs, err, &a.reason);
+    if (!st) {
         a.status = kExitLoad;
         return a;
     }

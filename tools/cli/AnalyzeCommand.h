@@ -4,6 +4,7 @@
 // threads at once.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
 // The same for inputs that may be samples in memory (tools/cli/CliLoad.h's Inputs).
 Analysis AnalyzeInputs(const Inputs& inputs, const AnalyzeSettings& settings, MessageSink err,
                        rq::Progress& progress);
+
+// The state an analysis starts from: the inputs loaded as `analyze` loads them (Normalize
+// and the load options of `settings`; no band division or filter yet). Null when an input
+// did not load (`reason` says why). `msgs` is the state's message seam; it must outlive it.
+std::unique_ptr<rq::PlugInState> LoadForAnalysis(const Inputs& inputs,
+                                                 const AnalyzeSettings& settings,
+                                                 BatchMessages& msgs, MessageSink err,
+                                                 std::string* reason);
 
 // The tables' titles and columns, without rows.
 std::vector<CellTable> AnalyzeLayout();
