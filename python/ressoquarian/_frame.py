@@ -52,6 +52,5 @@ def to_frame(records: Iterable[Record]):
                             "ressoquarian.distributed.analyze_files")
         rows.append(r._rows)
     text = _core.batch_header() + "".join(rows)
-    return pandas.read_csv(io.StringIO(text), sep="\t",
-                           dtype={c: str for c in _TEXT_COLUMNS}, keep_default_na=False,
-                           na_values=[""])
+    # Read as the README reads batch's table.
+    return pandas.read_csv(io.StringIO(text), sep="\t", dtype={"band": str})

@@ -15,6 +15,7 @@ every worker).
 
 from __future__ import annotations
 
+import json
 import logging
 import os
 from typing import Iterable
@@ -29,8 +30,6 @@ KERNEL_THREADS_PER_TASK = 1
 
 
 def _record(out: dict) -> _frame.Record:
-    import json
-
     return _frame.Record(json.loads(out["json"]), _lines(out["messages"]), out["tsv"])
 
 
@@ -70,9 +69,10 @@ def analyze_files(paths: Iterable, *, client=None, chunk: int = 16, workers: int
     if client is None:
         from dask.distributed import Client, LocalCluster
 
+        # On the loopback interface: nothing of this machine's cluster listens elsewhere.
         cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
-                               processes=True, host="127.0.0.1", dashboard_address=None,
-                               silence_logs=logging.ERROR)
+                               processes=True, host="127.0.0.1",
+                               dashboard_address="127.0.0.1:0", silence_logs=logging.ERROR)
         client = own = Client(cluster)
     try:
         chunks = [inputs[i:i + chunk] for i in range(0, len(inputs), chunk)]
