@@ -55,13 +55,18 @@ endforeach()
 add_custom_target(rq_python_package ALL DEPENDS ${copied})
 add_dependencies(rq_python rq_python_package)
 
-execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sysconfig; print(sysconfig.get_path('platlib'))"
-                OUTPUT_VARIABLE RQ_PYTHON_SITE_DEFAULT OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(RQ_PYTHON_SITE ${RQ_PYTHON_SITE_DEFAULT} CACHE PATH "Where `cmake --install --component python` puts the package")
-install(TARGETS rq_python LIBRARY DESTINATION ${RQ_PYTHON_SITE}/ressoquarian COMPONENT python
+# The interpreter's own site folder (a virtual environment's when its interpreter is the one
+# configured), unless RQ_PYTHON_SITE names another.
+if(RQ_PYTHON_SITE)
+  set(site ${RQ_PYTHON_SITE})
+else()
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sysconfig; print(sysconfig.get_path('platlib'))"
+                  OUTPUT_VARIABLE site OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+install(TARGETS rq_python LIBRARY DESTINATION ${site}/ressoquarian COMPONENT python
         EXCLUDE_FROM_ALL)
 foreach(f ${RQ_PYTHON_FILES})
-  install(FILES ${RQ_PYTHON_DIR}/ressoquarian/${f} DESTINATION ${RQ_PYTHON_SITE}/ressoquarian
+  install(FILES ${RQ_PYTHON_DIR}/ressoquarian/${f} DESTINATION ${site}/ressoquarian
           COMPONENT python EXCLUDE_FROM_ALL)
 endforeach()
 

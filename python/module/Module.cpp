@@ -360,6 +360,9 @@ PYBIND11_MODULE(_core, m) {
     m.def("batch_header", [] { return rqcli::BatchTsvHeader(); });
     m.def("failed_record", &FailedRecord, py::arg("path"), py::arg("reason"));
     m.def("check_analyze_args", &CheckAnalyzeArgs, py::arg("args"));
+    // The file type the extension of `path` stands for (0: none the program reads).
+    m.def("type_from_extension", [](const std::string& path) { return rqcli::TypeFromExtension(path); },
+          py::arg("path"));
     m.def("curves", &Curves, py::arg("args"), py::arg("files"), py::arg("blocks"));
     m.def("table", &Table, py::arg("args"), py::arg("files"), py::arg("blocks"));
     m.def("waterfall", &Waterfall, py::arg("args"), py::arg("files"), py::arg("blocks"));

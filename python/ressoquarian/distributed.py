@@ -1,7 +1,7 @@
 """Corpus analysis on Dask: ``analyze_files`` maps files over a ``dask.distributed`` client.
 
     from ressoquarian.distributed import analyze_files
-    records = analyze_files(sorted(glob.glob("corpus/*.wav")), bands="octave")
+    records = analyze_files("corpus", bands="octave")
     frame = records.to_frame()
 
 Each record is the one ``ressoquarian-cli batch --format jsonl`` writes for that file (or
@@ -15,10 +15,10 @@ every worker).
 
 from __future__ import annotations
 
+import glob
 import json
 import logging
 import os
-from typing import Iterable
 
 from . import _core, _files, _frame, _lines, _option_args, _filter_args, _usage
 
@@ -43,17 +43,30 @@ def _failed(files: list[str], reason: str) -> _frame.Record:
     return _record(_core.failed_record(files[0], reason))
 
 
-def analyze_files(paths: Iterable, *, client=None, chunk: int = 16, workers: int | None = None,
+def _corpus(paths) -> list:
+    """A folder: its files of the types the program reads, sorted; a pattern: the sorted
+    paths it matches; anything else is the items themselves."""
+    if not isinstance(paths, (str, os.PathLike)):
+        return list(paths)
+    name = os.fspath(paths)
+    if os.path.isdir(name):
+        found = (os.path.join(name, f) for f in os.listdir(name))
+        return sorted(f for f in found if os.path.isfile(f) and _core.type_from_extension(f))
+    return sorted(glob.glob(name))
+
+
+def analyze_files(paths, *, client=None, chunk: int = 16, workers: int | None = None,
                   bands: str = "third", decay: str = "plain", onset: str = "plugin",
                   band_delay: str = "off", sti_partial: bool = False, filter: dict | None = None,
                   normalize: bool = False, **options) -> _frame.Records:
-    """Analyses every item of ``paths`` (a path, or a (left, right) pair of paths) as
+    """Analyses every item of ``paths`` (a path, or a (left, right) pair of paths; or a folder,
+    whose files of the types the program reads are taken in name order; or a glob pattern) as
     ``ressoquarian-cli batch`` does, ``chunk`` items a task, and returns the records in input
     order (``.to_frame()`` gives batch's table). The analysis options are ``analyze``'s;
     ``workers`` is the size of the cluster started when no ``client`` is given (default: the
     machine's cores). Bad options raise ValueError before anything runs; a task that fails on
     its worker (the worker died, say) gives failed records for its items."""
-    inputs = _files(paths)
+    inputs = _files(_corpus(paths))
     args = ["--bands", bands, "--decay", decay, "--onset", onset, "--band-delay", band_delay]
     args += _option_args({"sti_partial": sti_partial, "normalize": normalize, **options})
     args += _filter_args(filter)

@@ -4,6 +4,7 @@ the records of `batch`, in input order, failures among them."""
 import io
 import json
 import logging
+import os
 
 import numpy as np
 import pytest
@@ -62,13 +63,19 @@ def test_a_local_cluster_gives_batchs_records_in_order(corpus, client, cli):
     pandas.testing.assert_frame_equal(records.to_frame(), expected)
 
 
-def test_its_own_cluster_pairs_and_bad_options(corpus, client):
+def test_its_own_cluster_folders_pairs_and_bad_options(corpus, client):
     pair = (corpus[0], corpus[1])
     items = [corpus[2], pair, corpus[7]]
     with_client = analyze_files(items, client=client, decay="lundeby")
     assert with_client[1] == {"path": corpus[0], "status": "ok",
                               **rq.analyze(*pair, decay="lundeby")}
     assert analyze_files(items, workers=2, chunk=1, decay="lundeby") == with_client
+    folder = os.path.dirname(corpus[0])
+    with open(os.path.join(folder, "notes.txt"), "w") as f:  # no type the program reads
+        f.write("not a response\n")
+    assert analyze_files(folder, client=client, chunk=8) == analyze_files(corpus, client=client)
+    assert analyze_files(os.path.join(folder, "room1*.wav"), client=client) == \
+        analyze_files(corpus[10:20], client=client)
     for options, words in [({"decay": "guess"}, "invalid value for --decay: 'guess'"),
                            ({"colour": "red"}, "unknown option '--colour'")]:
         with pytest.raises(ValueError, match=words):
