@@ -77,5 +77,5 @@ if(BUILD_TESTING)
   add_test(NAME python_tests
            COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${RQ_PYTHON_DIR}/tests)
   set_tests_properties(python_tests PROPERTIES TIMEOUT 900 ENVIRONMENT
-    "PYTHONPATH=${CMAKE_BINARY_DIR}/python;PYTHONDONTWRITEBYTECODE=1;RQ_CLI=$<TARGET_FILE:ressoquarian-cli>;RQ_SHARED_IR=${RQ_PYTHON_SHARED_IR}")
+    "PYTHONPATH=${CMAKE_BINARY_DIR}/python;PYTHONDONTWRITEBYTECODE=1;RQ_CLI=$<TARGET_FILE:ressoquarian-cli>;RQ_ENTRY_FILES=$<TARGET_FILE:make-entry-files>;RQ_SHARED_IR=${RQ_PYTHON_SHARED_IR}")
 endif()

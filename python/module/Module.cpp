@@ -16,7 +16,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,9 @@ using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 // A stream whose text the caller reads afterwards (a parser's usage errors).
 class TextStream {
 public:
-    TextStream() : file_(open_memstream(&data_, &size_)) {}
+    TextStream() : file_(open_memstream(&data_, &size_)) {
+        if (!file_) throw std::bad_alloc();  // MemoryError in Python
+    }
     ~TextStream() {
         if (file_) std::fclose(file_);
         std::free(data_);
@@ -94,8 +98,11 @@ rqcli::Inputs MakeInputs(const std::vector<std::string>& files, const py::list& 
         const py::ssize_t rows = columns.ndim() == 2 ? columns.shape(0) : 0;
         const py::ssize_t frames = columns.ndim() == 2 ? columns.shape(1) : 0;
         const double* data = columns.data();
+        // No store keeps more than kLongestSamples frames: one more still tells the load that
+        // it cuts, without a copy of all of a huge array.
+        const py::ssize_t kept = std::min<py::ssize_t>(frames, rq::kLongestSamples + 1);
         for (py::ssize_t r = 0; r < rows && r < 2; ++r)
-            m.columns.emplace_back(data + r * frames, data + (r + 1) * frames);
+            m.columns.emplace_back(data + r * frames, data + r * frames + kept);
         m.rate = b["rate"].cast<int>();
         m.path = b["path"].cast<std::string>();
         m.fileType = b["type"].cast<int>();

@@ -160,7 +160,8 @@ def _block(source: Any, fs: Any, name: str | None) -> dict:
         samples = samples[np.newaxis, :]
     if samples.ndim != 2 or samples.shape[0] not in (1, 2):
         raise ValueError("an array holds one channel, or one or two rows of channels; got shape "
-                         f"{np.shape(source)}")
+                         f"{np.shape(source)} (an array of frames x channels, as sound file "
+                         "readers give, is passed as its transpose .T)")
     rows = samples.shape[0]
     return {"columns": np.ascontiguousarray(samples), "rate": _rate(fs), "path": "",
             "names": [name or ""] * rows, "type": _FLOAT64, "spl_offset": [0.0] * rows,

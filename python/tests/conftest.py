@@ -40,6 +40,17 @@ def cli_json(cli):
 
 
 @pytest.fixture(scope="session")
+def entry_files(tmp_path_factory):
+    """The demo session and car-ambient files (tools/entry-files), by name."""
+    tool = os.environ.get("RQ_ENTRY_FILES")
+    if not tool or not os.path.exists(tool):
+        pytest.skip("RQ_ENTRY_FILES names no make-entry-files (ctest sets it)")
+    folder = tmp_path_factory.mktemp("entries")
+    subprocess.run([tool, str(folder)], check=True, capture_output=True)
+    return {f: str(folder / f) for f in os.listdir(folder)}
+
+
+@pytest.fixture(scope="session")
 def shared_ir():
     """The real measured responses, by name; the tests that need them skip without them."""
     folder = os.environ.get("RQ_SHARED_IR", "")

@@ -69,6 +69,29 @@ def test_a_lone_two_row_input_fills_both_channels_as_a_two_channel_file(shared_i
     assert rq.analyze(loaded.samples, fs=loaded.fs)["binaural"] == rq.analyze(path)["binaural"]
 
 
+@pytest.mark.parametrize("name,args,keywords", [
+    ("demo_session.ses", ["--entry", "1", "--entry", "2"], {"entry": (1, 2)}),
+    ("demo_session.ses", ["--entry", "3"], {"entry": 3}),
+    ("demo_ambient.qsa", ["--entry", "18", "--entry", "19", "--seat", "9"],
+     {"entry": [18, 19], "seat": 9}),
+])
+def test_session_and_ambient_entries_as_the_command_reads_them(entry_files, cli, cli_json, name,
+                                                                args, keywords):
+    path = entry_files[name]
+    record = rq.analyze(path, **keywords)
+    assert record == cli_json(path, *args)
+    loaded = rq.load(path, **keywords)
+    assert rq.analyze(loaded) == record
+    # The calibration of a session entry travels with the loaded response.
+    status, out, err = cli("curves", "--view", "spectrum", "--y-unit", "dBSPL", *args, path)
+    assert status == 0, err
+    expected = _cli_curves(out)
+    got = rq.curves("spectrum", loaded, y_unit="dBSPL")["sets"]
+    assert len(got) == len(expected)
+    for s, (_, points) in zip(got, expected):
+        np.testing.assert_allclose(s["y"], points[:, 1], rtol=1e-8)
+
+
 def test_load_follows_the_plugins_rules(tmp_path):
     long = decay(8000, 9.0, 1.0, seed=5)  # 72000 frames: past the 65536 the plug-in keeps
     loaded = rq.load(write_wave(tmp_path / "long.wav", long, 8000))
@@ -79,6 +102,10 @@ def test_load_follows_the_plugins_rules(tmp_path):
         loaded.samples[0]).max()))
     assert any("The file exceeds the limit allowed (65536 samples)." in w for w in loaded.warnings)
     assert rq.load(tmp_path / "long.wav", full_length=True).samples.shape == (1, 72000)
+    # An array is cut as the file is.
+    record = rq.analyze(long[0], fs=8000, bands="octave")
+    assert record["channels"][0]["samples"] == 65536
+    assert any("The file exceeds the limit allowed (65536 samples)." in w for w in record.warnings)
 
 
 SILENT = np.zeros(4000)
