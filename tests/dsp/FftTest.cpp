@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -387,6 +388,137 @@ TEST(FftMemory, LargePlansAndScratchGoWhenTheWorkThatNeededThemEnds) {
             EXPECT_LT(RelRms(again, x), 4 * Tolerance(n));
         }
         EXPECT_EQ(FftCachedBytes(), normal);
+    }
+}
+
+// The bits every transform gave before its kernels were reorganised, as FNV-1a hashes of the
+// outputs: forward and inverse, of a dense random input and of a sparse one whose zeros
+// (both signs) show whether a kernel skipped a multiplication by a unit twiddle. A hash that
+// moves means every result built on that size has moved.
+uint64_t HashBits(const double* p, size_t count, uint64_t h) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < count * sizeof(double); ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+// Exactly representable values in [-1, 1); sparse: three in four are +0 or -0.
+std::vector<double> LcgValues(size_t count, uint64_t seed, bool sparse) {
+    std::vector<double> v(count);
+    uint64_t s = seed;
+    for (size_t i = 0; i < count; ++i) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        v[i] = static_cast<double>(s >> 11) * 0x1p-52 - 1.0;
+        if (sparse && i % 4 != 0) v[i] = (i % 8 < 4) ? 0.0 : -0.0;
+    }
+    return v;
+}
+
+uint64_t TransformHash(bool real, int n) {
+    uint64_t h = 14695981039346656037ull;
+    for (bool sparse : {false, true}) {
+        if (real) {
+            std::vector<double> x = LcgValues(n, n, sparse);
+            EXPECT_TRUE(RealFft(x.data(), n));
+            h = HashBits(x.data(), x.size(), h);
+            x = LcgValues(n, 3 * n, sparse);
+            EXPECT_TRUE(RealIfft(x.data(), n));
+            h = HashBits(x.data(), x.size(), h);
+        } else {
+            std::vector<double> x = LcgValues(2 * static_cast<size_t>(n), n, sparse);
+            EXPECT_TRUE(Fft(reinterpret_cast<cd*>(x.data()), n));
+            h = HashBits(x.data(), x.size(), h);
+            x = LcgValues(2 * static_cast<size_t>(n), 3 * n, sparse);
+            EXPECT_TRUE(Ifft(reinterpret_cast<cd*>(x.data()), n));
+            h = HashBits(x.data(), x.size(), h);
+        }
+    }
+    return h;
+}
+
+TEST(Fft, EverySizeKeepsItsBits) {
+    // The twiddles come from the C runtime's long-double sine and cosine, so each runtime
+    // has bits of its own: glibc natively, mingw-w64's in the Windows build.
+    struct Case {
+        bool real;
+        int n;
+        uint64_t native, windows;
+    };
+    const Case cases[] = {
+        {true, 2, 0x0157642b9826f8ccull, 0x0157642b9826f8ccull},
+        {true, 4, 0x97c29cd322b79f5eull, 0x97c29cd322b79f5eull},
+        {true, 8, 0x4ac934edc3b159f8ull, 0x4ac934edc3b159f8ull},
+        {true, 16, 0x529c5b9ffd3ba76dull, 0x529c5b9ffd3ba76dull},
+        {true, 32, 0xb45151be24a5b04cull, 0xb45151be24a5b04cull},
+        {true, 64, 0xf5690089670f6d1eull, 0xf5690089670f6d1eull},
+        {true, 128, 0x9e7c371f35c3bf75ull, 0x9e7c371f35c3bf75ull},
+        {true, 256, 0xf5a1437b0cfb6edfull, 0xf5a1437b0cfb6edfull},
+        {true, 512, 0x006fdbb354f939ebull, 0x006fdbb354f939ebull},
+        {true, 1024, 0xb55308ecd1882279ull, 0xb55308ecd1882279ull},
+        {true, 2048, 0x797b9da1a8134ef9ull, 0x797b9da1a8134ef9ull},
+        {true, 4096, 0x33578b9833e2c3c7ull, 0x33578b9833e2c3c7ull},
+        {true, 8192, 0xba2a204f39e5933bull, 0xba2a204f39e5933bull},
+        {true, 16384, 0x816f30c3ab679538ull, 0x816f30c3ab679538ull},
+        {true, 32768, 0x3ff180482c91f4b1ull, 0x3ff180482c91f4b1ull},
+        {true, 65536, 0x3a67ce8cad92f4daull, 0x3a67ce8cad92f4daull},
+        {true, 131072, 0x7e6050206a811883ull, 0x7e6050206a811883ull},
+        {true, 262144, 0x75095056002a1504ull, 0x5a1cdb3a18a4d4edull},
+        {false, 1, 0x5cbc7eb96a99da09ull, 0x5cbc7eb96a99da09ull},
+        {false, 2, 0xa408702d920b13d0ull, 0xa408702d920b13d0ull},
+        {false, 4, 0x567f50b05d500bdaull, 0x567f50b05d500bdaull},
+        {false, 8, 0x17675c0b47ca942full, 0x17675c0b47ca942full},
+        {false, 16, 0x3e5714d3adbe906eull, 0x3e5714d3adbe906eull},
+        {false, 32, 0x075951b8a41d4b36ull, 0x075951b8a41d4b36ull},
+        {false, 64, 0x8631152f8bac7010ull, 0x8631152f8bac7010ull},
+        {false, 128, 0xcc450d0f4bf68b2full, 0xcc450d0f4bf68b2full},
+        {false, 256, 0xd11e818704281a19ull, 0xd11e818704281a19ull},
+        {false, 512, 0xa9293e1264e51778ull, 0xa9293e1264e51778ull},
+        {false, 1024, 0x2d292ba8f9199c6eull, 0x2d292ba8f9199c6eull},
+        {false, 2048, 0x77f33dd20c865dd7ull, 0x77f33dd20c865dd7ull},
+        {false, 4096, 0xca025336ae255c56ull, 0xca025336ae255c56ull},
+        {false, 8192, 0x1661a298025f3c69ull, 0xa145d02683b2b4a7ull},
+        {false, 16384, 0x1be720e1a7fa0c41ull, 0x1be720e1a7fa0c41ull},
+        {false, 32768, 0xb12f00758247b9c5ull, 0xb12f00758247b9c5ull},
+        {false, 65536, 0x2b5e0cd0dd3a84f2ull, 0x2b5e0cd0dd3a84f2ull},
+        {false, 131072, 0x68a0d60d70eb1160ull, 0x0008a2076bf23ec2ull},
+        {false, 262144, 0xb236f604335ce17full, 0xd8f750d0cc98f2c1ull},
+        {false, 1048576, 0x8bd49babaea27a0full, 0xb38dad5da05f5cf3ull},
+        {false, 3, 0x46c0527a7e569009ull, 0x46c0527a7e569009ull},
+        {false, 5, 0xbea4d1ca4fbfb290ull, 0xbea4d1ca4fbfb290ull},
+        {false, 7, 0x2100c32f83d0f1e1ull, 0x2100c32f83d0f1e1ull},
+        {false, 6, 0x82a8cb2841cc6ffdull, 0x82a8cb2841cc6ffdull},
+        {false, 10, 0x8902e32e5383bcaeull, 0x8902e32e5383bcaeull},
+        {false, 12, 0xa048109f6b8da35full, 0x3e13341e12e7564bull},
+        {false, 14, 0x3f9802a36e0b42c5ull, 0x3f9802a36e0b42c5ull},
+        {false, 15, 0xa9bc833f03db7d50ull, 0xa9bc833f03db7d50ull},
+        {false, 20, 0xd442196bb94bc0daull, 0xd442196bb94bc0daull},
+        {false, 28, 0x4ab96050cf880518ull, 0x4ab96050cf880518ull},
+        {false, 49, 0xbebc41df18c51477ull, 0xbebc41df18c51477ull},
+        {false, 60, 0x9a7a63fabd71aab3ull, 0x9a7a63fabd71aab3ull},
+        {false, 96, 0x74671adb4b186e41ull, 0x74671adb4b186e41ull},
+        {false, 100, 0x56c4b1a9c2fb46caull, 0x56c4b1a9c2fb46caull},
+        {false, 210, 0x4dc761f1eb80f9bbull, 0x4dc761f1eb80f9bbull},
+        {false, 1000, 0x5ca98c84b3c7811eull, 0x5ca98c84b3c7811eull},
+        {false, 4800, 0xbed66637daed4a28ull, 0xbed66637daed4a28ull},
+        {false, 44100, 0x8d7c8956f0f3e922ull, 0x8d7c8956f0f3e922ull},
+        {false, 48000, 0x633f9d938813238dull, 0x34562244066deb41ull},
+        {false, 49152, 0x9e09fe9b2e83e8c9ull, 0xe007540fe895bd64ull},
+        {false, 96000, 0xd3c0a06a969a7d5dull, 0xbdfcd1348f871eb1ull},
+        {false, 11, 0x8ac73ec1070914c6ull, 0x8ac73ec1070914c6ull},
+        {false, 17, 0x39e0dfd2601cedafull, 0x39e0dfd2601cedafull},
+        {false, 1001, 0x6974b9d6cfcde766ull, 0x6974b9d6cfcde766ull},
+        {false, 4093, 0x4b93e403ec7154a6ull, 0x6709cc30e1f74727ull},
+        {false, 65535, 0x478cd44c94b06922ull, 0xa43fce5096765055ull},
+        {false, 65537, 0xc07ef0a874bd2c95ull, 0x937b7efe14be4b55ull},
+        {false, 131101, 0xcb0c220306293b1bull, 0x4f0ee9a6c99ca361ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.real ? "real " : "complex ") << c.n);
+#ifdef _WIN32
+        const uint64_t expected = c.windows;
+#else
+        const uint64_t expected = c.native;
+#endif
+        EXPECT_EQ(TransformHash(c.real, c.n), expected);
     }
 }
 
