@@ -15,6 +15,7 @@
 // so there is one set of kernels to get right.
 #include "dsp/Fft.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -48,6 +49,8 @@ struct ComplexPlan {
     int n = 0;
     std::vector<Stage> stages;  // empty for n == 1 or when bluestein
     std::vector<simdk::StageView> views;
+    long long layout = 0;  // length of the work layout of views (LayDifLevels)
+    bool kept = false;     // runs on at most kKeptFftPoints points: its scratch stays with the thread
     // Bluestein: chirp c_k = e^{-j pi k^2 / n}, and the transform of the conjugate chirp,
     // already divided by the padded length, so one pointwise product does the convolution.
     bool bluestein = false;
@@ -99,6 +102,25 @@ bool Factorise(int n, std::vector<int>& radices) {
     return r == 1;
 }
 
+// The work layout of the levels (simdk::kDifGap): level i's rows lie rs_i apart, the size of
+// a sub-problem below it plus a gap where that is kDifGapFrom or more. Fills rs and run (the
+// contiguous pieces a row is stored in: the rows of the deepest level with gaps), returns
+// the layout's length.
+long long LayDifLevels(simdk::StageView* stages, int count) {
+    long long size = 1;  // of a sub-problem below the current level
+    int deepestGapped = -1;
+    for (int i = count - 1; i >= 0; --i) {
+        const bool gap = size >= simdk::kDifGapFrom;
+        if (gap && deepestGapped < 0) deepestGapped = i;
+        stages[i].rs = static_cast<int>(size + (gap ? simdk::kDifGap : 0));
+        size = stages[i].p * static_cast<long long>(stages[i].rs);
+    }
+    for (int i = 0; i < count; ++i) {
+        stages[i].run = i <= deepestGapped ? stages[deepestGapped].m : stages[i].m;
+    }
+    return size;
+}
+
 void BuildStages(ComplexPlan& plan, const std::vector<int>& radices) {
     int len = plan.n;
     int s = 1;
@@ -130,8 +152,9 @@ void BuildStages(ComplexPlan& plan, const std::vector<int>& radices) {
     for (const Stage& st : plan.stages) {
         plan.views.push_back({st.p, st.m, st.s, st.twr.data(), st.twi.data(),
                               st.cs.empty() ? nullptr : st.cs.data(),
-                              st.sn.empty() ? nullptr : st.sn.data()});
+                              st.sn.empty() ? nullptr : st.sn.data(), 0, 0});
     }
+    plan.layout = LayDifLevels(plan.views.data(), static_cast<int>(plan.views.size()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -228,6 +251,16 @@ struct Result {
     const double* im;
 };
 
+// Where a transform puts its result: interleaved into dst (re and im exchanged when swap,
+// every value times scale), or, when dst is null, into split arrays.
+struct Out {
+    double* dst;
+    bool swap;
+    double scale;
+};
+
+constexpr Out kSplitOut = {nullptr, false, 1.0};
+
 Result RunStages(const simdk::KernelTable& k, const ComplexPlan& plan, const double* src, bool swap,
                  double* ar, double* ai, double* br, double* bi) {
     const bool inB = k.runStages(plan.views.data(), static_cast<int>(plan.views.size()), plan.n,
@@ -240,59 +273,105 @@ Result RunStages(const simdk::KernelTable& k, const ComplexPlan& plan, const dou
 // between them spread the streams over different sets.
 constexpr size_t kGap = 24;
 
-size_t WorkSize(const ComplexPlan& plan) {
-    if (!plan.bluestein) return 2 * static_cast<size_t>(plan.n) + 2 * kGap;
-    return 4 * static_cast<size_t>(plan.padded) + 4 * kGap;
+// Which loop order a mixed-radix plan runs: the in-place levels (runDif) for powers of two,
+// where they are the faster, the Stockham stages otherwise.
+bool UsesDif(const ComplexPlan& plan) { return plan.views.size() >= 2 && (plan.n & (plan.n - 1)) == 0; }
+
+// The work space of a mixed-radix plan: the two halves of its work layout, or the Stockham
+// kernel's two pairs of arrays.
+size_t MixedWork(const ComplexPlan& plan) {
+    if (!UsesDif(plan)) return 4 * static_cast<size_t>(plan.n) + 4 * kGap;
+    return 2 * static_cast<size_t>(plan.layout) + 2 * kGap;
 }
 
-// Forward DFT of plan.n points: from interleaved src (swapped when swap) if src is set, else
-// from (ar, ai). (ar, ai) must hold n each, work WorkSize(plan).
-Result Transform(const simdk::KernelTable& kt, const ComplexPlan& plan, const double* src,
-                 bool swap, double* ar, double* ai, double* work) {
+size_t WorkSize(const ComplexPlan& plan) {
+    if (!plan.bluestein) return MixedWork(plan);
+    return 2 * static_cast<size_t>(plan.padded) + 2 * kGap + MixedWork(*plan.sub);
+}
+
+// A plan of mixed radices (not Bluestein), from the interleaved src (exchanged when swap) or
+// the split (xr, xi), to `out` or the split (yr, yi); work: MixedWork(plan).
+void RunMixed(const simdk::KernelTable& kt, const ComplexPlan& plan, const double* src, bool swap,
+              const double* xr, const double* xi, double* work, const Out& out, double* yr,
+              double* yi) {
     const int n = plan.n;
-    if (!plan.bluestein) return RunStages(kt, plan, src, swap, ar, ai, work, work + n + kGap);
+    const int count = static_cast<int>(plan.views.size());
+    if (UsesDif(plan)) {
+        double* wr = work;
+        double* wi = work + plan.layout + kGap;
+        kt.runDif(plan.views.data(), count, n, src, swap, xr, xi, wr, wi, out.dst, out.swap,
+                  out.scale, yr, yi);
+        return;
+    }
+    double* ar = work;
+    double* ai = ar + n + kGap;
+    double* br = ai + n + kGap;
+    double* bi = br + n + kGap;
+    if (src == nullptr) {
+        std::copy(xr, xr + n, ar);
+        std::copy(xi, xi + n, ai);
+    }
+    const Result r = RunStages(kt, plan, src, swap, ar, ai, br, bi);
+    if (out.dst != nullptr) {
+        kt.interleave(out.swap ? r.im : r.re, out.swap ? r.re : r.im, n, out.scale, out.dst);
+    } else {
+        std::copy(r.re, r.re + n, yr);
+        std::copy(r.im, r.im + n, yi);
+    }
+}
+
+// Forward DFT of plan.n points, from the interleaved src (exchanged when swap) or the split
+// (xr, xi), to `out` or the split (yr, yi), which may be the input. work: WorkSize(plan).
+void Transform(const simdk::KernelTable& kt, const ComplexPlan& plan, const double* src,
+               bool swap, const double* xr, const double* xi, double* work, const Out& out,
+               double* yr, double* yi) {
+    const int n = plan.n;
+    if (!plan.bluestein) {
+        RunMixed(kt, plan, src, swap, xr, xi, work, out, yr, yi);
+        return;
+    }
     // Bluestein: X_k = c_k * sum_m (x_m c_m) conj(c_{k-m}), the sum a cyclic convolution of
     // length padded done by FFT, pointwise product, inverse FFT (re/im swapped).
     const int L = plan.padded;
     double* ur = work;
     double* ui = ur + L + kGap;
-    double* vr = ui + L + kGap;
-    double* vi = vr + L + kGap;
+    double* sub = ui + L + kGap;
     for (int k = 0; k < n; ++k) {
-        double xr, xi;
+        double a, b;
         if (src != nullptr) {
-            xr = src[2 * k + (swap ? 1 : 0)];
-            xi = src[2 * k + (swap ? 0 : 1)];
+            a = src[2 * k + (swap ? 1 : 0)];
+            b = src[2 * k + (swap ? 0 : 1)];
         } else {
-            xr = ar[k];
-            xi = ai[k];
+            a = xr[k];
+            b = xi[k];
         }
         const double cr = plan.chirpR[k], ci = plan.chirpI[k];
-        ur[k] = xr * cr - xi * ci;
-        ui[k] = xr * ci + xi * cr;
+        ur[k] = a * cr - b * ci;
+        ui[k] = a * ci + b * cr;
     }
     for (int k = n; k < L; ++k) ur[k] = ui[k] = 0.0;
-    const ComplexPlan& sub = *plan.sub;
-    const Result u = RunStages(kt, sub, nullptr, false, ur, ui, vr, vi);
-    double* pr = const_cast<double*>(u.re);
-    double* pi = const_cast<double*>(u.im);
-    double* qr = pr == ur ? vr : ur;
-    double* qi = pr == ur ? vi : ui;
+    RunMixed(kt, *plan.sub, nullptr, false, ur, ui, sub, kSplitOut, ur, ui);
     // Product, stored swapped so the next forward pass is an inverse one.
     for (int k = 0; k < L; ++k) {
-        const double xr = pr[k], xi = pi[k];
+        const double a = ur[k], b = ui[k];
         const double kr = plan.kernR[k], ki = plan.kernI[k];
-        pi[k] = xr * kr - xi * ki;
-        pr[k] = xr * ki + xi * kr;
+        ui[k] = a * kr - b * ki;
+        ur[k] = a * ki + b * kr;
     }
-    const Result r = RunStages(kt, sub, nullptr, false, pr, pi, qr, qi);
+    RunMixed(kt, *plan.sub, nullptr, false, ur, ui, sub, kSplitOut, ur, ui);
+    double* dst = out.dst;
     for (int k = 0; k < n; ++k) {
-        const double yr = r.im[k], yi = r.re[k];  // swap back
+        const double a = ui[k], b = ur[k];  // swap back
         const double cr = plan.chirpR[k], ci = plan.chirpI[k];
-        ar[k] = yr * cr - yi * ci;
-        ai[k] = yr * ci + yi * cr;
+        const double re = a * cr - b * ci, im = a * ci + b * cr;
+        if (dst == nullptr) {
+            yr[k] = re;
+            yi[k] = im;
+        } else {
+            dst[2 * k] = (out.swap ? im : re) * out.scale;
+            dst[2 * k + 1] = (out.swap ? re : im) * out.scale;
+        }
     }
-    return Result{ar, ai};
 }
 
 std::shared_ptr<const ComplexPlan> PlanCache::ComplexLocked(int n) {
@@ -300,6 +379,7 @@ std::shared_ptr<const ComplexPlan> PlanCache::ComplexLocked(int n) {
     if (it != complex_.end()) return it->second;
     auto plan = std::make_shared<ComplexPlan>();
     plan->n = n;
+    plan->kept = !IsLarge(KernelPoints(n));
     std::vector<int> radices;
     if (Factorise(n, radices)) {
         BuildStages(*plan, radices);
@@ -317,7 +397,7 @@ std::shared_ptr<const ComplexPlan> PlanCache::ComplexLocked(int n) {
             const long long kk = (static_cast<long long>(k) * k) % twoN;
             UnitRoot(kk, twoN, plan->chirpR[k], plan->chirpI[k]);
         }
-        std::vector<double> br(L, 0.0), bi(L, 0.0), work(2 * static_cast<size_t>(L));
+        std::vector<double> br(L, 0.0), bi(L, 0.0), work(MixedWork(*plan->sub));
         const double scale = 1.0 / L;
         for (int k = 0; k < n; ++k) {
             br[k] = plan->chirpR[k] * scale;
@@ -327,10 +407,10 @@ std::shared_ptr<const ComplexPlan> PlanCache::ComplexLocked(int n) {
                 bi[L - k] = bi[k];
             }
         }
-        const Result r = RunStages(Kernels(), *plan->sub, nullptr, false, br.data(), bi.data(),
-                                   work.data(), work.data() + L);
-        plan->kernR.assign(r.re, r.re + L);
-        plan->kernI.assign(r.im, r.im + L);
+        RunMixed(Kernels(), *plan->sub, nullptr, false, br.data(), bi.data(), work.data(),
+                 kSplitOut, br.data(), bi.data());
+        plan->kernR = std::move(br);
+        plan->kernI = std::move(bi);
     }
     if (!Keeps(n)) return plan;  // lives as long as the transform that asked for it
     if (!IsPowerOfTwo(n) && !IsLarge(KernelPoints(n))) {  // large ones go with their scope
@@ -360,9 +440,6 @@ struct ThreadScratch {
     }
 };
 
-// What a kept plan of the largest kept length needs (a Bluestein plan padded to it).
-constexpr size_t kKeptScratch = 6 * kKeptFftPoints + 7 * kGap;
-
 // Split input arrays and work space for one transform.
 class Buffers {
 public:
@@ -370,7 +447,7 @@ public:
         const size_t n = static_cast<size_t>(plan.n);
         const size_t count = 2 * n + 3 * kGap + WorkSize(plan);
         double* base;
-        if (count <= kKeptScratch) {
+        if (plan.kept) {
             thread_local ThreadScratch local;
             if (local.buffer.size() < count) local.Grow(count);
             base = local.buffer.data();
@@ -422,12 +499,8 @@ bool ComplexDft(std::complex<double>* data, int n, bool inverse) {
     const Buffers b(*plan);
     double* raw = reinterpret_cast<double*>(data);  // std::complex is laid out as double[2]
     // The inverse is the forward DFT with re and im exchanged on the way in and out.
-    const Result r = Transform(kt, *plan, raw, inverse, b.re, b.im, b.work);
-    if (inverse) {
-        kt.interleave(r.im, r.re, n, 1.0 / n, raw);
-    } else {
-        kt.interleave(r.re, r.im, n, 1.0, raw);  // times 1: the same bits
-    }
+    const Out out = {raw, inverse, inverse ? 1.0 / n : 1.0};  // times 1: the same bits
+    Transform(kt, *plan, raw, inverse, nullptr, nullptr, b.work, out, nullptr, nullptr);
     return true;
 }
 
@@ -450,8 +523,8 @@ bool RealFft(double* data, int n) {
     const RealPlan* plan = KeptRealPlan(n);
     const simdk::KernelTable& kt = Kernels();
     const Buffers b(*plan->half);
-    const Result z = Transform(kt, *plan->half, data, false, b.re, b.im, b.work);
-    kt.realSplit(z.re, z.im, plan->wr.data(), plan->wi.data(), n, data);
+    Transform(kt, *plan->half, data, false, nullptr, nullptr, b.work, kSplitOut, b.re, b.im);
+    kt.realSplit(b.re, b.im, plan->wr.data(), plan->wi.data(), n, data);
     return true;
 }
 
@@ -459,7 +532,6 @@ bool RealFft(double* data, int n) {
 // Z = E + j O, z = IDFT(Z), x[2m] = Re z, x[2m+1] = Im z.
 bool RealIfft(double* data, int n) {
     if (data == nullptr || !IsRealFftSize(n)) return false;
-    const int M = n / 2;
     const RealPlan* plan = KeptRealPlan(n);
     const simdk::KernelTable& kt = Kernels();
     const Buffers b(*plan->half);
@@ -467,8 +539,8 @@ bool RealIfft(double* data, int n) {
     double* zr = b.re;
     double* zi = b.im;
     kt.realJoin(data, plan->wr.data(), plan->wi.data(), n, 1.0 / n, zr, zi);
-    const Result z = Transform(kt, *plan->half, nullptr, false, zr, zi, b.work);
-    kt.interleave(z.im, z.re, M, 1.0, data);
+    Transform(kt, *plan->half, nullptr, false, zr, zi, b.work, Out{data, true, 1.0}, nullptr,
+              nullptr);
     return true;
 }
 
