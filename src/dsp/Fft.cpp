@@ -130,25 +130,6 @@ bool Factorise(int n, std::vector<int>& radices) {
     return r == 1;
 }
 
-// The work layout of the levels (simdk::kDifGap): level i's rows lie rs_i apart, the size of
-// a sub-problem below it plus a gap where that is kDifGapFrom or more. Fills rs and run (the
-// contiguous pieces a row is stored in: the rows of the deepest level with gaps), returns
-// the layout's length.
-long long LayDifLevels(simdk::StageView* stages, int count) {
-    long long size = 1;  // of a sub-problem below the current level
-    int deepestGapped = -1;
-    for (int i = count - 1; i >= 0; --i) {
-        const bool gap = size >= simdk::kDifGapFrom;
-        if (gap && deepestGapped < 0) deepestGapped = i;
-        stages[i].rs = static_cast<int>(size + (gap ? simdk::kDifGap : 0));
-        size = stages[i].p * static_cast<long long>(stages[i].rs);
-    }
-    for (int i = 0; i < count; ++i) {
-        stages[i].run = i <= deepestGapped ? stages[deepestGapped].m : stages[i].m;
-    }
-    return size;
-}
-
 void BuildStages(ComplexPlan& plan, const std::vector<int>& radices) {
     const int n = plan.n;
     // For a power of two every level's twiddle w_len^e is w_n^(e n / len) bit for bit (the
@@ -205,7 +186,7 @@ void BuildStages(ComplexPlan& plan, const std::vector<int>& radices) {
                               st.cs.empty() ? nullptr : st.cs.data(),
                               st.sn.empty() ? nullptr : st.sn.data(), 0, 0});
     }
-    plan.layout = LayDifLevels(plan.views.data(), static_cast<int>(plan.views.size()));
+    plan.layout = simdk::LayDifLevels(plan.views.data(), static_cast<int>(plan.views.size()));
 }
 
 // The longest complex kernel an n-point complex plan runs (its padded length for Bluestein).
@@ -829,6 +810,26 @@ bool RealAny(double* data, int n, bool inverse) {
 // ---------------------------------------------------------------------------------------
 // 5. Public entry points
 // ---------------------------------------------------------------------------------------
+
+// The work layout of the levels (simdk::kDifGap): level i's rows lie rs_i apart, the size of
+// a sub-problem below it plus a gap where that is kDifGapFrom or more. Fills rs and run (the
+// contiguous pieces a row is stored in: the rows of the deepest level with gaps), returns
+// the layout's length.
+long long simdk::LayDifLevels(StageView* stages, int count) {
+    long long size = 1;  // of a sub-problem below the current level
+    int deepestGapped = -1;
+    for (int i = count - 1; i >= 0; --i) {
+        const bool gap = size >= kDifGapFrom;
+        if (gap && deepestGapped < 0) deepestGapped = i;
+        stages[i].rs = static_cast<int>(size + (gap ? kDifGap : 0));
+        size = stages[i].p * static_cast<long long>(stages[i].rs);
+    }
+    for (int i = 0; i < count; ++i) {
+        stages[i].run = i <= deepestGapped ? stages[deepestGapped].m : stages[i].m;
+    }
+    return size;
+}
+
 
 bool IsRealFftSize(int n) { return n >= 2 && n <= kMaxRealFftSize && (n & (n - 1)) == 0; }
 

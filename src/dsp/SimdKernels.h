@@ -71,9 +71,13 @@ struct KernelTable {
 
 // The work layout of runDif: level i's rows lie rs_i apart, and a level whose rows would be
 // kDifGapFrom doubles (4 KiB) or more apart gets kDifGap doubles between them, so that the
-// rows one butterfly reads do not all fall on the same cache sets (Fft.cpp lays it out).
+// rows one butterfly reads do not all fall on the same cache sets.
 constexpr int kDifGap = 40;
 constexpr int kDifGapFrom = 512;
+
+// Fills the stages' rs and run for that layout and returns its length (in Fft.cpp, so the
+// baseline build has the only copy).
+long long LayDifLevels(StageView* stages, int count);
 
 // nullptr when the build has no such kernels (not an x86 compiler).
 const KernelTable* KernelsSse2();

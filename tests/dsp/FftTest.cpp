@@ -1,20 +1,37 @@
 // Transforms against long-double references: every power of two forward and back, general
-// lengths through the mixed-radix and Bluestein paths, Parseval, tones into bins, shared
-// use from several threads, the same bits from every instruction set, and the plan cache
-// letting go of large plans.
+// lengths through the mixed-radix and Bluestein paths, real transforms of any even length,
+// Parseval, tones into bins, shared use from several threads, the same bits from every
+// instruction set and loop order (the eight-lane kernels too, on any processor), the bits
+// of every size kept, and the plan cache building each plan once and letting go of large
+// plans.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "dsp/Fft.h"
 #include "dsp/Simd.h"
+#include "dsp/SimdKernels.h"
+
+// The kernels' source once more, built here with eight doubles a vector: the compiler splits
+// those vectors into whatever this build has, so the AVX-512 build's loops run (and are
+// compared below) on any processor. (g++ notes that such vectors would be passed otherwise
+// where the instructions exist; they never leave this file, and its note comes at the end of
+// the file, so it is silenced for all of it.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+#define RQ_SIMDK_LANES 8
+#include "dsp/FftKernels.inc"
+#undef RQ_SIMDK_LANES
 
 namespace {
 
@@ -519,6 +536,241 @@ TEST(Fft, EverySizeKeepsItsBits) {
         const uint64_t expected = c.native;
 #endif
         EXPECT_EQ(TransformHash(c.real, c.n), expected);
+    }
+}
+
+// Helpers of the tests below: a transform's output as plain doubles.
+std::vector<double> Bits(const std::vector<cd>& x) {
+    return std::vector<double>(reinterpret_cast<const double*>(x.data()),
+                               reinterpret_cast<const double*>(x.data()) + 2 * x.size());
+}
+
+TEST(Fft, RealTransformOfAnyEvenLengthMatchesReference) {
+    using rq::dsp::RealDft;
+    using rq::dsp::RealIdft;
+    // Halves by mixed radix (3, 50, 500, 24000, 22050) and by Bluestein (4093, 131101).
+    for (int n : {2, 6, 100, 1000, 2 * 4093, 48000, 44100, 2 * 131101}) {
+        SCOPED_TRACE(n);
+        const std::vector<double> x = RandomReal(n, 40 + n);
+        std::vector<cd> xc(x.begin(), x.end());
+        const std::vector<cl> w = RootTable(n);
+        std::vector<double> packed = x;
+        ASSERT_TRUE(RealDft(packed.data(), n));
+        std::vector<cd> got;
+        std::vector<cl> ref;
+        const int step = n <= 1024 ? 1 : n / 41;
+        for (int k = 0; k < n / 2; k += step) {
+            const cd bin = k == 0 ? cd(packed[0]) : cd(packed[2 * k - 1], packed[2 * k]);
+            got.push_back(bin);
+            ref.push_back(RefBin(xc, w, k));
+        }
+        got.push_back(cd(packed[n - 1]));  // Re X(n/2); its imaginary part is zero
+        ref.push_back(cl(RefBin(xc, w, n / 2).real()));
+        EXPECT_LT(RelRms(got, ref), 4 * Tolerance(n));
+        ASSERT_TRUE(RealIdft(packed.data(), n));
+        EXPECT_LT(RelRms(packed, x), 4 * Tolerance(n));
+    }
+    // Powers of two are RealFft's own transforms, and odd or too small lengths are refused.
+    for (int n : {2, 64, 65536}) {
+        std::vector<double> a = RandomReal(n, n), b = a;
+        ASSERT_TRUE(RealDft(a.data(), n));
+        ASSERT_TRUE(RealFft(b.data(), n));
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), n * sizeof(double)), 0) << n;
+        ASSERT_TRUE(RealIdft(a.data(), n));
+        ASSERT_TRUE(RealIfft(b.data(), n));
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), n * sizeof(double)), 0) << n;
+    }
+    std::vector<double> data(64, 0.5);
+    for (int n : {-2, 0, 1, 3, 63}) {
+        EXPECT_FALSE(RealDft(data.data(), n)) << n;
+        EXPECT_FALSE(RealIdft(data.data(), n)) << n;
+    }
+    EXPECT_FALSE(RealDft(nullptr, 8));
+    for (double v : data) ASSERT_EQ(v, 0.5);
+}
+
+// Every kernel build the processor can run, in both loop orders, gives the bits of SSE2's
+// stages: the in-place levels from interleaved and split input (real FFTs, Bluestein), with
+// the gaps of big levels, both bottoms of the powers of two, and lengths other than powers
+// of two (always stages). Pinned kernels are what a transform then runs.
+TEST(Fft, EveryKernelBuildAndLoopOrderGivesTheSameBits) {
+    using rq::dsp::FftKernelsFor;
+    using rq::dsp::FftOrder;
+    using rq::dsp::SimdLevel;
+    auto runAll = [] {
+        std::vector<std::vector<double>> out;
+        for (int n = 2; n <= rq::dsp::kMaxRealFftSize; n *= 2) {
+            std::vector<double> x = RandomReal(n, 300 + n);
+            RealFft(x.data(), n);
+            out.push_back(x);
+            RealIfft(x.data(), n);
+            out.push_back(x);
+        }
+        for (int n : {4, 8, 16, 32, 64, 128, 4096, 1 << 15, 1 << 17, 1 << 18, 12, 96, 1000, 4093,
+                      48000}) {
+            std::vector<cd> x = RandomComplex(n, 500 + n);
+            Fft(x.data(), n);
+            out.push_back(Bits(x));
+            Ifft(x.data(), n);
+            out.push_back(Bits(x));
+        }
+        for (int n : {6, 100, 2 * 4093}) {
+            std::vector<double> x = RandomReal(n, 600 + n);
+            rq::dsp::RealDft(x.data(), n);
+            out.push_back(x);
+            rq::dsp::RealIdft(x.data(), n);
+            out.push_back(x);
+        }
+        return out;
+    };
+    rq::dsp::FftPinKernels(SimdLevel::kSse2, FftOrder::kStages);
+    const std::vector<std::vector<double>> base = runAll();
+    const int detected = static_cast<int>(rq::dsp::DetectedSimd());
+    for (int level = 0; level <= detected; ++level) {
+        for (FftOrder order : {FftOrder::kStages, FftOrder::kInPlace}) {
+            rq::dsp::FftPinKernels(static_cast<SimdLevel>(level), order);
+            SCOPED_TRACE(testing::Message() << rq::dsp::SimdName(static_cast<SimdLevel>(level))
+                                            << (order == FftOrder::kInPlace ? " in place" : " stages"));
+            EXPECT_EQ(static_cast<int>(FftKernelsFor(4096).level), level);
+            EXPECT_EQ(FftKernelsFor(4096).order, order);
+            EXPECT_EQ(FftKernelsFor(4000).order, FftOrder::kStages);  // mixed radix
+            const std::vector<std::vector<double>> got = runAll();
+            ASSERT_EQ(got.size(), base.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(std::memcmp(got[i].data(), base[i].data(), got[i].size() * sizeof(double)),
+                          0)
+                    << "transform " << i;
+            }
+        }
+    }
+    rq::dsp::FftUnpinKernels();
+    // The measured choice is one this processor has, under the cap.
+    rq::dsp::LimitSimd(SimdLevel::kSse2);
+    EXPECT_EQ(FftKernelsFor(1 << 14).level, SimdLevel::kSse2);
+    rq::dsp::LimitSimd(SimdLevel::kAvx512);
+    EXPECT_LE(static_cast<int>(FftKernelsFor(1 << 14).level), detected);
+}
+
+// The eight-lane loops (compiled above) against the library's two-lane ones on the same
+// stages: the stages and the in-place levels (gaps, both bottoms, the fused level pairs the
+// wide build uses, odd radices), the real FFT's split and join steps and the interleave.
+TEST(Fft, EightLaneKernelsGiveTheTwoLaneBits) {
+    namespace k = rq::dsp::simdk;
+    const k::KernelTable& two = *k::KernelsSse2();
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    auto values = [&](size_t count) {
+        std::vector<double> v(count);
+        for (double& x : v) x = d(gen);
+        return v;
+    };
+    auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * 8) == 0;
+    };
+    for (int n : {8, 12, 32, 60, 64, 96, 128, 1000, 1024, 4096, 4800, 32768, 48000, 131072}) {
+        SCOPED_TRACE(n);
+        // Stages of radix 4, then 2, then the odd ones, with any twiddle values: the kernels
+        // are compared, not the transform.
+        std::vector<int> radices;
+        int r = n;
+        while (r % 4 == 0) radices.push_back(4), r /= 4;
+        for (int p : {2, 3, 5, 7}) {
+            while (r % p == 0) radices.push_back(p), r /= p;
+        }
+        std::vector<std::vector<double>> tables;
+        std::vector<k::StageView> st;
+        int len = n, stride = 1;
+        for (int p : radices) {
+            const int m = len / p;
+            tables.push_back(values(2 * static_cast<size_t>(m) * (p - 1) + 8));
+            double* t = tables.back().data();
+            st.push_back({p, m, stride, t, t + m * (p - 1), t + 2 * m * (p - 1),
+                          t + 2 * m * (p - 1) + 4, 0, 0});
+            len /= p;
+            stride *= p;
+        }
+        const int count = static_cast<int>(st.size());
+        const long long layout = k::LayDifLevels(st.data(), count);
+        const std::vector<double> src = values(2 * static_cast<size_t>(n));
+        std::vector<double> work(2 * layout + 64), a(4 * n + 64), b(4 * n + 64);
+        for (bool swap : {false, true}) {
+            std::vector<double> wide(2 * n), narrow(2 * n);
+            k::RunDif(st.data(), count, n, src.data(), swap, nullptr, nullptr, work.data(),
+                      work.data() + layout, wide.data(), swap, 0.375, nullptr, nullptr);
+            two.runDif(st.data(), count, n, src.data(), swap, nullptr, nullptr, work.data(),
+                       work.data() + layout, narrow.data(), swap, 0.375, nullptr, nullptr);
+            EXPECT_TRUE(same(wide, narrow)) << "in place, interleaved";
+            k::RunDif(st.data(), count, n, nullptr, false, src.data(), src.data() + n,
+                      work.data(), work.data() + layout, nullptr, false, 1.0, wide.data(),
+                      wide.data() + n);
+            two.runDif(st.data(), count, n, nullptr, false, src.data(), src.data() + n,
+                       work.data(), work.data() + layout, nullptr, false, 1.0, narrow.data(),
+                       narrow.data() + n);
+            EXPECT_TRUE(same(wide, narrow)) << "in place, split";
+            std::vector<double> a2 = a, b2 = b;
+            const bool inB = k::RunStages(st.data(), count, n, src.data(), swap, a.data(),
+                                          a.data() + 2 * n, b.data(), b.data() + 2 * n);
+            const bool inB2 = two.runStages(st.data(), count, n, src.data(), swap, a2.data(),
+                                            a2.data() + 2 * n, b2.data(), b2.data() + 2 * n);
+            EXPECT_EQ(inB, inB2);
+            EXPECT_TRUE(same(inB ? b : a, inB2 ? b2 : a2)) << "stages";
+        }
+    }
+    for (int n : {4, 8, 10, 64, 1000, 4096}) {
+        SCOPED_TRACE(n);
+        const std::vector<double> z = values(n), w = values(n), data = values(n);
+        std::vector<double> wide(n), narrow(n);
+        k::RealSplit(z.data(), z.data() + n / 2, w.data(), w.data() + n / 2, n, wide.data());
+        two.realSplit(z.data(), z.data() + n / 2, w.data(), w.data() + n / 2, n, narrow.data());
+        EXPECT_TRUE(same(wide, narrow)) << "split";
+        k::RealJoin(data.data(), w.data(), w.data() + n / 2, n, 0.25, wide.data(),
+                    wide.data() + n / 2);
+        two.realJoin(data.data(), w.data(), w.data() + n / 2, n, 0.25, narrow.data(),
+                     narrow.data() + n / 2);
+        EXPECT_TRUE(same(wide, narrow)) << "join";
+        std::vector<double> iw(2 * n), in(2 * n);
+        k::Interleave(z.data(), w.data(), n, 0.5, iw.data());
+        two.interleave(z.data(), w.data(), n, 0.5, in.data());
+        EXPECT_TRUE(same(iw, in)) << "interleave";
+    }
+}
+
+// Threads needing the same new sizes at once get one plan of each, built once (in a scope,
+// so none of them can be let go meanwhile): a large power of two, a large mixed-radix length
+// and a Bluestein length with its power-of-two kernel.
+TEST(FftMemory, ThreadsNeedingTheSameNewSizesBuildEachPlanOnce) {
+    const int sizes[] = {1 << 19, 3 * 5 * 7 * 4096, 140009};  // 140009 is prime: pads to 2^19
+    std::vector<std::vector<cd>> inputs;
+    for (int n : sizes) inputs.push_back(RandomComplex(n, n));
+    const rq::dsp::FftPlanScope scope;
+    const size_t before = rq::dsp::FftPlansBuilt();
+    std::mutex m;
+    std::condition_variable cv;
+    int waiting = 0;
+    constexpr int kThreads = 6;
+    std::vector<std::vector<double>> results(kThreads * 3);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            {
+                std::unique_lock<std::mutex> lock(m);
+                if (++waiting == kThreads) cv.notify_all();
+                cv.wait(lock, [&] { return waiting == kThreads; });
+            }
+            for (int i = 0; i < 3; ++i) {
+                const int s = (i + t) % 3;
+                std::vector<cd> x = inputs[s];
+                Fft(x.data(), sizes[s]);
+                results[t * 3 + s] = Bits(x);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(rq::dsp::FftPlansBuilt() - before, 3u) << "the prime's kernel is the power of two";
+    for (int s = 0; s < 3; ++s) {
+        for (int t = 1; t < kThreads; ++t) {
+            EXPECT_TRUE(results[t * 3 + s] == results[s]) << "size " << sizes[s] << " thread " << t;
+        }
     }
 }
 
