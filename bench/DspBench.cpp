@@ -82,9 +82,9 @@ void Ours(benchmark::State& state, Kind kind, int n, int level, FftOrder order, 
         }
     }
     state.SetItemsProcessed(state.iterations() * 2 * static_cast<int64_t>(n));
-    state.counters["per_transform_us"] = benchmark::Counter(
-        2.0 * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_transform_us"] =
+        benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 #ifdef RQ_HAVE_FFTW3
@@ -105,9 +105,9 @@ void Fftw(benchmark::State& state, Kind kind, int n) {
         benchmark::DoNotOptimize(co);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
-    state.counters["per_transform_us"] = benchmark::Counter(
-        static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_transform_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     fftw_destroy_plan(plan);
     fftw_free(co);
     fftw_free(re);
@@ -137,9 +137,7 @@ void BM_CrossCorrelateShort(benchmark::State& state) {
 }
 BENCHMARK(BM_CrossCorrelateShort)->Arg(48)->Arg(480);
 
-const char* KindName(Kind kind) {
-    return kind == Kind::kReal ? "RealFft" : "ComplexFft";
-}
+const char* KindName(Kind kind) { return kind == Kind::kReal ? "RealFft" : "ComplexFft"; }
 
 struct Case {
     Kind kind;
@@ -161,7 +159,9 @@ std::vector<Case> Cases() {
     return c;
 }
 
-std::string CaseName(const Case& c) { return std::string(KindName(c.kind)) + "/" + std::to_string(c.n); }
+std::string CaseName(const Case& c) {
+    return std::string(KindName(c.kind)) + "/" + std::to_string(c.n);
+}
 
 int RegisterTransforms() {
     const int top = static_cast<int>(rq::dsp::DetectedSimd());
@@ -237,11 +237,11 @@ public:
                 const rq::dsp::FftKernelChoice k = rq::dsp::FftKernelsFor(n);
                 char ratio[16] = "-";
                 if (fftw > 0) std::snprintf(ratio, sizeof ratio, "%.2f", us / fftw);
-                std::printf("%-22s %11.2f %11.2f %8s  %s %s%s\n", ours.c_str(), us, fftw, ratio,
-                            rq::dsp::SimdName(k.level),
-                            k.order == FftOrder::kInPlace ? "in place" : "stages",
-                            c.large ? (alone ? ", plans built every call" : ", in a plan scope")
-                                    : "");
+                std::printf(
+                    "%-22s %11.2f %11.2f %8s  %s %s%s\n", ours.c_str(), us, fftw, ratio,
+                    rq::dsp::SimdName(k.level),
+                    k.order == FftOrder::kInPlace ? "in place" : "stages",
+                    c.large ? (alone ? ", plans built every call" : ", in a plan scope") : "");
             }
         }
     }

@@ -107,8 +107,7 @@ void FillTable(long long count, const Fill& fill) {
     }
     const int pieces = static_cast<int>((count + kPiece - 1) / kPiece);
     ParallelFor(
-        pieces,
-        [&](int i) { fill(i * kPiece, std::min(count, (i + 1) * kPiece)); },
+        pieces, [&](int i) { fill(i * kPiece, std::min(count, (i + 1) * kPiece)); },
         [](int) { return true; }, static_cast<double>(kPiece) * 250.0);
 }
 
@@ -316,7 +315,8 @@ private:
                     odd.push_back(n);
                     if (odd.size() > kKeptOddPlans) {
                         auto it = map.find(odd.front());
-                        if (it != map.end() && !it->second.large) evicted = std::move(it->second.held);
+                        if (it != map.end() && !it->second.large)
+                            evicted = std::move(it->second.held);
                         odd.pop_front();
                     }
                 }
@@ -333,8 +333,8 @@ private:
     template <typename Plan>
     static void Sweep(std::map<int, Slot<Plan>>& map, int keep) {
         for (auto it = map.begin(); it != map.end();) {
-            const bool gone = it->first != keep && it->second.held == nullptr &&
-                              it->second.seen.expired();
+            const bool gone =
+                it->first != keep && it->second.held == nullptr && it->second.seen.expired();
             it = gone ? map.erase(it) : std::next(it);
         }
     }
@@ -345,7 +345,8 @@ private:
         }
     }
     template <typename Plan>
-    static size_t Sum(const std::map<int, Slot<Plan>>& map, std::vector<std::shared_ptr<void>>& keep) {
+    static size_t Sum(const std::map<int, Slot<Plan>>& map,
+                      std::vector<std::shared_ptr<void>>& keep) {
         size_t b = 0;
         for (const auto& e : map) {
             std::shared_ptr<Entry<Plan>> p = e.second.held ? e.second.held : e.second.seen.lock();
@@ -393,7 +394,10 @@ struct Timings {
     double ns[3][2];  // [level][in place], infinite where there is no such kernel
 };
 
+// Powers of two, and (stages only) lengths of other radices, which favour other builds: the
+// odd radices gain more from wide vectors than the memory-bound powers of two.
 Timings gTimings[kRanges];
+Timings gMixedTimings[kRanges];
 std::atomic<int> gPinned{-1};  // level * 2 + in place, -1: measured
 
 const simdk::KernelTable* TableOf(int level) {
@@ -410,7 +414,7 @@ int RangeOf(long long points) {
     return r;
 }
 
-void TimeCandidates(int range, Timings& t);
+void TimeCandidates(int range, bool mixed, Timings& t);
 
 Choice ChooseKernels(long long points, bool powerOfTwo) {
     const int active = static_cast<int>(ActiveSimd());
@@ -419,8 +423,9 @@ Choice ChooseKernels(long long points, bool powerOfTwo) {
         const int level = std::min(pinned / 2, active);
         return Choice{TableOf(level), powerOfTwo && pinned % 2 == 1};
     }
-    Timings& t = gTimings[RangeOf(points)];
-    std::call_once(t.once, TimeCandidates, RangeOf(points), std::ref(t));
+    const int range = RangeOf(points);
+    Timings& t = powerOfTwo ? gTimings[range] : gMixedTimings[range];
+    std::call_once(t.once, TimeCandidates, range, !powerOfTwo, std::ref(t));
     int bestLevel = 0;
     bool bestInPlace = false;
     double best = std::numeric_limits<double>::infinity();
@@ -481,8 +486,8 @@ size_t WorkSize(const ComplexPlan& plan, const Choice& c) {
 // swap) or the split (xr, xi), which it may overwrite; to `out`, or split: to (yr, yi), or,
 // when yr is null, wherever the returned arrays say (the Stockham stages leave it in one of
 // their pairs). The output may be the input. work: MixedWork(plan, c).
-Result RunMixed(const Choice& c, const ComplexPlan& plan, const double* src, bool swap,
-                double* xr, double* xi, double* work, const Out& out, double* yr, double* yi) {
+Result RunMixed(const Choice& c, const ComplexPlan& plan, const double* src, bool swap, double* xr,
+                double* xi, double* work, const Out& out, double* yr, double* yi) {
     const simdk::KernelTable& kt = *c.table;
     const int n = plan.n;
     const int count = static_cast<int>(plan.views.size());
@@ -517,8 +522,8 @@ Result RunMixed(const Choice& c, const ComplexPlan& plan, const double* src, boo
 // (xr, xi), which it may overwrite; to `out`, or split: to (yr, yi), or, when yr is null and
 // the plan is not Bluestein's, wherever the returned arrays say (the output may be the
 // input). work: WorkSize(plan, c).
-Result Transform(const Choice& c, const ComplexPlan& plan, const double* src, bool swap,
-                 double* xr, double* xi, double* work, const Out& out, double* yr, double* yi) {
+Result Transform(const Choice& c, const ComplexPlan& plan, const double* src, bool swap, double* xr,
+                 double* xi, double* work, const Out& out, double* yr, double* yi) {
     const int n = plan.n;
     if (!plan.bluestein) return RunMixed(c, plan, src, swap, xr, xi, work, out, yr, yi);
     // Bluestein: X_k = c_k * sum_m (x_m c_m) conj(c_{k-m}), the sum a cyclic convolution of
@@ -623,10 +628,14 @@ std::shared_ptr<const RealPlan> BuildReal(int n) {
     return plan;
 }
 
-// Times each kernel build and loop order on a transform of 2^range points.
-void TimeCandidates(int range, Timings& t) {
+// Times each kernel build and loop order on a transform of about 2^range points (a mixed
+// range on 15 times a power of two: radices 4, 2, 3 and 5), forward and back, which keeps
+// the values bounded; the candidates take turns, so that a burst of other work on the
+// machine falls on all of them, and the best of several turns counts (the first one only
+// brings everything into the caches).
+void TimeCandidates(int range, bool mixed, Timings& t) {
     for (auto& row : t.ns) row[0] = row[1] = std::numeric_limits<double>::infinity();
-    const int n = 1 << range;
+    const int n = mixed ? 15 << std::max(0, range - 4) : 1 << range;
     if (n < 2) {
         t.ns[0][0] = 0.0;
         return;
@@ -634,30 +643,36 @@ void TimeCandidates(int range, Timings& t) {
     const std::shared_ptr<const ComplexPlan> plan = BuildComplex(n);  // not the cache's
     std::vector<double> data(2 * static_cast<size_t>(n));
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<double>(i % 7) - 3.0;
-    const int top = static_cast<int>(DetectedSimd());
-    for (int level = 0; level <= top; ++level) {
+    struct Candidate {
+        int level;
+        int inPlace;
+        Choice c;
+        std::vector<double> work;
+    };
+    std::vector<Candidate> candidates;
+    for (int level = 0; level <= static_cast<int>(DetectedSimd()); ++level) {
         for (int inPlace = 0; inPlace <= 1; ++inPlace) {
             const Choice c = {TableOf(level), inPlace == 1};
             if (c.table == nullptr || (c.inPlace && !InPlace(*plan, c))) continue;
-            std::vector<double> work(WorkSize(*plan, c));
-            // Forward and back keep the values bounded; the first run brings everything into
-            // the caches, the best of the rest counts.
-            const Out fwd = {data.data(), false, 1.0}, inv = {data.data(), true, 1.0 / n};
-            double best = std::numeric_limits<double>::infinity();
-            const int rounds = std::max(1, (1 << 14) / n);
-            for (int run = 0; run < 4; ++run) {
-                const auto t0 = std::chrono::steady_clock::now();
-                for (int k = 0; k < rounds; ++k) {
-                    Transform(c, *plan, data.data(), false, nullptr, nullptr, work.data(), fwd,
-                              nullptr, nullptr);
-                    Transform(c, *plan, data.data(), true, nullptr, nullptr, work.data(), inv,
-                              nullptr, nullptr);
-                }
-                const std::chrono::duration<double, std::nano> d =
-                    std::chrono::steady_clock::now() - t0;
-                if (run > 0) best = std::min(best, d.count() / rounds);
+            candidates.push_back({level, inPlace, c, std::vector<double>(WorkSize(*plan, c))});
+        }
+    }
+    const Out fwd = {data.data(), false, 1.0}, inv = {data.data(), true, 1.0 / n};
+    const int rounds = std::max(1, (1 << 14) / n);
+    const int turns = n <= 4096 ? 9 : n <= 32768 ? 5 : 3;
+    for (int turn = 0; turn <= turns; ++turn) {
+        for (Candidate& k : candidates) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int r = 0; r < rounds; ++r) {
+                Transform(k.c, *plan, data.data(), false, nullptr, nullptr, k.work.data(), fwd,
+                          nullptr, nullptr);
+                Transform(k.c, *plan, data.data(), true, nullptr, nullptr, k.work.data(), inv,
+                          nullptr, nullptr);
             }
-            t.ns[level][inPlace] = best;
+            const std::chrono::duration<double, std::nano> d =
+                std::chrono::steady_clock::now() - t0;
+            double& best = t.ns[k.level][k.inPlace];
+            if (turn > 0) best = std::min(best, d.count() / rounds);
         }
     }
 }
@@ -829,7 +844,6 @@ long long simdk::LayDifLevels(StageView* stages, int count) {
     }
     return size;
 }
-
 
 bool IsRealFftSize(int n) { return n >= 2 && n <= kMaxRealFftSize && (n & (n - 1)) == 0; }
 

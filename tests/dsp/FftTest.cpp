@@ -606,8 +606,8 @@ TEST(Fft, EveryKernelBuildAndLoopOrderGivesTheSameBits) {
             RealIfft(x.data(), n);
             out.push_back(x);
         }
-        for (int n : {4, 8, 16, 32, 64, 128, 4096, 1 << 15, 1 << 17, 1 << 18, 12, 96, 1000, 4093,
-                      48000}) {
+        for (int n :
+             {4, 8, 16, 32, 64, 128, 4096, 1 << 15, 1 << 17, 1 << 18, 12, 96, 1000, 4093, 48000}) {
             std::vector<cd> x = RandomComplex(n, 500 + n);
             Fft(x.data(), n);
             out.push_back(Bits(x));
@@ -629,16 +629,17 @@ TEST(Fft, EveryKernelBuildAndLoopOrderGivesTheSameBits) {
     for (int level = 0; level <= detected; ++level) {
         for (FftOrder order : {FftOrder::kStages, FftOrder::kInPlace}) {
             rq::dsp::FftPinKernels(static_cast<SimdLevel>(level), order);
-            SCOPED_TRACE(testing::Message() << rq::dsp::SimdName(static_cast<SimdLevel>(level))
-                                            << (order == FftOrder::kInPlace ? " in place" : " stages"));
+            SCOPED_TRACE(testing::Message()
+                         << rq::dsp::SimdName(static_cast<SimdLevel>(level))
+                         << (order == FftOrder::kInPlace ? " in place" : " stages"));
             EXPECT_EQ(static_cast<int>(FftKernelsFor(4096).level), level);
             EXPECT_EQ(FftKernelsFor(4096).order, order);
             EXPECT_EQ(FftKernelsFor(4000).order, FftOrder::kStages);  // mixed radix
             const std::vector<std::vector<double>> got = runAll();
             ASSERT_EQ(got.size(), base.size());
             for (size_t i = 0; i < got.size(); ++i) {
-                ASSERT_EQ(std::memcmp(got[i].data(), base[i].data(), got[i].size() * sizeof(double)),
-                          0)
+                ASSERT_EQ(
+                    std::memcmp(got[i].data(), base[i].data(), got[i].size() * sizeof(double)), 0)
                     << "transform " << i;
             }
         }
@@ -700,12 +701,10 @@ TEST(Fft, EightLaneKernelsGiveTheTwoLaneBits) {
             two.runDif(st.data(), count, n, src.data(), swap, nullptr, nullptr, work.data(),
                        work.data() + layout, narrow.data(), swap, 0.375, nullptr, nullptr);
             EXPECT_TRUE(same(wide, narrow)) << "in place, interleaved";
-            k::RunDif(st.data(), count, n, nullptr, false, src.data(), src.data() + n,
-                      work.data(), work.data() + layout, nullptr, false, 1.0, wide.data(),
-                      wide.data() + n);
-            two.runDif(st.data(), count, n, nullptr, false, src.data(), src.data() + n,
-                       work.data(), work.data() + layout, nullptr, false, 1.0, narrow.data(),
-                       narrow.data() + n);
+            k::RunDif(st.data(), count, n, nullptr, false, src.data(), src.data() + n, work.data(),
+                      work.data() + layout, nullptr, false, 1.0, wide.data(), wide.data() + n);
+            two.runDif(st.data(), count, n, nullptr, false, src.data(), src.data() + n, work.data(),
+                       work.data() + layout, nullptr, false, 1.0, narrow.data(), narrow.data() + n);
             EXPECT_TRUE(same(wide, narrow)) << "in place, split";
             std::vector<double> a2 = a, b2 = b;
             const bool inB = k::RunStages(st.data(), count, n, src.data(), swap, a.data(),
