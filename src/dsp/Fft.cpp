@@ -416,29 +416,39 @@ int RangeOf(long long points) {
 
 void TimeCandidates(int range, bool mixed, Timings& t);
 
+// The loop order of a length other than a power of two is its shape's: with a factor of 4
+// the stages (their first stage vectorises over the butterflies, the later ones over the
+// stride, which four divides), without one in place (the stages' strides would be odd or
+// twice odd, too narrow for vectors; the levels vectorise over the butterflies).
 Choice ChooseKernels(long long points, bool powerOfTwo) {
     const int active = static_cast<int>(ActiveSimd());
     const int pinned = gPinned.load(std::memory_order_relaxed);
+    const bool mixedInPlace = !powerOfTwo && points % 4 != 0;
     if (pinned >= 0) {
         const int level = std::min(pinned / 2, active);
-        return Choice{TableOf(level), powerOfTwo && pinned % 2 == 1};
+        return Choice{TableOf(level), powerOfTwo ? pinned % 2 == 1 : mixedInPlace};
     }
     const int range = RangeOf(points);
     Timings& t = powerOfTwo ? gTimings[range] : gMixedTimings[range];
     std::call_once(t.once, TimeCandidates, range, !powerOfTwo, std::ref(t));
+    // A short measurement sees one placement of the buffers in memory, and the stages pass
+    // over all the data once per stage, so where the buffers lie relative to each other
+    // weighs more on them: they, and narrower vectors, have to be clearly faster to be taken.
     int bestLevel = 0;
     bool bestInPlace = false;
     double best = std::numeric_limits<double>::infinity();
     for (int level = 0; level <= active; ++level) {
         for (int inPlace = 0; inPlace <= (powerOfTwo ? 1 : 0); ++inPlace) {
-            if (t.ns[level][inPlace] < best) {
-                best = t.ns[level][inPlace];
+            const double handicap = (inPlace ? 1.0 : 1.1) * (1.0 + 0.05 * (active - level));
+            const double cost = t.ns[level][inPlace] * handicap;
+            if (cost < best) {
+                best = cost;
                 bestLevel = level;
                 bestInPlace = inPlace == 1;
             }
         }
     }
-    return Choice{TableOf(bestLevel), bestInPlace};
+    return Choice{TableOf(bestLevel), powerOfTwo ? bestInPlace : mixedInPlace};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -467,7 +477,7 @@ constexpr Out kSplitOut = {nullptr, false, 1.0};
 constexpr size_t kGap = 24;
 
 bool InPlace(const ComplexPlan& plan, const Choice& c) {
-    return c.inPlace && plan.views.size() >= 2 && IsPowerOfTwo(plan.n);
+    return c.inPlace && plan.views.size() >= 2;
 }
 
 // Work space of a plan of mixed radices: the two halves of the in-place levels' layout, or

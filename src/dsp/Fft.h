@@ -40,11 +40,13 @@
 //
 // Speed: the kernels come in SSE2, AVX2 and AVX-512 builds (dsp/Simd.h) and in two loop
 // orders over the same butterflies: stages, one pass over all the data each, or in place,
-// depth first, which keeps big transforms in the caches (powers of two only). All give
-// bit-identical results. Which is fastest depends on the processor and the size, so the
-// first transform of each size range (the power of two at or above its length, at most
-// kKeptFftPoints) times the candidates and keeps the fastest: some milliseconds for the
-// largest range, once per process.
+// depth first, which keeps big transforms in the caches. All give bit-identical results.
+// Which is fastest depends on the processor and the size, so the first transform of each
+// size range (the power of two at or above its length, at most kKeptFftPoints) times the
+// candidates and keeps the fastest: some milliseconds for the largest range, once per
+// process. Lengths other than powers of two take their loop order from their shape (stages
+// when 4 divides them, in place otherwise) and the instruction set from a timing of their
+// own.
 #pragma once
 
 #include <complex>
@@ -87,9 +89,10 @@ std::size_t FftCachedBytes();
 std::size_t FftPlansBuilt();
 
 // The kernels a transform runs (see Speed above). FftPinKernels fixes them for tests and
-// benchmarks, the level still capped by ActiveSimd() and lengths other than powers of two
-// always by stages; FftUnpinKernels returns to the measured choice. FftKernelsFor says what
-// a complex transform of n points runs now (measuring its range first if it has not been).
+// benchmarks, the level still capped by ActiveSimd() and the order of lengths other than
+// powers of two still their shape's; FftUnpinKernels returns to the measured choice.
+// FftKernelsFor says what a complex transform of n points runs now (measuring its range
+// first if it has not been).
 enum class FftOrder : int { kStages = 0, kInPlace = 1 };
 struct FftKernelChoice {
     SimdLevel level;

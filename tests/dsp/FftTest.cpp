@@ -592,7 +592,7 @@ TEST(Fft, RealTransformOfAnyEvenLengthMatchesReference) {
 // Every kernel build the processor can run, in both loop orders, gives the bits of SSE2's
 // stages: the in-place levels from interleaved and split input (real FFTs, Bluestein), with
 // the gaps of big levels, both bottoms of the powers of two, and lengths other than powers
-// of two (always stages). Pinned kernels are what a transform then runs.
+// of two in the order of their shape. Pinned kernels are what a transform then runs.
 TEST(Fft, EveryKernelBuildAndLoopOrderGivesTheSameBits) {
     using rq::dsp::FftKernelsFor;
     using rq::dsp::FftOrder;
@@ -606,8 +606,8 @@ TEST(Fft, EveryKernelBuildAndLoopOrderGivesTheSameBits) {
             RealIfft(x.data(), n);
             out.push_back(x);
         }
-        for (int n :
-             {4, 8, 16, 32, 64, 128, 4096, 1 << 15, 1 << 17, 1 << 18, 12, 96, 1000, 4093, 48000}) {
+        for (int n : {4, 8, 16, 32, 64, 128, 4096, 1 << 15, 1 << 17, 1 << 18, 12, 96, 1000, 4093,
+                      48000, 6, 30, 2 * 2205, 6561}) {
             std::vector<cd> x = RandomComplex(n, 500 + n);
             Fft(x.data(), n);
             out.push_back(Bits(x));
@@ -634,7 +634,9 @@ TEST(Fft, EveryKernelBuildAndLoopOrderGivesTheSameBits) {
                          << (order == FftOrder::kInPlace ? " in place" : " stages"));
             EXPECT_EQ(static_cast<int>(FftKernelsFor(4096).level), level);
             EXPECT_EQ(FftKernelsFor(4096).order, order);
-            EXPECT_EQ(FftKernelsFor(4000).order, FftOrder::kStages);  // mixed radix
+            // Other lengths by their shape: stages with a factor of 4, else in place.
+            EXPECT_EQ(FftKernelsFor(4000).order, FftOrder::kStages);
+            EXPECT_EQ(FftKernelsFor(22050).order, FftOrder::kInPlace);
             const std::vector<std::vector<double>> got = runAll();
             ASSERT_EQ(got.size(), base.size());
             for (size_t i = 0; i < got.size(); ++i) {
