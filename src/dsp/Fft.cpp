@@ -414,7 +414,7 @@ int RangeOf(long long points) {
     return r;
 }
 
-void TimeCandidates(int range, bool mixed, Timings& t);
+void TimeCandidates(int range, bool mixed, long long points, Timings& t);
 
 // The loop order of a length other than a power of two is its shape's: with a factor of 4
 // the stages (their first stage vectorises over the butterflies, the later ones over the
@@ -430,7 +430,7 @@ Choice ChooseKernels(long long points, bool powerOfTwo) {
     }
     const int range = RangeOf(points);
     Timings& t = powerOfTwo ? gTimings[range] : gMixedTimings[range];
-    std::call_once(t.once, TimeCandidates, range, !powerOfTwo, std::ref(t));
+    std::call_once(t.once, TimeCandidates, range, !powerOfTwo, points, std::ref(t));
     // A short measurement sees one placement of the buffers in memory, and the stages pass
     // over all the data once per stage, so where the buffers lie relative to each other
     // weighs more on them: they, and narrower vectors, have to be clearly faster to be taken.
@@ -643,14 +643,17 @@ std::shared_ptr<const RealPlan> BuildReal(int n) {
 // the values bounded; the candidates take turns, so that a burst of other work on the
 // machine falls on all of them, and the best of several turns counts (the first one only
 // brings everything into the caches).
-void TimeCandidates(int range, bool mixed, Timings& t) {
+// The plan timed is the cache's when it is the one the transform that asked needs anyway,
+// else one of its own that goes when the timing ends.
+void TimeCandidates(int range, bool mixed, long long points, Timings& t) {
     for (auto& row : t.ns) row[0] = row[1] = std::numeric_limits<double>::infinity();
     const int n = mixed ? 15 << std::max(0, range - 4) : 1 << range;
     if (n < 2) {
         t.ns[0][0] = 0.0;
         return;
     }
-    const std::shared_ptr<const ComplexPlan> plan = BuildComplex(n);  // not the cache's
+    const std::shared_ptr<const ComplexPlan> plan =
+        n == points ? Cache().Complex(n) : BuildComplex(n);
     std::vector<double> data(2 * static_cast<size_t>(n));
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<double>(i % 7) - 3.0;
     struct Candidate {
@@ -668,8 +671,8 @@ void TimeCandidates(int range, bool mixed, Timings& t) {
         }
     }
     const Out fwd = {data.data(), false, 1.0}, inv = {data.data(), true, 1.0 / n};
-    const int rounds = std::max(1, (1 << 14) / n);
-    const int turns = n <= 4096 ? 9 : n <= 32768 ? 5 : 3;
+    const int rounds = std::max(1, (1 << 13) / n);
+    const int turns = n <= 4096 ? 6 : n <= 32768 ? 3 : 2;
     for (int turn = 0; turn <= turns; ++turn) {
         for (Candidate& k : candidates) {
             const auto t0 = std::chrono::steady_clock::now();
