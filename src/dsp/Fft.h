@@ -3,15 +3,15 @@
 // RealFft / RealIfft
 //   Sizes: n a power of two, 2 .. 262144 (kMaxRealFftSize). Any other n returns false and
 //   leaves data untouched.
-// RealDft / RealIdft
-//   The same transforms, layout and scaling for any even n >= 2 (the half-length complex DFT
-//   by mixed radix or Bluestein, see Fft below); odd or smaller n returns false and leaves
-//   data untouched. For a power of two up to kMaxRealFftSize they give RealFft's bits.
 //   Layout ("packed", n doubles): data[0] = Re X0, data[2k-1] = Re Xk, data[2k] = Im Xk for
 //   k = 1 .. n/2-1, data[n-1] = Re X(n/2). The imaginary parts of X0 and X(n/2) are zero for
 //   real input and are not stored.
 //   Scaling: forward unnormalised, X[k] = sum_m x[m] e^{-j 2 pi k m / n}; the inverse divides
 //   by n, so RealIfft(RealFft(x)) == x within rounding.
+// RealDft / RealIdft
+//   The same transforms, layout and scaling for any even n >= 2 (the half-length complex DFT
+//   by mixed radix or Bluestein, see Fft below); odd or smaller n returns false and leaves
+//   data untouched. For a power of two up to kMaxRealFftSize they give RealFft's bits.
 // Fft / Ifft
 //   Complex DFT of any length n >= 1 (n < 1 returns false). Same sign convention as above;
 //   Ifft uses e^{+j...} and divides by n. Powers of two use a radix-4/2 kernel, lengths whose
@@ -43,8 +43,8 @@
 // depth first, which keeps big transforms in the caches. All give bit-identical results.
 // Which is fastest depends on the processor and the size, so the first transform of each
 // size range (the power of two at or above its length, at most kKeptFftPoints) times the
-// candidates and keeps the fastest: some milliseconds for the largest range, once per
-// process. Lengths other than powers of two take their loop order from their shape (stages
+// candidates and keeps the fastest: a few milliseconds, some tens for the largest ranges,
+// once per process. Lengths other than powers of two take their loop order from their shape (stages
 // when 4 divides them, in place otherwise) and the instruction set from a timing of their
 // own.
 #pragma once
