@@ -539,7 +539,7 @@ TEST(Fft, EverySizeKeepsItsBits) {
     }
 }
 
-// Helpers of the tests below: a transform's output as plain doubles.
+// A complex transform's output as plain doubles.
 std::vector<double> Bits(const std::vector<cd>& x) {
     return std::vector<double>(reinterpret_cast<const double*>(x.data()),
                                reinterpret_cast<const double*>(x.data()) + 2 * x.size());
