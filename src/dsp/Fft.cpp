@@ -392,7 +392,15 @@ static_assert((1 << (kRanges - 1)) == kKeptFftPoints);
 struct Timings {
     std::once_flag once;
     double ns[3][2];  // [level][in place], infinite where there is no such kernel
+    std::atomic<int> calls{0};         // transforms of the range asked for so far
+    std::atomic<bool> measured{false};  // ns holds the timings
 };
+
+// A range is timed once it has run this many transforms: the timing costs some tens of
+// transforms of its size, which a process that makes only a few (one command-line run, one
+// view) would never earn back. Until then it runs the widest instruction set in place, the
+// order that is fastest on most processors.
+constexpr int kCallsBeforeTiming = 64;
 
 // Powers of two, and (stages only) lengths of other radices, which favour other builds: the
 // odd radices gain more from wide vectors than the memory-bound powers of two.
@@ -420,7 +428,7 @@ void TimeCandidates(int range, bool mixed, long long points, Timings& t);
 // the stages (their first stage vectorises over the butterflies, the later ones over the
 // stride, which four divides), without one in place (the stages' strides would be odd or
 // twice odd, too narrow for vectors; the levels vectorise over the butterflies).
-Choice ChooseKernels(long long points, bool powerOfTwo) {
+Choice ChooseKernels(long long points, bool powerOfTwo, bool timeNow = false) {
     const int active = static_cast<int>(ActiveSimd());
     const int pinned = gPinned.load(std::memory_order_relaxed);
     const bool mixedInPlace = !powerOfTwo && points % 4 != 0;
@@ -430,7 +438,14 @@ Choice ChooseKernels(long long points, bool powerOfTwo) {
     }
     const int range = RangeOf(points);
     Timings& t = powerOfTwo ? gTimings[range] : gMixedTimings[range];
-    std::call_once(t.once, TimeCandidates, range, !powerOfTwo, points, std::ref(t));
+    if (!t.measured.load(std::memory_order_acquire)) {
+        if (!timeNow && t.calls.fetch_add(1, std::memory_order_relaxed) + 1 < kCallsBeforeTiming)
+            return Choice{TableOf(active), powerOfTwo || mixedInPlace};
+        std::call_once(t.once, [&] {
+            TimeCandidates(range, !powerOfTwo, points, t);
+            t.measured.store(true, std::memory_order_release);
+        });
+    }
     // A short measurement sees one placement of the buffers in memory, and the stages pass
     // over all the data once per stage, so where the buffers lie relative to each other
     // weighs more on them: they, and narrower vectors, have to be clearly faster to be taken.
@@ -896,7 +911,7 @@ void FftUnpinKernels() { gPinned.store(-1, std::memory_order_relaxed); }
 FftKernelChoice FftKernelsFor(int n) {
     if (n < 1) n = 1;
     const long long points = KernelPoints(n);
-    const Choice c = ChooseKernels(points, IsPowerOfTwo(points));
+    const Choice c = ChooseKernels(points, IsPowerOfTwo(points), true);
     SimdLevel level = SimdLevel::kSse2;
     if (c.table == simdk::KernelsAvx2()) level = SimdLevel::kAvx2;
     if (c.table == simdk::KernelsAvx512()) level = SimdLevel::kAvx512;

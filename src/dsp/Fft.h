@@ -41,12 +41,13 @@
 // Speed: the kernels come in SSE2, AVX2 and AVX-512 builds (dsp/Simd.h) and in two loop
 // orders over the same butterflies: stages, one pass over all the data each, or in place,
 // depth first, which keeps big transforms in the caches. All give bit-identical results.
-// Which is fastest depends on the processor and the size, so the first transform of each
-// size range (the power of two at or above its length, at most kKeptFftPoints) times the
+// Which is fastest depends on the processor and the size, so a size range (the power of two
+// at or above its length, at most kKeptFftPoints) that has run 64 transforms times the
 // candidates and keeps the fastest: a few milliseconds, some tens for the largest ranges,
-// once per process. Lengths other than powers of two take their loop order from their shape (stages
-// when 4 divides them, in place otherwise) and the instruction set from a timing of their
-// own.
+// once per process. Until then it runs the widest instruction set in place, so a process that
+// makes only a few transforms pays nothing for the timing. Lengths other than powers of two
+// take their loop order from their shape (stages when 4 divides them, in place otherwise) and
+// the instruction set from a timing of their own.
 #pragma once
 
 #include <complex>
@@ -91,8 +92,8 @@ std::size_t FftPlansBuilt();
 // The kernels a transform runs (see Speed above). FftPinKernels fixes them for tests and
 // benchmarks, the level still capped by ActiveSimd() and the order of lengths other than
 // powers of two still their shape's; FftUnpinKernels returns to the measured choice.
-// FftKernelsFor says what a complex transform of n points runs now (measuring its range
-// first if it has not been).
+// FftKernelsFor says what a complex transform of n points runs once its range is timed
+// (timing it now if it has not been).
 enum class FftOrder : int { kStages = 0, kInPlace = 1 };
 struct FftKernelChoice {
     SimdLevel level;
