@@ -30,6 +30,9 @@
 // as the transform that needs them, or, while an FftPlanScope is alive on any thread, until
 // the last such scope ends: a computation that makes several large transforms of one size
 // holds a scope around them. FftCachedBytes() is what the cache and the kept scratch hold.
+// A thread's kept scratch lasts until ReleaseThreadFftScratch() on that thread (the worker
+// threads of dsp/Parallel.h call it as they end), or else to the end of the process (of the
+// DLL, in the plug-in).
 //
 // Speed: the stage kernels come in SSE2, AVX2 and AVX-512 builds, chosen per transform from
 // the processor's features (dsp/Simd.h); all give bit-identical results.
@@ -64,5 +67,8 @@ public:
 
 // Bytes held by cached plans and by the threads' kept scratch buffers.
 std::size_t FftCachedBytes();
+
+// Frees the calling thread's kept scratch; its next transform makes a new one.
+void ReleaseThreadFftScratch();
 
 }  // namespace rq::dsp
