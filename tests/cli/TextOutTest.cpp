@@ -48,10 +48,11 @@ TEST(FormatG9, WritesWhatPrintfWrites) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> values = {
-        0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 1.0 / 3.0, -2.0 / 3.0, 3.141592653589793, 48000.0, 1.0 / 48000.0,
+        0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 1.0 / 3.0, -2.0 / 3.0, 3.141592653589793, 48000.0,
+        1.0 / 48000.0,
         // subnormals and the ends of the range
-        FromBits(1), -FromBits(1), FromBits(0x000FFFFFFFFFFFFFull), DBL_MIN, -DBL_MIN,
-        DBL_MAX, -DBL_MAX, DBL_EPSILON, 1e-300, 1e300, 1e-15, -150.0, -300.0,
+        FromBits(1), -FromBits(1), FromBits(0x000FFFFFFFFFFFFFull), DBL_MIN, -DBL_MIN, DBL_MAX,
+        -DBL_MAX, DBL_EPSILON, 1e-300, 1e300, 1e-15, -150.0, -300.0,
         // where %g turns from fixed to exponent form: exponents -5 / -4 and 8 / 9
         1e-5, 9.99999999e-5, 9.999999994e-5, 9.999999995e-5, 9.9999999951e-5, 1e-4, 1.00000001e-4,
         0.000123456789, 999999999.0, 999999999.4, 999999999.5, 999999999.6, 1e9, 123456789.0,

@@ -190,8 +190,7 @@ TEST(WorkerThreads, GiveTheirFftScratchBackAsTheyEnd) {
                 transform();
                 throw std::bad_alloc();
             }();
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
     });
     thrower.join();
     EXPECT_EQ(rq::dsp::FftCachedBytes(), before) << "after an exception";

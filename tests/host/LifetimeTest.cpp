@@ -320,8 +320,8 @@ BOOL CALLBACK Find3D(HWND w, LPARAM p) {
 Window3D Find3DWindow() {
     Window3D found;
     EnumThreadWindows(GetCurrentThreadId(), Find3D, reinterpret_cast<LPARAM>(&found));
-    for (HWND c = nullptr; found.window &&
-                           (c = FindWindowExA(found.window, c, "COMBOBOX", nullptr)) != nullptr;)
+    for (HWND c = nullptr;
+         found.window && (c = FindWindowExA(found.window, c, "COMBOBOX", nullptr)) != nullptr;)
         if (SendMessageA(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                          reinterpret_cast<LPARAM>("ETC")) != CB_ERR)
             found.kinds = c;
@@ -334,8 +334,8 @@ bool Pick3DKind(const Window3D& w, const char* kind) {
                                    reinterpret_cast<LPARAM>(kind));
     if (i == CB_ERR) return false;
     SendMessageA(w.kinds, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-    SendMessageA(w.window, WM_COMMAND,
-                 MAKEWPARAM(GetDlgCtrlID(w.kinds), CBN_SELCHANGE), reinterpret_cast<LPARAM>(w.kinds));
+    SendMessageA(w.window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w.kinds), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(w.kinds));
     return true;
 }
 

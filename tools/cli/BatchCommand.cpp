@@ -545,7 +545,9 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
     // The jobs share the cores: each job's kernels get its part of them, so jobs x kernel
     // threads never exceed what the machine has (15 cores and 4 jobs: 4, 4, 4 and 3).
     const unsigned cores = static_cast<unsigned>(rq::dsp::WorkerCount());
-    auto share = [&](unsigned job) { return static_cast<int>(cores / jobs + (job < cores % jobs)); };
+    auto share = [&](unsigned job) {
+        return static_cast<int>(cores / jobs + (job < cores % jobs));
+    };
     const int window = 2 * static_cast<int>(jobs);  // records done but not yet written
 
     std::mutex lock;

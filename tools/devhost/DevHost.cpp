@@ -868,7 +868,8 @@ bool QueueIdle() {
 bool PlotPending(HWND target) {
     char text[32] = {};
     if (!target || !IsWindowVisible(target) || !GetWindowTextA(target, text, sizeof text) ||
-        std::strcmp(text, "3D Window") != 0 || FindWindowExA(target, nullptr, kPlotClass, nullptr)) {
+        std::strcmp(text, "3D Window") != 0 ||
+        FindWindowExA(target, nullptr, kPlotClass, nullptr)) {
         g_script.plotSince = 0;
         return false;
     }
@@ -1056,8 +1057,7 @@ bool RunStep(const Step& step) {
 
 void AdvanceScript() {
     Script& s = g_script;
-    if (s.phase == Phase::Setup || s.phase == Phase::Interactive || s.phase == Phase::Done)
-        return;
+    if (s.phase == Phase::Setup || s.phase == Phase::Interactive || s.phase == Phase::Done) return;
     if (s.phase == Phase::Linger) {
         if (Due()) Finish();
         return;
