@@ -242,9 +242,11 @@ struct Consumer {
 
 void PrintTo(const Consumer& c, std::ostream* os) { *os << c.program; }
 
+// No history: Octave 7 saves it at exit and, in a home without ~/.local/share, prints an
+// error into the output it read.
 std::string OctaveCommand(const std::string& file, const std::string& print) {
-    return "octave-cli --no-gui --norc --quiet --eval \"source('" + file + "'); " + print +
-           "\" 2>&1";
+    return "octave-cli --no-gui --norc --no-history --quiet --eval \"source('" + file + "'); " +
+           print + "\" 2>&1";
 }
 std::string ScilabCommand(const std::string& file, const std::string& print) {
     // A settings folder of its own, removed again.
