@@ -1,8 +1,6 @@
 // Parallel.cpp - ParallelFor on threads started per call.
 #include "dsp/Parallel.h"
 
-#include "dsp/Fft.h"
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -11,6 +9,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "dsp/Fft.h"
 
 namespace rq::dsp {
 namespace {

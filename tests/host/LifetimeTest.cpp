@@ -54,8 +54,10 @@ LRESULT CALLBACK CloseBoxes(int code, WPARAM wParam, LPARAM lParam) {
         // A message box is a dialog with its text in a static of id 0xFFFF (the plug-in's
         // main window is a dialog too, without one).
         if (std::strcmp(cls, "#32770") == 0 && GetDlgItem(w, 0xFFFF)) {
+            char message[512] = {};
             GetWindowTextA(w, text, sizeof text);
-            g_boxes.push_back(text);
+            GetWindowTextA(GetDlgItem(w, 0xFFFF), message, sizeof message);
+            g_boxes.push_back(std::string(text) + ": " + message);
             PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
             PostMessageA(w, WM_COMMAND, IDOK, 0);
         }
