@@ -864,12 +864,19 @@ bool QueueIdle() {
 }
 
 // The 3D window's plot is a child window that its own render thread makes after the window is
-// shown: a picture of the 3D window waits until it is there (within kPlotWaitMs).
+// shown, with its OpenGL context: a picture of the 3D window waits until the plot window is
+// there and has painted (a window with part of it still to paint has not; the thread has
+// then not reached its message loop, and a frame asked for meanwhile would come out empty),
+// within kPlotWaitMs.
 bool PlotPending(HWND target) {
     char text[32] = {};
-    if (!target || !IsWindowVisible(target) || !GetWindowTextA(target, text, sizeof text) ||
-        std::strcmp(text, "3D Window") != 0 ||
-        FindWindowExA(target, nullptr, kPlotClass, nullptr)) {
+    bool pending = false;
+    if (target && IsWindowVisible(target) && GetWindowTextA(target, text, sizeof text) &&
+        std::strcmp(text, "3D Window") == 0) {
+        HWND plot = FindWindowExA(target, nullptr, kPlotClass, nullptr);
+        pending = !plot || GetUpdateRect(plot, nullptr, FALSE);
+    }
+    if (!pending) {
         g_script.plotSince = 0;
         return false;
     }
