@@ -709,6 +709,15 @@ void TimeCandidates(int range, bool mixed, long long points, Timings& t) {
 // transform of a size already planned allocates nothing; a larger transform gets a buffer of
 // its own for the call (its cost is small beside the transform's), so no thread is left
 // holding one.
+//
+// The kept buffers belong to one list, and a thread reaches its own through a plain
+// thread_local pointer, never through a thread_local object with a destructor: the 32-bit
+// Windows compiler registers such a destructor with the wrong calling convention (it is
+// handed its object on the stack but reads it from ECX), so each ending worker thread left
+// its buffer behind, megabytes per computation in the DLL, and the registration pins the
+// DLL in the host's process besides. A thread gives its buffer back with
+// ReleaseThreadFftScratch(), which the dsp layer's threads do as they end (dsp/Parallel.h);
+// what no thread gave back goes with the list, when the process ends or the DLL unloads.
 std::atomic<size_t> gScratchBytes{0};
 
 struct ThreadScratch {
@@ -721,6 +730,40 @@ struct ThreadScratch {
     }
 };
 
+class ScratchList {
+public:
+    ThreadScratch* Make() {
+        auto s = std::make_unique<ThreadScratch>();
+        ThreadScratch* raw = s.get();
+        std::lock_guard<std::mutex> lock(mutex_);
+        all_.push_back(std::move(s));
+        return raw;
+    }
+    void Release(ThreadScratch* s) {
+        std::unique_ptr<ThreadScratch> gone;  // freed outside the lock
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& p : all_) {
+            if (p.get() != s) continue;
+            gone = std::move(p);
+            p = std::move(all_.back());
+            all_.pop_back();
+            break;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ThreadScratch>> all_;
+};
+
+ScratchList& Scratches() {
+    static ScratchList list;
+    return list;
+}
+
+thread_local ThreadScratch* tScratch = nullptr;  // this thread's kept buffer, in Scratches()
+
+
 // Split arrays (re, im: plan.n each, when asked for) and work space for one transform. Plans
 // the cache keeps for good use the thread's kept buffer; larger ones a buffer of their own
 // (kept by the cache while a scope lives).
@@ -731,9 +774,9 @@ public:
         const size_t count = 2 * n + 3 * kGap + WorkSize(plan, c);
         double* base;
         if (plan.kept) {
-            thread_local ThreadScratch local;
-            if (local.buffer.size() < count) local.Grow(count);
-            base = local.buffer.data();
+            if (tScratch == nullptr) tScratch = Scratches().Make();
+            if (tScratch->buffer.size() < count) tScratch->Grow(count);
+            base = tScratch->buffer.data();
         } else {
             big_ = Cache().TakeScratch(count);
             base = big_.data.get();
@@ -916,6 +959,12 @@ FftKernelChoice FftKernelsFor(int n) {
     if (c.table == simdk::KernelsAvx2()) level = SimdLevel::kAvx2;
     if (c.table == simdk::KernelsAvx512()) level = SimdLevel::kAvx512;
     return FftKernelChoice{level, c.inPlace ? FftOrder::kInPlace : FftOrder::kStages};
+}
+
+void ReleaseThreadFftScratch() {
+    if (tScratch == nullptr) return;
+    Scratches().Release(tScratch);
+    tScratch = nullptr;
 }
 
 }  // namespace rq::dsp

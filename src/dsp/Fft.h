@@ -37,6 +37,9 @@
 // last such scope ends: a computation that makes several large transforms holds a scope
 // around them. FftCachedBytes() is what the cache, its kept scratch and the threads' kept
 // scratch hold.
+// A thread's kept scratch lasts until ReleaseThreadFftScratch() on that thread (the worker
+// threads of dsp/Parallel.h call it as they end), or else to the end of the process (of the
+// DLL, in the plug-in).
 //
 // Speed: the kernels come in SSE2, AVX2 and AVX-512 builds (dsp/Simd.h) and in two loop
 // orders over the same butterflies: stages, one pass over all the data each, or in place,
@@ -102,5 +105,8 @@ struct FftKernelChoice {
 void FftPinKernels(SimdLevel level, FftOrder order);
 void FftUnpinKernels();
 FftKernelChoice FftKernelsFor(int n);
+
+// Frees the calling thread's kept scratch; its next transform makes a new one.
+void ReleaseThreadFftScratch();
 
 }  // namespace rq::dsp
