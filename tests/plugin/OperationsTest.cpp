@@ -512,6 +512,8 @@ TEST(Operations, TheArrivalTextAndMarkersFollowTheChannels) {
         EXPECT_EQ(s.label, k.label);
         EXPECT_NEAR(s.graph.arrivalPos[0], k.left, 1e-12);
         EXPECT_NEAR(s.graph.arrivalPos[1], k.right, 1e-12);
+        // The selector markers frame the whole responses, at the rate in force.
+        EXPECT_NEAR(s.graph.selectorEnd, 4799.0 / s.SampleRate(), 1e-12);
     }
     rqtest::RemoveTree(dir);
 }
