@@ -56,6 +56,10 @@ struct ViewSlot {
     int rangeXUnit = 0, rangeYUnit = 0;  // units of the saved range (the base units)
     double xMin = 0.0, xMax = 0.1, yMin = -1.0, yMax = 1.0;  // saved range
     int rangeSaved = 0;
+    // What the saved range was made for: the store's generation and the rate (Hz). A view
+    // whose range follows the channels drops it when either has changed.
+    unsigned rangeGeneration = 0;
+    int rangeRate = 0;
     // The range the last build started from before a saved range took its place (base units):
     // where "fit all" goes back to.
     double homeXMin = 0.0, homeXMax = 0.1, homeYMin = -1.0, homeYMax = 1.0;
