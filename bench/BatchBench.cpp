@@ -1,5 +1,5 @@
 // `ressoquarian-cli batch` over 200 mono wave files of 48000 samples at 48 kHz (decaying
-// noise, T60 about 1 s, a different seed per file), third-octave bands, TSV, with 1, 2, 4, 8
+// noise, T60 about 1 s, a different seed per file), third-octave bands, TSV, with 1, 2, 4, 8, 12
 // jobs and with every core (the argument 0). The counter files_per_s is the throughput;
 // wall-clock time, since the work runs on the pool's threads.
 #include <benchmark/benchmark.h>
@@ -90,7 +90,7 @@ void BM_Batch(benchmark::State& state) {
     state.counters["files_per_s"] = benchmark::Counter(
         static_cast<double>(kFiles) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Batch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->UseRealTime()->Unit(
+BENCHMARK(BM_Batch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Arg(0)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 
 }  // namespace

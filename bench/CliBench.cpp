@@ -1,6 +1,7 @@
-// ressoquarian-cli analyze in-process: one 65536-sample channel with third-octave bands,
-// and the pair with its binaural set, both from the shared burst written once as 64-bit
-// float files (headerless, 48 kHz) into a scratch folder of the system's temporary place.
+// ressoquarian-cli in-process: analyze of one 65536-sample channel with third-octave bands
+// and of the pair with its binaural set, and curves of every view of the pair, from the
+// shared burst written once as 64-bit float files (headerless, 48 kHz) into a scratch
+// folder of the system's temporary place.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -45,6 +46,32 @@ void Analyze(benchmark::State& state, std::vector<std::string> args) {
     }
     std::fclose(sink);
 }
+
+// The views of `curves --help`, one command each, as a script drawing every view would run.
+const char* const kViews[] = {"time",      "spectrum", "phase-wrap",  "phase-unwrap", "gd-wrap",
+                              "gd-unwrap", "etc",      "schroeder",   "reverb",       "definition",
+                              "clarity",   "level",    "centre-time", "support",      "mti",
+                              "mtf",       "cepstrum", "iacc-time",   "itf",          "itd-time",
+                              "itd-freq",  "ild",      "iacc-freq"};
+
+// Every view's curves of the pair, each a fresh command (files loaded, analysed, printed), the
+// text written to a temporary file: what the 23 processes cost less their start and exit.
+void BM_CliCurvesEveryView(benchmark::State& state) {
+    FILE* sink = std::tmpfile();
+    for (auto _ : state) {
+        for (const char* view : kViews) {
+            std::vector<std::string> args = {"ressoquarian-cli", "curves", "--view",   view,
+                                             "--rate",           "48000",  LeftFile(), RightFile()};
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            std::rewind(sink);
+            if (rqcli::RunCli(static_cast<int>(argv.size()), argv.data(), sink, sink) != 0)
+                state.SkipWithError(view);
+        }
+    }
+    std::fclose(sink);
+}
+BENCHMARK(BM_CliCurvesEveryView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CliAnalyzeMonoThird(benchmark::State& state) {
     Analyze(state, {LeftFile(), "--rate", "48000", "--bands", "third"});

@@ -128,6 +128,11 @@ std::string RecordPath(const rqcli::Inputs& in) {
     return in.samples[0].path.empty() ? in.samples[0].names[0] : in.samples[0].path;
 }
 
+// The kernels' threads for this call on this thread (dsp/Parallel.h); 0 or less: no cap.
+std::unique_ptr<rq::dsp::ThreadBudget> Budget(int threads) {
+    return threads > 0 ? std::make_unique<rq::dsp::ThreadBudget>(threads) : nullptr;
+}
+
 py::array_t<double> ToArray(const std::vector<double>& v) {
     py::array_t<double> a(static_cast<py::ssize_t>(v.size()));
     std::copy(v.begin(), v.end(), a.mutable_data());
@@ -199,7 +204,7 @@ py::dict Load(const std::string& path, const std::vector<std::string>& args) {
 // ---------------------------------------------------------------- analyze
 
 py::dict Analyze(const std::vector<std::string>& args, const std::vector<std::string>& files,
-                 const py::list& blocks) {
+                 const py::list& blocks, int threads) {
     rqcli::AnalyzeArgs o;
     std::string usage;
     if (ParseArgs("analyze", args, o, rqcli::ParseAnalyzeArgs, usage) >= 0)
@@ -209,6 +214,7 @@ py::dict Analyze(const std::vector<std::string>& args, const std::vector<std::st
     rqcli::Analysis a;
     {
         py::gil_scoped_release release;
+        const auto budget = Budget(threads);
         rq::NullProgress quiet;
         a = rqcli::AnalyzeInputs(in, o.settings, rqcli::MessageSink(&messages), quiet);
         if (a.status == rqcli::kExitOk || a.status == rqcli::kExitIncomplete) {
@@ -224,7 +230,8 @@ py::dict Analyze(const std::vector<std::string>& args, const std::vector<std::st
 }
 
 // One input of a corpus as a batch worker analyses it: its JSON record, its TSV rows.
-py::dict BatchRecord(const std::vector<std::string>& files, const std::vector<std::string>& args) {
+py::dict BatchRecord(const std::vector<std::string>& files, const std::vector<std::string>& args,
+                     int threads) {
     rqcli::AnalyzeArgs o;
     std::string usage;
     if (ParseArgs("analyze", args, o, rqcli::ParseAnalyzeArgs, usage) >= 0)
@@ -233,6 +240,7 @@ py::dict BatchRecord(const std::vector<std::string>& files, const std::vector<st
     std::string json;
     {
         py::gil_scoped_release release;
+        const auto budget = Budget(threads);
         rq::NullProgress quiet;
         r = rqcli::AnalyzeBatchInput(files, o.settings, quiet);
         json = r.json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -362,8 +370,9 @@ py::dict Waterfall(const std::vector<std::string>& args, const std::vector<std::
 PYBIND11_MODULE(_core, m) {
     m.doc() = "The command-line tool's functions; use the ressoquarian package, not this.";
     m.def("load", &Load, py::arg("path"), py::arg("args"));
-    m.def("analyze", &Analyze, py::arg("args"), py::arg("files"), py::arg("blocks"));
-    m.def("batch_record", &BatchRecord, py::arg("files"), py::arg("args"));
+    m.def("analyze", &Analyze, py::arg("args"), py::arg("files"), py::arg("blocks"),
+          py::arg("threads") = 0);
+    m.def("batch_record", &BatchRecord, py::arg("files"), py::arg("args"), py::arg("threads") = 0);
     m.def("batch_header", [] { return rqcli::BatchTsvHeader(); });
     m.def("failed_record", &FailedRecord, py::arg("path"), py::arg("reason"));
     m.def("check_analyze_args", &CheckAnalyzeArgs, py::arg("args"));
@@ -373,7 +382,8 @@ PYBIND11_MODULE(_core, m) {
     m.def("curves", &Curves, py::arg("args"), py::arg("files"), py::arg("blocks"));
     m.def("table", &Table, py::arg("args"), py::arg("files"), py::arg("blocks"));
     m.def("waterfall", &Waterfall, py::arg("args"), py::arg("files"), py::arg("blocks"));
-    // The kernels' threads: the process-wide cap of dsp/Parallel.h (0: every hardware thread).
+    // The kernels' threads: the process-wide cap of dsp/Parallel.h (0: every hardware thread),
+    // and what a computation on the calling thread gets now.
     m.def("limit_kernel_threads", [](int n) { rq::dsp::LimitWorkers(n); }, py::arg("threads"));
     m.def("kernel_threads", [] { return rq::dsp::WorkerCount(); });
 }

@@ -232,14 +232,16 @@ def load(path, *, type=None, rate=None, channels=None, any_wave=False, full_leng
 
 def analyze(left, right=None, *, fs=None, bands="third", decay="plain", onset="plugin",
             band_delay="off", sti_partial=False, filter=None, normalize=False, strict=True,
-            name=None, **options) -> Record:
+            name=None, threads=None, **options) -> Record:
     """The record of ``ressoquarian-cli analyze --format json`` for one response or a pair.
 
     ``left``, ``right``: file paths, arrays (a row per channel; ``fs`` in Hz is then needed) or
     loaded responses. A lone two-channel input fills both channels; in a pair each gives the
     row of its own channel. ``filter`` is a dict of the filter options (``{"dc_reject": True,
     "lowpass": 8000}``); ``options`` takes the file options of ``load`` and any other option
-    of the command. ``name`` names array channels.
+    of the command. ``name`` names array channels; ``threads`` caps the threads of this
+    call's kernels (default: the process's, every hardware thread unless
+    ``set_kernel_threads`` said otherwise), for callers that run several calls at once.
 
     The record holds what the JSON document holds: null values are ``None`` with a
     ``<key>_reason`` beside them. Its ``warnings`` are the lines the command writes on its
@@ -250,7 +252,7 @@ def analyze(left, right=None, *, fs=None, bands="third", decay="plain", onset="p
     args = ["--bands", bands, "--decay", decay, "--onset", onset, "--band-delay", band_delay]
     args += _option_args({"sti_partial": sti_partial, "normalize": normalize, **options})
     args += _filter_args(filter)
-    out = _core.analyze(args, files, blocks)
+    out = _core.analyze(args, files, blocks, int(threads or 0))
     _raise_for(out, files)
     warnings = _lines(out["messages"])
     if strict and out["no_signal"]:

@@ -24,8 +24,9 @@ from . import _core, _files, _frame, _lines, _option_args, _filter_args, _usage
 
 __all__ = ["analyze_files"]
 
-# Threads of one task's kernels. The workers are the parallelism of a corpus run: a task's
-# kernels on one thread keep workers x threads within the cores and every task's time its own.
+# Threads of one task's kernels (the thread budget of dsp/Parallel.h, as batch gives each of
+# its jobs a share of the cores). The workers are the parallelism of a corpus run: a task's
+# kernels on one thread keep workers x threads within the cores.
 KERNEL_THREADS_PER_TASK = 1
 
 
@@ -35,8 +36,7 @@ def _record(out: dict) -> _frame.Record:
 
 def _analyze_chunk(inputs: list[list[str]], args: list[str]) -> list[_frame.Record]:
     """One task: the records of a chunk of inputs, analysed one after the other."""
-    _core.limit_kernel_threads(KERNEL_THREADS_PER_TASK)
-    return [_record(_core.batch_record(files, args)) for files in inputs]
+    return [_record(_core.batch_record(files, args, KERNEL_THREADS_PER_TASK)) for files in inputs]
 
 
 def _failed(files: list[str], reason: str) -> _frame.Record:

@@ -54,8 +54,6 @@ def test_a_local_cluster_gives_batchs_records_in_order(corpus, client, cli):
     assert [r["path"] for r in records] == corpus
     assert [k for k, r in enumerate(records) if r["status"] == "failed"] == sorted(MALFORMED)
     assert records[7]["reason"] == "Error occurred opening file File will not be open"
-    # Each worker's kernels ran on one thread.
-    assert set(client.run(rq.kernel_threads).values()) == {1}
 
     status, table, err = cli("batch", "--bands", "octave", *corpus)
     pandas = pytest.importorskip("pandas")

@@ -244,7 +244,7 @@ def test_calls_on_threads_give_the_records_of_calls_one_after_another():
     together = [None] * len(responses)
 
     def work(k):
-        together[k] = rq.analyze(responses[k], fs=48000)
+        together[k] = rq.analyze(responses[k], fs=48000, threads=2)
 
     threads = [threading.Thread(target=work, args=(k,)) for k in range(len(responses))]
     for t in threads:

@@ -19,8 +19,6 @@ namespace rq {
 
 namespace {
 
-constexpr double kEps = 1e-15;  // as the reverberation kernel's levels: 10 log10(v + eps)
-
 double Db(double ratio) { return 10.0 * std::log10(ratio); }
 
 // A work buffer that keeps its memory between uses and leaves new memory as it comes (every

@@ -10,21 +10,34 @@
 #include <thread>
 #include <vector>
 
+#include "dsp/Fft.h"
+
 namespace rq::dsp {
 namespace {
 
 std::atomic<int> gLimit{0};
+// Plain values only: a thread_local with a destructor is unsound in the 32-bit Windows build
+// (see the scratch in Fft.cpp).
 thread_local bool tInWork = false;  // this thread is running a work item
+thread_local int tBudget = 0;       // threads this thread's computations may use, 0: any
 
 }  // namespace
 
 int WorkerCount() {
     static const int machine = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const int limit = gLimit.load(std::memory_order_relaxed);
-    return limit > 0 ? std::min(limit, machine) : machine;
+    int n = limit > 0 ? std::min(limit, machine) : machine;
+    if (tBudget > 0) n = std::min(n, tBudget);
+    return n;
 }
 
 void LimitWorkers(int threads) { gLimit.store(std::max(0, threads), std::memory_order_relaxed); }
+
+ThreadBudget::ThreadBudget(int threads) : previous_(tBudget) { tBudget = std::max(1, threads); }
+
+ThreadBudget::~ThreadBudget() { tBudget = previous_; }
+
+void ReleaseThreadStorage() { ReleaseThreadFftScratch(); }
 
 bool ParallelFor(int count, const std::function<void(int)>& work,
                  const std::function<bool(int)>& done, double itemNanoseconds) {
@@ -87,7 +100,7 @@ bool ParallelFor(int count, const std::function<void(int)>& work,
             ++running;
         }
         try {
-            pool.emplace_back(worker);
+            pool.push_back(StartThread(worker));
         } catch (const std::system_error&) {  // no more threads: go on with those there are
             std::lock_guard<std::mutex> lock(mutex);
             --running;

@@ -18,13 +18,25 @@
 // caller's own must bring about kThreadWorthNs of work. 0 means "worth every thread".
 //
 // WorkerCount: the machine's hardware threads (1 on a single core), capped by
-// LimitWorkers (tests and benchmarks; 0 removes the cap). Results never depend on it: each
-// item's work is the same whichever thread runs it.
+// LimitWorkers (tests and benchmarks; 0 removes the cap) and by the calling thread's
+// ThreadBudget. Results never depend on it: each item's work is the same whichever thread
+// runs it.
+//
+// ThreadBudget: while it lives, computations started on the constructing thread use at most
+// that many threads, their own included (a pool of several jobs gives each job its share of
+// the machine, so jobs x kernel threads stay within the hardware threads). Scopes nest; the
+// innermost counts.
+//
+// StartThread(fn): a std::thread running fn that, as it ends, gives back what it holds of
+// this layer (its FFT scratch, see dsp/Fft.h). Every pool that runs dsp work starts its
+// threads this way; ReleaseThreadStorage() does the same for a thread that is not ending.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace rq::dsp {
@@ -39,6 +51,29 @@ constexpr double kThreadWorthNs = 5e4;
 
 int WorkerCount();
 void LimitWorkers(int threads);
+
+class ThreadBudget {
+public:
+    explicit ThreadBudget(int threads);  // at least 1
+    ~ThreadBudget();
+    ThreadBudget(const ThreadBudget&) = delete;
+    ThreadBudget& operator=(const ThreadBudget&) = delete;
+
+private:
+    int previous_;
+};
+
+void ReleaseThreadStorage();
+
+template <typename Fn>
+std::thread StartThread(Fn fn) {
+    return std::thread([fn = std::move(fn)]() mutable {
+        struct AtEnd {
+            ~AtEnd() { ReleaseThreadStorage(); }
+        } atEnd;  // also when fn throws
+        fn();
+    });
+}
 
 bool ParallelFor(int count, const std::function<void(int)>& work,
                  const std::function<bool(int)>& done, double itemNanoseconds = 0.0);

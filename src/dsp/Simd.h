@@ -3,8 +3,10 @@
 // The vector kernels of the transforms, the filter banks and the direct correlation
 // (dsp/SimdKernels.h) come in three builds: SSE2 (two doubles a vector; every x86
 // processor this program runs on has it), AVX2 (four) and AVX-512 (eight). The widest the
-// processor and the operating system support is detected once and used from then on. Every build does the same arithmetic on each
-// element in the same order, so the three give bit-identical results; only the speed differs.
+// processor and the operating system support is detected once; the filter banks and the
+// correlation use it, the FFT the one it measures fastest up to it (dsp/Fft.h). Every build
+// does the same arithmetic on each element in the same order, so the three give
+// bit-identical results; only the speed differs.
 //
 // LimitSimd caps the level (tests compare the builds, benchmarks time them); it never raises
 // it above what was detected. It may be called at any time from any thread: a kernel reads

@@ -15,6 +15,9 @@ namespace rq::dsp::simdk {
 
 // One Stockham stage: radix p, m = (length still to split) / p, s = stride (product of the
 // radices before). twr/twi hold w^{j t} for j < m, t = 1..p-1 at [(t-1)*m + j].
+// The same stage as a level of runDif: rs = how far apart its sub-problems' p rows lie in
+// the work layout (m, or more where the layout leaves gaps, see FftKernels.inc), run = the
+// length of the contiguous pieces a row is stored in (m when it is all contiguous).
 struct StageView {
     int p;
     int m;
@@ -23,6 +26,8 @@ struct StageView {
     const double* twi;
     const double* cs;  // odd p: cos and sin of 2 pi k / p, k = 0 .. (p-1)/2
     const double* sn;
+    int rs;
+    int run;
 };
 
 struct KernelTable {
@@ -51,8 +56,28 @@ struct KernelTable {
                       double* s);
     // out[2k] = a[k] * scale, out[2k+1] = b[k] * scale, k < n.
     void (*interleave)(const double* a, const double* b, int n, double scale, double* out);
+    // The same DFT as runStages with the same operations on every value, by levels of
+    // decimation in frequency in place in the work layout (see FftKernels.inc; the stages' s
+    // is not used). Input: the interleaved src (re and im exchanged when swapIn), or (xr, xi)
+    // when src is null. (wr, wi): the work layout, DifWorkSize(stages, count) each. Output in
+    // natural order: into the interleaved dst (exchanged when swapOut, every value times
+    // scale), or into (yr, yi) when dst is null. The output may be the input; nothing may
+    // overlap the work. False, with nothing done, for fewer than two stages.
+    bool (*runDif)(const StageView* stages, int count, int n, const double* src, bool swapIn,
+                   const double* xr, const double* xi, double* wr, double* wi, double* dst,
+                   bool swapOut, double scale, double* yr, double* yi);
     int lanes;  // doubles per vector in the widest loops
 };
+
+// The work layout of runDif: level i's rows lie rs_i apart, and a level whose rows would be
+// kDifGapFrom doubles (4 KiB) or more apart gets kDifGap doubles between them, so that the
+// rows one butterfly reads do not all fall on the same cache sets.
+constexpr int kDifGap = 40;
+constexpr int kDifGapFrom = 512;
+
+// Fills the stages' rs and run for that layout and returns its length (in Fft.cpp, so the
+// baseline build has the only copy).
+long long LayDifLevels(StageView* stages, int count);
 
 // nullptr when the build has no such kernels (not an x86 compiler).
 const KernelTable* KernelsSse2();

@@ -7,8 +7,8 @@
 
 namespace rq::dsp::simdk {
 const KernelTable* KernelsSse2() {
-    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit,    &RealJoin,
-                                      &Correlate, &Interleave,  RQ_SIMDK_LANES};
+    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit, &RealJoin, &Correlate,
+                                      &Interleave, &RunDif,      RQ_SIMDK_LANES};
     return &table;
 }
 }  // namespace rq::dsp::simdk

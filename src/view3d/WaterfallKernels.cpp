@@ -14,6 +14,7 @@
 #include "analysis/Decay.h"
 #include "analysis/Spectrum.h"
 #include "dsp/Fft.h"
+#include "dsp/Parallel.h"
 
 namespace rq {
 
@@ -24,12 +25,10 @@ constexpr int kMaxThreads = 8;  // beyond this the rows wait for memory, not for
 
 // ---------------------------------------------------------------- row scheduler
 
+// The default is the cores the calling thread may use (dsp::WorkerCount: the machine, or its
+// share of it in a pool of jobs), at most kMaxThreads.
 int ThreadCount(int requested, int rows) {
-    int n = requested;
-    if (n <= 0) {
-        const unsigned hw = std::thread::hardware_concurrency();
-        n = hw == 0 ? 1 : static_cast<int>(std::min<unsigned>(hw, kMaxThreads));
-    }
+    const int n = requested > 0 ? requested : std::min(dsp::WorkerCount(), kMaxThreads);
     return std::clamp(n, 1, std::max(1, rows));
 }
 
@@ -53,6 +52,8 @@ bool ForEachRow(int rows, int threads, Progress* progress,
     std::condition_variable cv;
     int finished = 0, running = 0;  // under m
     auto body = [&](int worker) {
+        // A row's own kernels stay on this thread: the rows already fill the cores.
+        const dsp::ThreadBudget one(1);
         for (;;) {
             const int r = next.fetch_add(1);
             if (r >= rows || stop.load()) break;
@@ -70,7 +71,7 @@ bool ForEachRow(int rows, int threads, Progress* progress,
     for (int w = 0; w < threads; ++w) {
         try {
             std::lock_guard<std::mutex> lock(m);
-            pool.emplace_back(body, w);
+            pool.push_back(dsp::StartThread([&body, w] { body(w); }));
             ++running;
         } catch (...) {
             break;  // no more threads to be had: those started share the rows

@@ -18,7 +18,8 @@
 // The matrix must arrive sized (rows x columns as above; ComputeData allocates it). Every
 // kernel steps `progress` once per row on the calling thread; a false answer stops the work,
 // zeroes the whole matrix and returns kStatusCancelled. Rows are independent, so they are
-// spread over worker threads (`threads`, 0: one per core up to 8); the bank is only read.
+// spread over worker threads (`threads`, 0: one per core the caller may use, dsp::WorkerCount,
+// up to 8); the bank is only read.
 // The per-row analysis is the analysis layer's own kernels: a row equals what those give
 // for the same filtered signal.
 #pragma once

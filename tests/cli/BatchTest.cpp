@@ -13,10 +13,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliRun.h"
 #include "TestSupport.h"
+#include "dsp/Parallel.h"
 #include "ir/RawFormats.h"
 #include "ir/WavClass.h"
 #include "plugin/PlugInState.h"
@@ -365,6 +367,39 @@ TEST_F(BatchTest, WorkersRunAheadOfTheWriterByTwoRecordsPerJobAtMost) {
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(taken, 16);
         EXPECT_LT(ahead, 2 * std::atoi(jobs)) << "jobs " << jobs;
+    }
+}
+
+// The jobs share the machine: the kernels of each job use that job's part of the cores, so
+// jobs x kernel threads never exceed them (15 cores and 4 jobs: 4, 4, 4 and 3 threads).
+TEST_F(BatchTest, EachJobsKernelsTakeItsShareOfTheCores) {
+    std::vector<std::string> files;
+    for (int k = 0; k < 12; ++k)
+        files.push_back(Wave("share" + std::to_string(k) + ".wav", 70 + k, 8000, 800, 0.1));
+    const int cores = rq::dsp::WorkerCount();
+    for (int jobs : {1, 2, 3, 4}) {
+        SCOPED_TRACE(jobs);
+        std::vector<std::string> args = {"batch", "--jobs", std::to_string(jobs), "--format",
+                                         "jsonl"};
+        args.insert(args.end(), files.begin(), files.end());
+        std::map<std::thread::id, int> budgets;  // each worker thread's, as it takes an input
+        rqcli::BatchControl control;
+        control.started = [&](int, int) {
+            budgets[std::this_thread::get_id()] = rq::dsp::WorkerCount();
+        };
+        const CliRun r = Cli(args, &control);
+        EXPECT_EQ(r.code, 0) << r.err;
+        int sum = 0;
+        for (const auto& b : budgets) {
+            EXPECT_GE(b.second, 1);
+            EXPECT_GE(b.second, cores / jobs);
+            sum += b.second;
+        }
+        EXPECT_LE(static_cast<int>(budgets.size()), jobs);
+        EXPECT_LE(sum, std::max(cores, jobs));
+        if (jobs == 1) {
+            EXPECT_EQ(sum, cores) << "one job has the whole machine";
+        }
     }
 }
 

@@ -141,8 +141,12 @@ LRESULT CALLBACK MessageBoxGuard::Hook(int code, WPARAM wParam, LPARAM lParam) {
         // A message box is a dialog with its text in a static of id 0xFFFF (the plug-in's
         // main window is a dialog too, without one).
         if (std::strcmp(cls, "#32770") == 0 && GetDlgItem(w, 0xFFFF)) {
+            // Its caption and its text, so a box that comes up once in a thousand cycles says
+            // which warning it was.
+            char message[512] = {};
             GetWindowTextA(w, text, sizeof text);
-            gGuard->closed_.push_back(text);
+            GetWindowTextA(GetDlgItem(w, 0xFFFF), message, sizeof message);
+            gGuard->closed_.push_back(std::string(text) + ": " + message);
             PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
             PostMessageA(w, WM_COMMAND, IDOK, 0);
         }

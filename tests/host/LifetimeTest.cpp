@@ -121,8 +121,8 @@ Holdings Measure() {
 
 // ---- the pair and the main window
 
-std::string WriteWave(const std::string& path, int rate, double scale, unsigned seed) {
-    const int n = 4800;
+std::string WriteWave(const std::string& path, int rate, double scale, unsigned seed,
+                      int n = 4800) {
     std::vector<unsigned char> b;
     auto u32 = [&](uint32_t x) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(x >> (8 * i)));
@@ -269,30 +269,152 @@ protected:
     std::string dir, left, right;
 };
 
-// A cycle costs about half a second under Wine and grows slowly with the cycles already run
-// (Wine's own bookkeeping of windows made and destroyed), so the counts are what a test run
-// can afford; the holdings are compared exactly, so a leak of one object a cycle shows.
-TEST_F(Lifetime, CreatedAndDestroyedThreeHundredTimes) {
+// ---- what the tests do between and within cycles
+
+// Whatever the windows posted (paints, the plot's redraw requests, the window system's events
+// as messages) is handled before the next step, as a host's message loop would: left in the
+// queue they pile up, and every later window creation works through them. Bounded, so a
+// window that keeps posting cannot hold the test.
+void PumpMessages() {
+    MSG msg;
+    for (int i = 0; i < 100000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+struct Window3D {
+    HWND window = nullptr, kinds = nullptr;
+};
+
+BOOL CALLBACK Find3D(HWND w, LPARAM p) {
+    char text[32] = {};
+    GetWindowTextA(w, text, sizeof text);
+    if (std::strcmp(text, "3D Window") != 0) return TRUE;
+    reinterpret_cast<Window3D*>(p)->window = w;
+    return FALSE;
+}
+
+// The plug-in's 3D window and its list of kinds (the combo box that offers "ETC").
+Window3D Find3DWindow() {
+    Window3D found;
+    EnumThreadWindows(GetCurrentThreadId(), Find3D, reinterpret_cast<LPARAM>(&found));
+    for (HWND c = nullptr;
+         found.window && (c = FindWindowExA(found.window, c, "COMBOBOX", nullptr)) != nullptr;)
+        if (SendMessageA(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>("ETC")) != CB_ERR)
+            found.kinds = c;
+    return found;
+}
+
+// Picks the kind of that caption in the 3D window, which computes it.
+bool Pick3DKind(const Window3D& w, const char* kind) {
+    const LRESULT i = SendMessageA(w.kinds, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                   reinterpret_cast<LPARAM>(kind));
+    if (i == CB_ERR) return false;
+    SendMessageA(w.kinds, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    SendMessageA(w.window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w.kinds), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(w.kinds));
+    return true;
+}
+
+constexpr int kIdNormalizeLeft = 2013, kId3D = 2024;
+
+// Committed private memory may move by what the runtime's and the system's heaps keep in
+// reserve; a leak of ours shows as megabytes (a recomputation allocates several).
+void ExpectCommittedMemoryKept(const Holdings& a, const Holdings& b) {
+    EXPECT_LE(b.privateBytes - a.privateBytes, 2LL << 20)
+        << (b.privateBytes - a.privateBytes) << " more bytes committed";
+}
+
+// A creation costs about a fifth of a second under Wine, an analysed pair half a second, as
+// long as the messages are handled between cycles (see PumpMessages); the holdings are
+// compared exactly, so a leak of one object a cycle shows.
+TEST_F(Lifetime, CreatedAndDestroyedAThousandTimes) {
     Session(false);  // the first one registers the window classes and fills the caches
     Session(false);
+    PumpMessages();
     const Holdings before = Measure();
-    const int cycles = 300;
-    for (int i = 0; i < cycles; ++i) Session(false);
+    const int cycles = 1000;
+    for (int i = 0; i < cycles; ++i) {
+        Session(false);
+        PumpMessages();
+    }
     const Holdings after = Measure();
     Report("create/destroy", before, after, cycles);
     ExpectSame(before, after, cycles);
+    ExpectCommittedMemoryKept(before, after);
     EXPECT_TRUE(boxes.Closed().empty()) << boxes.Closed().front();
 }
 
-TEST_F(Lifetime, APairLoadedAnalysedInEveryViewAndClearedSixtyTimes) {
+TEST_F(Lifetime, APairLoadedAnalysedInEveryViewAndClearedTwoHundredTimes) {
     Session(true);
     Session(true);
+    PumpMessages();
     const Holdings before = Measure();
-    const int cycles = 60;
-    for (int i = 0; i < cycles; ++i) Session(true);
+    const int cycles = 200;
+    for (int i = 0; i < cycles; ++i) {
+        Session(true);
+        PumpMessages();
+    }
     const Holdings after = Measure();
     Report("load/analyse/clear", before, after, cycles);
     ExpectSame(before, after, cycles);
+    ExpectCommittedMemoryKept(before, after);
+    EXPECT_TRUE(boxes.Closed().empty()) << boxes.Closed().front();
+}
+
+// The 3D window open on a pair, each of its kinds computed and recomputed many times (a
+// Normalize click recomputes what the window shows): the worker threads of every
+// computation end with it, and nothing of theirs stays behind. Measured between sessions,
+// when the plot's render thread has ended with its window.
+TEST_F(Lifetime, The3DWindowRecomputesEveryKindWithoutKeepingMemory) {
+    // Long enough that each worker's FFT scratch is hundreds of kilobytes.
+    const std::string longLeft = WriteWave(dir + "\\long-left.wav", 48000, 20000.0, 3, 16384);
+    const std::string longRight = WriteWave(dir + "\\long-right.wav", 48000, 15000.0, 4, 16384);
+    const char* const kinds[] = {"FFT", "ETC", "Schroeder", "IACC", "ITD"};
+    auto session = [&](int times) {
+        QVEffect* effect = load(Host, 1, parent);
+        ASSERT_NE(effect, nullptr);
+        g_toRead = PairBlock(longLeft, longRight);
+        g_readPos = 0;
+        effect->LoadState();
+        HWND main = effect->GetMainWindow();
+        ASSERT_NE(main, nullptr);
+        Click(main, kId3D);
+        PumpMessages();
+        const Window3D w = Find3DWindow();
+        ASSERT_NE(w.window, nullptr);
+        ASSERT_NE(w.kinds, nullptr);
+        ASSERT_TRUE(IsWindowVisible(w.window));
+        for (const char* kind : kinds) {
+            SCOPED_TRACE(kind);
+            ASSERT_TRUE(Pick3DKind(w, kind));
+            PumpMessages();
+            for (int i = 0; i < times; ++i) {
+                Click(main, kIdNormalizeLeft);
+                PumpMessages();
+            }
+        }
+        unload(effect);
+        PumpMessages();
+    };
+    session(1);  // plans, caches and the plot's first context
+    session(1);
+    const Holdings before = Measure();
+    const int sessions = 12, times = 2;
+    for (int i = 0; i < sessions; ++i) session(times);
+    const Holdings after = Measure();
+    const int computations = sessions * 5 * (times + 1);
+    Report("3D recomputation", before, after, computations);
+    EXPECT_EQ(after.windows, before.windows);
+    EXPECT_LE(after.heap - before.heap, 4096 + 2LL * computations);
+    ExpectCommittedMemoryKept(before, after);
+    // Each session makes an OpenGL context and its font lists: Wine keeps some kernel and
+    // GDI objects of those in caches of its own (up to 9 GDI objects either way, however
+    // many sessions: 4 after 100), so these two get a fixed allowance.
+    EXPECT_LE(after.handles, before.handles + 2);
+    EXPECT_GE(after.gdiRoom, before.gdiRoom - 16);
     EXPECT_TRUE(boxes.Closed().empty()) << boxes.Closed().front();
 }
 

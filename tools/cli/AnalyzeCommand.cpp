@@ -566,9 +566,7 @@ std::unique_ptr<rq::PlugInState> LoadForAnalysis(const Inputs& inputs,
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     st->messages = &msgs;
     for (int c = 0; c < 2; ++c) st->SetNormalize(c, settings.normalize ? 1 : 0);
-    LoadStyle style;
-    style.interactive = true;
-    style.quietFirstRate = true;
+    const LoadStyle style = LoadStyle::AsAnalyze();
     std::vector<std::string> notes;
     UseLoadFlags(*st, settings.load, notes);
     const bool loaded = LoadInputs(*st, msgs, inputs, settings.load, style, err, reason);

@@ -29,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dsp/Parallel.h"
 #include "ir/FileIo.h"
 #include "tools/cli/AnalyzeCommand.h"
 #include "tools/cli/CliLoad.h"
@@ -541,6 +542,12 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
     unsigned jobs =
         o.jobs > 0 ? static_cast<unsigned>(o.jobs) : std::thread::hardware_concurrency();
     jobs = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(std::max(n, 1))));
+    // The jobs share the cores: each job's kernels get its part of them, so jobs x kernel
+    // threads never exceed what the machine has (15 cores and 4 jobs: 4, 4, 4 and 3).
+    const unsigned cores = static_cast<unsigned>(rq::dsp::WorkerCount());
+    auto share = [&](unsigned job) {
+        return static_cast<int>(cores / jobs + (job < cores % jobs));
+    };
     const int window = 2 * static_cast<int>(jobs);  // records done but not yet written
 
     std::mutex lock;
@@ -550,7 +557,8 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
     int written = 0;              // records the writer has put out
     bool quit = false;
 
-    auto work = [&] {
+    auto work = [&](int threads) {
+        const rq::dsp::ThreadBudget budget(threads);
         StopProgress progress(stop);
         for (;;) {
             int i;
@@ -576,7 +584,8 @@ Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* o
         }
     };
     std::vector<std::thread> workers;
-    for (unsigned k = 0; k < jobs; ++k) workers.emplace_back(work);
+    for (unsigned k = 0; k < jobs; ++k)
+        workers.push_back(rq::dsp::StartThread([&work, t = share(k)] { work(t); }));
 
     Outcome result;
     ProgressLine line(err, control.progress);

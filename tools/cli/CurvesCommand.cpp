@@ -4,7 +4,8 @@
 // the plug-in plots.
 //
 // Output: one header line with two cells per curve ("NAME x", "NAME y"), then one line per
-// point index; a curve with fewer points leaves its two cells empty. Numbers use "%.9g".
+// point index; a curve with fewer points leaves its two cells empty. Numbers read as "%.9g"
+// writes them (tools/cli/TextOut.h, about a third of printf's cost).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "tools/cli/CliLoad.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/CurvesCommand.h"
+#include "tools/cli/TextOut.h"
 
 namespace rqcli {
 
@@ -194,16 +196,20 @@ void PrintCurves(const rq::GraphModel& graph, FILE* out) {
         rows = std::max(rows, sets[i]->pointCount);
     }
     std::fputc('\n', out);
+    TextOut text(out);
     for (int p = 0; p < rows; ++p) {
         for (size_t i = 0; i < sets.size(); ++i) {
             const rq::GraphSet& s = *sets[i];
-            if (i) std::fputc('\t', out);
-            if (p < s.pointCount)
-                std::fprintf(out, "%.9g\t%.9g", s.x[p], s.y[p]);
-            else
-                std::fputc('\t', out);
+            if (i) text.Put('\t');
+            if (p < s.pointCount) {
+                text.PutG9(s.x[p]);
+                text.Put('\t');
+                text.PutG9(s.y[p]);
+            } else {
+                text.Put('\t');
+            }
         }
-        std::fputc('\n', out);
+        text.Put('\n');
     }
 }
 
@@ -230,11 +236,7 @@ int BuildCurves(const Inputs& inputs, const CurvesOptions& o, rq::GraphModel& gr
     st.SetWindow(o.window);
     st.SetSmoothing(o.smoothing);
 
-    // As analyze loads: a lone two-channel file fills both channels, and the first file's
-    // rate is taken without the warning.
-    LoadStyle style;
-    style.interactive = true;
-    style.quietFirstRate = true;
+    const LoadStyle style = LoadStyle::AsAnalyze();
     std::vector<std::string> notes;
     UseLoadFlags(st, o.load, notes);
     const bool loaded = LoadInputs(st, msgs, inputs, o.load, style, err, reason);

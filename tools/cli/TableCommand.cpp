@@ -186,11 +186,7 @@ int BuildTable(const Inputs& inputs, const TableOptions& o, std::string& text, M
     st.SetFftLength(o.fft);
     st.SetWindow(o.window);
     st.SetSmoothing(o.smoothing);
-    // As analyze loads: a lone two-channel file fills both channels, and the first file's
-    // rate is taken without the warning.
-    LoadStyle style;
-    style.interactive = true;
-    style.quietFirstRate = true;
+    const LoadStyle style = LoadStyle::AsAnalyze();
     std::vector<std::string> notes;
     UseLoadFlags(st, o.load, notes);
     if (!LoadInputs(st, msgs, inputs, o.load, style, err, reason)) return kExitLoad;

@@ -19,7 +19,8 @@ target_include_directories(rq_json SYSTEM INTERFACE ${RQ_JSON_INCLUDE})
 set(RQ_CLI_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(RQ_CLI_SOURCES ${RQ_CLI_DIR}/Cli.cpp ${RQ_CLI_DIR}/CliLoad.cpp ${RQ_CLI_DIR}/AnalyzeCommand.cpp
     ${RQ_CLI_DIR}/CurvesCommand.cpp ${RQ_CLI_DIR}/BatchCommand.cpp ${RQ_CLI_DIR}/TableCommand.cpp
-    ${RQ_CLI_DIR}/Trust.cpp ${RQ_CLI_DIR}/WaterfallCommand.cpp ${RQ_CLI_DIR}/CliFilter.cpp)
+    ${RQ_CLI_DIR}/Trust.cpp ${RQ_CLI_DIR}/WaterfallCommand.cpp ${RQ_CLI_DIR}/CliFilter.cpp
+    ${RQ_CLI_DIR}/TextOut.cpp)
 rq_listed(${RQ_CLI_SOURCES} ${RQ_CLI_DIR}/Main.cpp)
 add_library(rq_cli STATIC ${RQ_CLI_SOURCES})
 target_include_directories(rq_cli PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)

@@ -13,9 +13,11 @@
 //
 // Once the main window is shown a script runs: --window, --click, --pick and --type in the
 // order given, then a --screenshot of the current window, or --exit-after, or the user's session.
-// The script runs from a thread timer, which every message loop dispatches, the modal
-// loops of the plug-in's own dialogs included, so a step can act on a modal window.
-// The same timer watches the thread's dialog boxes. Message boxes take the --answer
+// Each step runs once the thread's message queue is empty (what the last one caused has
+// been handled), from devhost's own loop or from a thread timer, which every message loop
+// dispatches, the modal loops of the plug-in's own dialogs included, so a step can act on a
+// modal window. A picture of the 3D window waits for its plot window to appear. The same
+// timer watches the thread's dialog boxes. Message boxes take the --answer
 // buttons in order and are reported on stderr, one line each. When no one is there to
 // answer (a screenshot run, no display, the end of the run) a box gets its default button
 // and a file dialog nothing asked for is cancelled: no run waits for ever.
@@ -778,6 +780,8 @@ bool WriteBmp24(const std::string& path, int width, int height,
 // paint on WM_PAINT only.
 // The 3D plot draws with OpenGL, which a copy of the window DC does not see: each plot
 // window of the picture is asked for its frame (WM_PRINTCLIENT) into the picture.
+constexpr const char* kPlotClass = "QV_MYGRAPH3D_KXIR";  // the 3D plot (view3d/Graph3D.h)
+
 struct PlotPrint {
     HDC dc;
     POINT origin;  // screen position of the picture's top-left pixel
@@ -787,7 +791,7 @@ BOOL CALLBACK PrintPlot(HWND child, LPARAM lp) {
     auto* p = reinterpret_cast<PlotPrint*>(lp);
     char cls[64] = {};
     GetClassNameA(child, cls, sizeof cls);
-    if (std::strcmp(cls, "QV_MYGRAPH3D_KXIR") != 0 || !IsWindowVisible(child)) return TRUE;
+    if (std::strcmp(cls, kPlotClass) != 0 || !IsWindowVisible(child)) return TRUE;
     POINT at{0, 0};
     ClientToScreen(child, &at);
     POINT old;
@@ -858,22 +862,65 @@ void BringOnScreen(HWND hwnd) {
 
 // ---------------------------------------------------------------- script
 
-constexpr UINT kTickMs = 50;
-constexpr DWORD kFirstPaintMs = 300;  // the shown window paints before the first step
-constexpr DWORD kStepSettleMs = 200;  // each step's effects settle before the next
-constexpr DWORD kRedrawSettleMs = 500;
+// The script moves whenever the thread's message queue is empty: every message a step caused
+// (paints, posted commands, a dialog coming up) has been handled by then. The timer only
+// wakes it where it waits for something else, and drives it inside modal loops.
+constexpr UINT kTickMs = 20;
+// A queue that never empties (a window that keeps asking for paint) holds no step longer.
+constexpr DWORD kIdleWaitMs = 2000;
+// A plot window that has not come in this long will not come.
+constexpr DWORD kPlotWaitMs = 10000;
 
 enum class Phase { Setup, Steps, Redraw, Capture, Linger, Interactive, Done };
 
 struct Script {
     Phase phase = Phase::Setup;
     size_t next = 0;        // next of g_opt.steps
-    DWORD due = 0;          // tick count the next move waits for
+    DWORD due = 0;          // tick count the --exit-after linger ends at
+    DWORD busySince = 0;    // when the script first found the queue busy, 0: it did not
+    DWORD plotSince = 0;    // when a picture began to wait for a plot window, 0: it does not
     HWND target = nullptr;  // the window --click, --pick and --screenshot act on
 } g_script;
 
 void Wait(DWORD ms) { g_script.due = GetTickCount() + ms; }
 bool Due() { return static_cast<LONG>(GetTickCount() - g_script.due) >= 0; }
+
+// Nothing waits in the thread's queue but timers.
+bool QueueIdle() {
+    if ((HIWORD(GetQueueStatus(QS_ALLINPUT)) & ~QS_TIMER) == 0) {
+        g_script.busySince = 0;
+        return true;
+    }
+    const DWORD now = GetTickCount();
+    if (g_script.busySince == 0) g_script.busySince = now;
+    if (now - g_script.busySince < kIdleWaitMs) return false;
+    g_script.busySince = 0;
+    return true;
+}
+
+// The 3D window's plot is a child window that its own render thread makes after the window is
+// shown, with its OpenGL context: a picture of the 3D window waits until the plot window is
+// there and has painted (a window with part of it still to paint has not; the thread has
+// then not reached its message loop, and a frame asked for meanwhile would come out empty),
+// within kPlotWaitMs.
+bool PlotPending(HWND target) {
+    char text[32] = {};
+    bool pending = false;
+    if (target && IsWindowVisible(target) && GetWindowTextA(target, text, sizeof text) &&
+        std::strcmp(text, "3D Window") == 0) {
+        HWND plot = FindWindowExA(target, nullptr, kPlotClass, nullptr);
+        pending = !plot || GetUpdateRect(plot, nullptr, FALSE);
+    }
+    if (!pending) {
+        g_script.plotSince = 0;
+        return false;
+    }
+    const DWORD now = GetTickCount();
+    if (g_script.plotSince == 0) g_script.plotSince = now;
+    if (now - g_script.plotSince < kPlotWaitMs) return true;
+    g_script.plotSince = 0;
+    return false;
+}
 
 void Finish() {
     g_script.phase = Phase::Done;
@@ -1129,19 +1176,19 @@ bool RunStep(const Step& step) {
 
 void AdvanceScript() {
     Script& s = g_script;
-    if (s.phase == Phase::Setup || s.phase == Phase::Interactive || s.phase == Phase::Done ||
-        !Due())
+    if (s.phase == Phase::Setup || s.phase == Phase::Interactive || s.phase == Phase::Done) return;
+    if (s.phase == Phase::Linger) {
+        if (Due()) Finish();
         return;
+    }
+    if (!QueueIdle()) return;
     switch (s.phase) {
         case Phase::Steps:
             if (s.next < g_opt.steps.size()) {
-                const Step& step = g_opt.steps[s.next++];
-                Wait(kStepSettleMs);
-                if (!RunStep(step)) {
-                    Finish();
-                    return;
-                }
-                if (s.phase == Phase::Steps) Wait(kStepSettleMs);
+                const Step& step = g_opt.steps[s.next];
+                if (step.kind == StepKind::Shot && PlotPending(s.target)) return;
+                ++s.next;
+                if (!RunStep(step)) Finish();
             } else if (!g_opt.screenshot.empty()) {
                 s.phase = Phase::Redraw;
             } else if (g_opt.exitAfterMs >= 0) {
@@ -1158,11 +1205,11 @@ void AdvanceScript() {
                 Finish();
                 return;
             }
+            if (PlotPending(s.target)) return;
             BringOnScreen(s.target);
             RedrawWindow(s.target, nullptr, nullptr,
                          RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
             s.phase = Phase::Capture;
-            Wait(kRedrawSettleMs);
             return;
         case Phase::Capture:
             if (!Screenshot(s.target, g_opt.screenshot)) {
@@ -1171,7 +1218,6 @@ void AdvanceScript() {
             }
             Finish();
             return;
-        case Phase::Linger: Finish(); return;
         default: return;
     }
 }
@@ -1179,6 +1225,12 @@ void AdvanceScript() {
 VOID CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     // Steps wait while a box or a file dialog is open.
     if (!WatchDialogs()) AdvanceScript();
+}
+
+BOOL CALLBACK ForgetShown(HWND h, LPARAM) {
+    const LONG style = GetWindowLongA(h, GWL_STYLE);
+    if (style & WS_VISIBLE) SetWindowLongA(h, GWL_STYLE, style & ~WS_VISIBLE);
+    return TRUE;
 }
 
 LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -1297,13 +1349,28 @@ int wmain(int argc, wchar_t** wargv) {
 
     g_script.target = main;
     g_script.phase = Phase::Steps;
-    Wait(kFirstPaintMs);
     MSG msg;
-    while (g_script.phase != Phase::Done && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-        if (g_script.phase == Phase::Interactive && main && !IsWindowVisible(main)) break;
+    while (g_script.phase != Phase::Done) {
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            if (g_script.phase == Phase::Interactive && main && !IsWindowVisible(main)) break;
+            continue;
+        }
+        // The queue is empty: the script's next move, else sleep until a message comes (the
+        // timer's at the latest).
+        const Phase before = g_script.phase;
+        const size_t step = g_script.next;
+        if (!WatchDialogs()) AdvanceScript();
+        if (g_script.phase == before && g_script.next == step) WaitMessage();
     }
+
+    // A shown top-level window that is hidden waits, under Wine, for a window manager to
+    // confirm its withdrawal, two seconds each where there is none (a virtual display). At
+    // the end of an unattended run the windows are taken down unhidden: without their
+    // visible bit the destruction removes them from the display at once.
+    if (!interactive) EnumThreadWindows(GetCurrentThreadId(), ForgetShown, 0);
 
     if (!g_opt.statePath.empty()) {
         g_writeState.clear();
