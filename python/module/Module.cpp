@@ -75,11 +75,13 @@ int ParseArgs(const char* command, const std::vector<std::string>& args, Options
     for (std::string& a : owned) argv.push_back(a.data());
     argv.push_back(nullptr);
     TextStream out, err;
-    const int status = parse(static_cast<int>(owned.size()), argv.data(), o, out.File(), err.File());
+    const int status =
+        parse(static_cast<int>(owned.size()), argv.data(), o, out.File(), err.File());
     error = err.Text();
     // The inputs come apart from the options: a word that is neither is an error here.
     if (status < 0 && !o.files.empty()) {
-        error = std::string(rqcli::kTool) + " " + command + ": not an option: '" + o.files[0] + "'\n";
+        error =
+            std::string(rqcli::kTool) + " " + command + ": not an option: '" + o.files[0] + "'\n";
         return rqcli::kExitUsage;
     }
     return status;
@@ -257,8 +259,8 @@ py::dict FailedRecord(const std::string& path, const std::string& reason) {
     py::dict d = Outcome(rqcli::kExitOk, "",
                          std::string(rqcli::kTool) + ": error: " + path + ": " + reason + "\n");
     d["ok"] = false;
-    d["json"] = rqcli::BatchFailedJson(path, reason).dump(
-        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    d["json"] = rqcli::BatchFailedJson(path, reason)
+                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     d["tsv"] = rqcli::BatchFailedTsv(path, reason);
     return d;
 }
@@ -357,7 +359,8 @@ py::dict Waterfall(const std::vector<std::string>& args, const std::vector<std::
     d["rows"] = ToArray(w->rowValues);
     d["columns"] = ToArray(columns);
     const rq::WaterfallMatrix& m = w->data;
-    py::array_t<double> values({static_cast<py::ssize_t>(m.rows), static_cast<py::ssize_t>(m.columns)});
+    py::array_t<double> values(
+        {static_cast<py::ssize_t>(m.rows), static_cast<py::ssize_t>(m.columns)});
     double* out = values.mutable_data();
     for (int r = 0; r < m.rows; ++r)
         for (int c = 0; c < m.columns; ++c) out[r * m.columns + c] = m.Row(r)[c];
@@ -377,13 +380,15 @@ PYBIND11_MODULE(_core, m) {
     m.def("failed_record", &FailedRecord, py::arg("path"), py::arg("reason"));
     m.def("check_analyze_args", &CheckAnalyzeArgs, py::arg("args"));
     // The file type the extension of `path` stands for (0: none the program reads).
-    m.def("type_from_extension", [](const std::string& path) { return rqcli::TypeFromExtension(path); },
-          py::arg("path"));
+    m.def(
+        "type_from_extension",
+        [](const std::string& path) { return rqcli::TypeFromExtension(path); }, py::arg("path"));
     m.def("curves", &Curves, py::arg("args"), py::arg("files"), py::arg("blocks"));
     m.def("table", &Table, py::arg("args"), py::arg("files"), py::arg("blocks"));
     m.def("waterfall", &Waterfall, py::arg("args"), py::arg("files"), py::arg("blocks"));
     // The kernels' threads: the process-wide cap of dsp/Parallel.h (0: every hardware thread),
     // and what a computation on the calling thread gets now.
-    m.def("limit_kernel_threads", [](int n) { rq::dsp::LimitWorkers(n); }, py::arg("threads"));
+    m.def(
+        "limit_kernel_threads", [](int n) { rq::dsp::LimitWorkers(n); }, py::arg("threads"));
     m.def("kernel_threads", [] { return rq::dsp::WorkerCount(); });
 }
