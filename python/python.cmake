@@ -30,7 +30,8 @@ endif()
 
 set(RQ_PYTHON_OUT ${CMAKE_BINARY_DIR}/python/ressoquarian)
 pybind11_add_module(rq_python MODULE ${RQ_PYTHON_DIR}/module/Module.cpp)
-set_target_properties(rq_python PROPERTIES OUTPUT_NAME _core LIBRARY_OUTPUT_DIRECTORY ${RQ_PYTHON_OUT})
+set_target_properties(rq_python PROPERTIES OUTPUT_NAME _core
+                      LIBRARY_OUTPUT_DIRECTORY ${RQ_PYTHON_OUT})
 target_link_libraries(rq_python PRIVATE rq_cli)
 
 # The package's Python files beside the extension.
@@ -41,7 +42,8 @@ foreach(f ${RQ_PYTHON_FILES})
     message(FATAL_ERROR "listed Python file ressoquarian/${f} does not exist")
   endif()
   add_custom_command(OUTPUT ${RQ_PYTHON_OUT}/${f}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${RQ_PYTHON_DIR}/ressoquarian/${f} ${RQ_PYTHON_OUT}/${f}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${RQ_PYTHON_DIR}/ressoquarian/${f}
+                             ${RQ_PYTHON_OUT}/${f}
                      DEPENDS ${RQ_PYTHON_DIR}/ressoquarian/${f})
   list(APPEND copied ${RQ_PYTHON_OUT}/${f})
 endforeach()
@@ -60,7 +62,8 @@ add_dependencies(rq_python rq_python_package)
 if(RQ_PYTHON_SITE)
   set(site ${RQ_PYTHON_SITE})
 else()
-  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sysconfig; print(sysconfig.get_path('platlib'))"
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c
+                          "import sysconfig; print(sysconfig.get_path('platlib'))"
                   OUTPUT_VARIABLE site OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
 install(TARGETS rq_python LIBRARY DESTINATION ${site}/ressoquarian COMPONENT python
@@ -76,6 +79,8 @@ if(BUILD_TESTING)
   get_filename_component(RQ_PYTHON_SHARED_IR ${CMAKE_SOURCE_DIR}/../shared/ir ABSOLUTE)
   add_test(NAME python_tests
            COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${RQ_PYTHON_DIR}/tests)
-  set_tests_properties(python_tests PROPERTIES TIMEOUT 900 ENVIRONMENT
-    "PYTHONPATH=${CMAKE_BINARY_DIR}/python;PYTHONDONTWRITEBYTECODE=1;RQ_CLI=$<TARGET_FILE:ressoquarian-cli>;RQ_ENTRY_FILES=$<TARGET_FILE:make-entry-files>;RQ_SHARED_IR=${RQ_PYTHON_SHARED_IR}")
+  set(environment PYTHONPATH=${CMAKE_BINARY_DIR}/python PYTHONDONTWRITEBYTECODE=1
+      RQ_CLI=$<TARGET_FILE:ressoquarian-cli> RQ_ENTRY_FILES=$<TARGET_FILE:make-entry-files>
+      RQ_SHARED_IR=${RQ_PYTHON_SHARED_IR})
+  set_tests_properties(python_tests PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
 endif()

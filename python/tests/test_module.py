@@ -202,7 +202,8 @@ def test_curves_equal_the_commands(shared_ir, cli, view, args, keywords):
 
 @pytest.mark.parametrize("tab,args,keywords", [
     ("iso3382", ["--unit", "clarity=linear"], {"unit": {"clarity": "linear"}}),
-    ("reverb", ["--bands", "octave", "--channel", "right"], {"bands": "octave", "channel": "right"}),
+    ("reverb", ["--bands", "octave", "--channel", "right"],
+     {"bands": "octave", "channel": "right"}),
     ("binaural-time", ["--lag", "0.5"], {"lag": 0.5}),
     ("speech", [], {}),
     ("info", [], {}),
