@@ -107,7 +107,8 @@ void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int 
     std::fill(out, out + lagCount, 0.0);
     if (a == nullptr || b == nullptr || na <= 0 || nb <= 0) return;
     const simdk::KernelTable& kt = simdk::Table();
-    const int group = 4 * kt.lanes;
+    // Lags the kernel takes at once: it keeps as many of them in flight as it can.
+    const int group = 64 * kt.lanes;
     // The k range of one lag: terms whose index falls outside either signal are zero.
     auto first = [&](long long lag) { return std::max<long long>(0, -lag); };
     auto end = [&](long long lag) { return std::min<long long>(na, nb - lag); };
