@@ -714,7 +714,6 @@ std::vector<double>* BandArrays(RoomParams& p, int i) {
 
 // Work buffers of one signal's pass (a band or the broadband range).
 struct SignalWork {
-    Buffer y;  // the filtered channel
     AssessWork assess, spare;
 };
 
@@ -899,7 +898,9 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
     // Causal filters: the samples up to the end of the range are all a band needs.
     const int filtered = selEnd;
     dsp::WorkPool<SignalWork> pool;
-    // Item 0 is the broadband range, item b + 1 band b; each writes only its own entries.
+    BandSignals signals(bank, bandsToo ? bands : 0, ch.samples.data(), filtered);
+    // Item 0 is the broadband range, the others the bands in the order the signals are
+    // handed out in; each writes only its own entries.
     auto work = [&](int item) {
         std::unique_ptr<SignalWork> w = pool.Take();
         SignalJob job;
@@ -919,13 +920,11 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
             pool.Give(std::move(w));
             return;
         }
-        const int b = item - 1;
+        const int b = signals.Order()[static_cast<size_t>(item - 1)];
         const int delay = out.bandDelay[b];
         const FilterOwn own = OwnResponse(bank.bandFilters[b], delay, fs, w->spare);
-        FilterBandRange(bank.bandFilters[b], ch.samples.data(),
-                        w->y.Get(static_cast<size_t>(filtered)), filtered);
         const int shift = set.compensateBandDelay ? delay : 4;
-        job.base = std::span<const double>(w->y.data(), static_cast<size_t>(filtered));
+        job.base = std::span<const double>(signals.Get(b), static_cast<size_t>(filtered));
         job.end = filtered;
         job.chosen = count - shift >= 1 ? t0 + shift : filtered;
         job.plugIn = plugIn && n - 4 >= 1 ? arrival + 4 : -1;
@@ -936,6 +935,7 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
         const int other = set.compensateBandDelay ? t0 + delay + own.spread : t0 + delay;
         if (other != t0 + shift && other < filtered) job.delayedAt = other;
         SignalResult r = RunSignal(job, fs, set.method, *w, &own);
+        signals.Drop(b);
         out.bands[b] = r.q;
         if (job.plugIn >= 0) {
             PutEnergy(*plugIn, b, r.plugInEnergy);

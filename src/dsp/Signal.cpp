@@ -208,6 +208,44 @@ void Convolve(const double* a, int na, const double* b, int nb, double* out) {
     }
 }
 
+void PhasorSums(const double* const* e, int count, int n, int freqs, const double* rc,
+                const double* rs, const double* pc, const double* ps, double* c, double* s) {
+    if (e == nullptr || count <= 0 || n <= 0 || freqs <= 0) return;
+    const simdk::KernelTable& kt = simdk::Table();
+    const int w = kt.lanes;
+    // The frequencies in whole vectors, the spare lanes turning a phasor of frequency 0 whose
+    // sums are dropped; at most kMaxPadded frequencies a call, the signals four at a time.
+    constexpr int kMaxPadded = 32, kSignals = 4;
+    double prc[kMaxPadded], prs[kMaxPadded], ppc[kMaxPadded], pps[kMaxPadded];
+    double pcs[kSignals * kMaxPadded], pss[kSignals * kMaxPadded];
+    for (int f0 = 0; f0 < freqs; f0 += kMaxPadded - w) {
+        const int nf = std::min(freqs - f0, kMaxPadded - w);
+        const int vectors = (nf + w - 1) / w, padded = vectors * w;
+        for (int f = 0; f < padded; ++f) {
+            const bool used = f < nf;
+            prc[f] = used ? rc[f0 + f] : 1.0;
+            prs[f] = used ? rs[f0 + f] : 0.0;
+            ppc[f] = used ? pc[f0 + f] : 1.0;
+            pps[f] = used ? ps[f0 + f] : 0.0;
+        }
+        for (int b0 = 0; b0 < count; b0 += kSignals) {
+            const int nb = std::min(kSignals, count - b0);
+            for (int b = 0; b < nb; ++b)
+                for (int f = 0; f < padded; ++f) {
+                    const bool used = f < nf;
+                    pcs[b * padded + f] = used ? c[(b0 + b) * freqs + f0 + f] : 0.0;
+                    pss[b * padded + f] = used ? s[(b0 + b) * freqs + f0 + f] : 0.0;
+                }
+            kt.modulationSums(e + b0, nb, n, vectors, prc, prs, ppc, pps, pcs, pss);
+            for (int b = 0; b < nb; ++b)
+                for (int f = 0; f < nf; ++f) {
+                    c[(b0 + b) * freqs + f0 + f] = pcs[b * padded + f];
+                    s[(b0 + b) * freqs + f0 + f] = pss[b * padded + f];
+                }
+        }
+    }
+}
+
 float ToFloatSat(double v) {
     if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
     if (v >= static_cast<double>(FLT_MAX)) return FLT_MAX;
