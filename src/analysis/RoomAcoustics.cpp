@@ -70,18 +70,23 @@ bool SearchDecay(int m, DbAt dbAt, StepFn step, DecayIndices& idx) {
     return true;
 }
 
-double TimeFromFit(std::span<const double> db, int start, int end, int m, int fs) {
+double TimeFromFit(std::span<const double> db, int start, int end, int m, int fs, LineFit* fit) {
     double slope = 0, intercept = 0;
-    if (FitDecayLine(db, end, start, m, slope, intercept, fs) != 0 || slope == 0.0) return 0.0;
+    const int status = FitDecayLine(db, end, start, m, slope, intercept, fs);
+    if (fit) *fit = LineFit{status, true, slope};
+    if (status != 0 || slope == 0.0) return 0.0;
     return -60.0 / slope;  // seconds for 60 dB at the fitted rate
 }
 
-DecayTimes TimesFrom(std::span<const double> db, int m, const DecayIndices& idx, int fs) {
+DecayTimes TimesFrom(std::span<const double> db, int m, const DecayIndices& idx, int fs,
+                     DecaySearch* fits = nullptr) {
     DecayTimes t;
-    if (idx.i10 >= 1) t.edt = TimeFromFit(db, 0, idx.i10, m, fs);
+    if (idx.i10 >= 1) t.edt = TimeFromFit(db, 0, idx.i10, m, fs, fits ? &fits->edt : nullptr);
     if (idx.i5 >= 1 && idx.i5 < m) {
-        if (idx.i25 >= 1) t.t20 = TimeFromFit(db, idx.i5, idx.i25, m, fs);
-        if (idx.i35 >= 1) t.t30 = TimeFromFit(db, idx.i5, idx.i35, m, fs);
+        if (idx.i25 >= 1)
+            t.t20 = TimeFromFit(db, idx.i5, idx.i25, m, fs, fits ? &fits->t20 : nullptr);
+        if (idx.i35 >= 1)
+            t.t30 = TimeFromFit(db, idx.i5, idx.i35, m, fs, fits ? &fits->t30 : nullptr);
     }
     return t;
 }
@@ -103,7 +108,7 @@ void BackwardIntegral(std::span<const double> x, double* out) {
 // The levels and times of a normalised decay curve lin (m values); db gets the levels up to
 // the last crossing scanned. With progress, each scanned sample is a step and may cancel.
 bool SearchCurve(const double* lin, int m, int fs, double* db, Progress* progress,
-                 DecayIndices& idx, DecayTimes& out) {
+                 DecayIndices& idx, DecayTimes& out, DecaySearch* fits = nullptr) {
     db[0] = 10.0 * std::log10(lin[0] + kEps);
     auto dbAt = [&](int i) { return db[i] = 10.0 * std::log10(lin[i] + kEps); };
     bool go = progress ? SearchDecay(
@@ -111,7 +116,7 @@ bool SearchCurve(const double* lin, int m, int fs, double* db, Progress* progres
                        : SearchDecay(
                              m, dbAt, [] { return true; }, idx);
     if (!go) return false;
-    out = TimesFrom(std::span<const double>(db, static_cast<size_t>(m)), m, idx, fs);
+    out = TimesFrom(std::span<const double>(db, static_cast<size_t>(m)), m, idx, fs, fits);
     return true;
 }
 
@@ -264,7 +269,8 @@ DecayTimes SearchDecayCurve(std::span<const double> lin, int sampleRate, double*
     DecayTimes t;
     DecayIndices idx;
     const int m = static_cast<int>(lin.size());
-    if (m > 0) SearchCurve(lin.data(), m, sampleRate, db, nullptr, idx, t);
+    if (found) *found = DecaySearch{};
+    if (m > 0) SearchCurve(lin.data(), m, sampleRate, db, nullptr, idx, t, found);
     if (found) {
         found->i5 = idx.i5, found->i10 = idx.i10, found->i25 = idx.i25, found->i35 = idx.i35;
         // The scan stops at -35 dB or at the end.
@@ -292,7 +298,9 @@ struct BandSignals::Group {
 };
 
 BandSignals::BandSignals(const BandBank& bank, int bands, const double* in, int n)
-    : bank_(bank), in_(in), n_(std::max(n, 0)),
+    : bank_(bank),
+      in_(in),
+      n_(std::max(n, 0)),
       bands_(std::clamp(bands, 0, static_cast<int>(bank.bandFilters.size()))),
       // Two vectors of lanes a group (at least four bands, at most eight): the recursions of
       // the group's filters then overlap, and there are still groups for several threads.

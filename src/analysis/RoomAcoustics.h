@@ -98,10 +98,17 @@ DecayTimes DecayTimesFromCurve(std::span<const double> decayDb, int sampleRate);
 void NormalisedBackwardIntegral(std::span<const double> x, double* out);
 // SearchDecayCurve: the levels 10 log10(lin + 1e-15) of a normalised curve into db while
 // scanning for the first crossings of -5, -10, -25 and -35 dB; the scan stops at -35 dB, so db
-// holds `levels` values (room for lin.size()). EDT, T20 and T30 fitted as the kernel fits them.
+// holds `levels` values (room for lin.size()). EDT, T20 and T30 fitted as the kernel fits them;
+// each fit's FitDecayLine status and slope are kept, for callers that read the same lines.
+struct LineFit {
+    int status = -1;     // FitDecayLine's return (-1 also when no line was tried)
+    bool tried = false;  // FitDecayLine ran
+    double slope = 0.0;  // dB per second
+};
 struct DecaySearch {
     int i5 = -1, i10 = -1, i25 = -1, i35 = -1;  // first indices below each level (-1: none)
     int levels = 0;                             // values of db filled
+    LineFit edt, t20, t30;                      // the fits of the times
 };
 DecayTimes SearchDecayCurve(std::span<const double> lin, int sampleRate, double* db,
                             DecaySearch* found = nullptr);
