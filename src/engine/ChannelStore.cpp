@@ -38,6 +38,7 @@ void ChannelStore::Fill(int c, std::vector<double> loaded) {
     ChannelData& ch = (*this)[c];
     ch.sampleCount = static_cast<int>(loaded.size());
     ch.loadedSamples = std::move(loaded);
+    ++generation_;
 }
 
 bool ChannelStore::Prepare(int c, int fileType) {
@@ -113,6 +114,7 @@ void ChannelStore::Reset(int c) {
     ch.splAvailable = 1;
     std::memset(ch.filePath, 0, sizeof ch.filePath);
     std::memset(ch.channelName, 0, sizeof ch.channelName);
+    ++generation_;
 }
 
 void ChannelStore::SwapChannels() {

@@ -69,6 +69,12 @@ public:
     void SwapChannels();
     // Channel c's working samples at the scale of its file: Normalize undone.
     std::vector<double> FileScaleSamples(int c) const;
+    // Counts the changes of the responses the channels hold: every Fill and Reset. A swap
+    // keeps them, and so does a new derivation of the working samples (Normalize, filters).
+    unsigned Generation() const { return generation_; }
+
+private:
+    unsigned generation_ = 0;
 };
 
 }  // namespace rq

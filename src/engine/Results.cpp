@@ -241,6 +241,32 @@ bool ResultsEngine::EnsureSchroeder(int c, StatusRecord& st, Progress& p) {
                             p);
 }
 
+
+namespace {
+
+// The energy set of `from` into `to`, the reverberation set left as it is (and the other way
+// round): each kernel fills only its own set.
+void TakeEnergySet(RoomParams& to, RoomParams& from) {
+    to.c50 = from.c50, to.c80 = from.c80, to.d50 = from.d50, to.d80 = from.d80;
+    to.l50 = from.l50, to.l80 = from.l80, to.ts = from.ts, to.st1 = from.st1;
+    to.st2 = from.st2;
+    to.c50Band = std::move(from.c50Band), to.c80Band = std::move(from.c80Band);
+    to.d50Band = std::move(from.d50Band), to.d80Band = std::move(from.d80Band);
+    to.l50Band = std::move(from.l50Band), to.l80Band = std::move(from.l80Band);
+    to.tsBand = std::move(from.tsBand);
+    to.st1Band = std::move(from.st1Band), to.st2Band = std::move(from.st2Band);
+    to.energyParamsValid = from.energyParamsValid;
+}
+
+void TakeReverbSet(RoomParams& to, RoomParams& from) {
+    to.edt = from.edt, to.t20 = from.t20, to.t30 = from.t30;
+    to.edtBand = std::move(from.edtBand), to.t20Band = std::move(from.t20Band);
+    to.t30Band = std::move(from.t30Band);
+    to.reverbValid = from.reverbValid;
+}
+
+}  // namespace
+
 bool ResultsEngine::EnsureEnergy(int c, StatusRecord& st, Progress& p) {
     ChannelResults& r = Channel(c);
     if (r.room.energyParamsValid) return true;
@@ -250,15 +276,7 @@ bool ResultsEngine::EnsureEnergy(int c, StatusRecord& st, Progress& p) {
     ++kernelCalls;
     const int status = ComputeEnergyParameters(RangeOf(c), bands_, q, &p);
     st.Add(status);
-    r.room.c50 = q.c50, r.room.c80 = q.c80, r.room.d50 = q.d50, r.room.d80 = q.d80;
-    r.room.l50 = q.l50, r.room.l80 = q.l80, r.room.ts = q.ts, r.room.st1 = q.st1;
-    r.room.st2 = q.st2;
-    r.room.c50Band = std::move(q.c50Band), r.room.c80Band = std::move(q.c80Band);
-    r.room.d50Band = std::move(q.d50Band), r.room.d80Band = std::move(q.d80Band);
-    r.room.l50Band = std::move(q.l50Band), r.room.l80Band = std::move(q.l80Band);
-    r.room.tsBand = std::move(q.tsBand);
-    r.room.st1Band = std::move(q.st1Band), r.room.st2Band = std::move(q.st2Band);
-    r.room.energyParamsValid = q.energyParamsValid;
+    TakeEnergySet(r.room, q);
     r.energyStatus = status;
     return r.room.energyParamsValid;
 }
@@ -271,10 +289,7 @@ bool ResultsEngine::EnsureReverb(int c, StatusRecord& st, Progress& p) {
     ++kernelCalls;
     const int status = ComputeReverberation(RangeOf(c), bands_, q, &p);
     st.Add(status);
-    r.room.edt = q.edt, r.room.t20 = q.t20, r.room.t30 = q.t30;
-    r.room.edtBand = std::move(q.edtBand), r.room.t20Band = std::move(q.t20Band);
-    r.room.t30Band = std::move(q.t30Band);
-    r.room.reverbValid = q.reverbValid;
+    TakeReverbSet(r.room, q);
     r.reverbStatus = status;
     return r.room.reverbValid;
 }
@@ -525,22 +540,11 @@ bool ResultsEngine::EnsureDecayReport(int c, const TrustSettings& settings, Stat
     st.Add(status);
     r.decayStatus = status;
     if (status != kStatusCancelled && energy) {
-        r.room.c50 = q.c50, r.room.c80 = q.c80, r.room.d50 = q.d50, r.room.d80 = q.d80;
-        r.room.l50 = q.l50, r.room.l80 = q.l80, r.room.ts = q.ts, r.room.st1 = q.st1;
-        r.room.st2 = q.st2;
-        r.room.c50Band = std::move(q.c50Band), r.room.c80Band = std::move(q.c80Band);
-        r.room.d50Band = std::move(q.d50Band), r.room.d80Band = std::move(q.d80Band);
-        r.room.l50Band = std::move(q.l50Band), r.room.l80Band = std::move(q.l80Band);
-        r.room.tsBand = std::move(q.tsBand);
-        r.room.st1Band = std::move(q.st1Band), r.room.st2Band = std::move(q.st2Band);
-        r.room.energyParamsValid = q.energyParamsValid;
+        TakeEnergySet(r.room, q);
         r.energyStatus = setsStatus;
     }
     if (status != kStatusCancelled && reverb) {
-        r.room.edt = q.edt, r.room.t20 = q.t20, r.room.t30 = q.t30;
-        r.room.edtBand = std::move(q.edtBand), r.room.t20Band = std::move(q.t20Band);
-        r.room.t30Band = std::move(q.t30Band);
-        r.room.reverbValid = q.reverbValid;
+        TakeReverbSet(r.room, q);
         r.reverbStatus = setsStatus;
     }
     return r.decay.valid;

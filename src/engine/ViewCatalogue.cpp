@@ -226,6 +226,10 @@ ViewAxes AxesOfView(int code, int phaseView) {
 
 int DbLawOfView(int code) { return AxesOfView(code, 0).dbLaw; }
 
+bool RangeFollowsChannels(int code) {
+    return ViewGroup(code) == kViewTime || code == kViewEtc || code == kViewSchroeder;
+}
+
 bool XConvertible(const ViewAxes& a, int from, int to) {
     if (!a.xTime || from == to) return false;
     if (a.xMsecOnly)

@@ -189,6 +189,10 @@ const ViewDescriptor* FindViewByName(const char* name);
 ViewAxes AxesOfView(int viewCode, int phaseView);
 // The dB law of a view's y quantity: 10 for energies and energy ratios, 20 otherwise.
 int DbLawOfView(int viewCode);
+// Whether a view's curves run over the channels' samples, one point a sample (the time
+// signal, ETC and Schroeder curves): its home range then spans the longest channel, and
+// moves with the channels and the rate.
+bool RangeFollowsChannels(int viewCode);
 // Whether `from` -> `to` is a conversion the view's x / y axis knows.
 bool XConvertible(const ViewAxes& a, int from, int to);
 bool YConvertible(const ViewAxes& a, int from, int to);

@@ -38,7 +38,7 @@ HWND DlgFilter::MakeControl(const char* cls, const char* text, DWORD style, int 
     return c;
 }
 
-bool DlgFilter::Create(PlugInState* state, HWND parentWindow, int left, int top, int width,
+bool DlgFilter::Create(FilterOperations* state, HWND parentWindow, int left, int top, int width,
                        int height, HFONT font) {
     if (window || !state) return false;
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TAB_CLASSES};
@@ -210,38 +210,38 @@ void DlgFilter::ShowValues() {
 
 // ---------------------------------------------------------------- value setters
 
-void DlgFilter::SetValue(PlugInState::FilterField field, NumberBox& box, const char* format,
+void DlgFilter::SetValue(FilterOperations::FilterField field, NumberBox& box, const char* format,
                          double FilterSettings::*member, double v) {
     if (state_->SetFilterValue(current_, field, v))
         box.SetValue(format, Settings(current_).*member);
 }
 
 void DlgFilter::SetGain(double v) {
-    SetValue(PlugInState::FilterField::Gain, gainBox,
+    SetValue(FilterOperations::FilterField::Gain, gainBox,
              kGainFormats[Unit(Settings(current_).gainUnit)], &FilterSettings::gain, v);
 }
 
 void DlgFilter::SetDelay(double v) {
-    SetValue(PlugInState::FilterField::Delay, delayBox,
+    SetValue(FilterOperations::FilterField::Delay, delayBox,
              kDelayFormats[Unit(Settings(current_).delayUnit)], &FilterSettings::delay, v);
 }
 
 void DlgFilter::SetLowFreq(double v) {
-    SetValue(PlugInState::FilterField::LowFreq, lowBox, kFreqFormat, &FilterSettings::lowFreq, v);
+    SetValue(FilterOperations::FilterField::LowFreq, lowBox, kFreqFormat, &FilterSettings::lowFreq, v);
 }
 
 void DlgFilter::SetHighFreq(double v) {
-    SetValue(PlugInState::FilterField::HighFreq, highBox, kFreqFormat, &FilterSettings::highFreq,
+    SetValue(FilterOperations::FilterField::HighFreq, highBox, kFreqFormat, &FilterSettings::highFreq,
              v);
 }
 
 void DlgFilter::SetNotchFreq(double v) {
-    SetValue(PlugInState::FilterField::NotchFreq, notchFreqBox, kFreqFormat,
+    SetValue(FilterOperations::FilterField::NotchFreq, notchFreqBox, kFreqFormat,
              &FilterSettings::notchFreq, v);
 }
 
 void DlgFilter::SetNotchQ(double v) {
-    SetValue(PlugInState::FilterField::NotchQ, notchQBox, kFreqFormat, &FilterSettings::notchQ, v);
+    SetValue(FilterOperations::FilterField::NotchQ, notchQBox, kFreqFormat, &FilterSettings::notchQ, v);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -316,7 +316,7 @@ void DlgFilter::OnCommand(WPARAM wParam, LPARAM lParam) {
         return;
     }
     const FilterSettings& s = Settings(current_);
-    using Switch = PlugInState::FilterSwitch;
+    using Switch = FilterOperations::FilterSwitch;
 
     if (code == CBN_SELCHANGE) {
         if (control == gainUnitList) {

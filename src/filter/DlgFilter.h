@@ -2,7 +2,7 @@
 // its effect at once.
 //
 // The window is a view of the plug-in state's filter chain: every change of a control is one
-// operation of the state (PlugInState::SetFilterValue and the rest), which holds the value
+// operation of the state (filter/FilterOperations.h: SetFilterValue and the rest), which holds the value
 // in its range (filter/FilterChain.h has the rules), stores it in the current channel's
 // settings (both channels' while "Link Channel" is set), derives the channels again through
 // the chain and builds the view; the window writes the stored value back in the field's
@@ -18,7 +18,7 @@
 #include <windows.h>
 
 #include "filter/FilterChain.h"
-#include "plugin/PlugInState.h"
+#include "filter/FilterOperations.h"
 #include "ui/BaseWnd.h"
 #include "ui/NumberBox.h"
 #include "ui/TextLineWnd.h"
@@ -37,7 +37,7 @@ public:
     // coordinates) and its controls with `font` (the caller's, kept alive while the window
     // lives), showing channel 0 of `state`'s chain. `state` is not owned and outlives the
     // window.
-    bool Create(PlugInState* state, HWND parent, int left, int top, int width, int height,
+    bool Create(FilterOperations* state, HWND parent, int left, int top, int width, int height,
                 HFONT font);
     void Destroy();
 
@@ -49,7 +49,7 @@ public:
     // the other one when that has samples and the channels are not linked.
     void ShowChannel(int channel);
 
-    FilterChain& Chain() { return state_->filterChain; }
+    FilterChain& Chain() { return state_->Chain(); }
     const FilterSettings& Settings(int c) const { return state_->FilterSettingsOf(c); }
     int CurrentChannel() const { return current_; }
 
@@ -87,13 +87,13 @@ private:
     void SelectTab(int channel);
     void ChangeTab(int chosen);
     void ShowValues();
-    void SetValue(PlugInState::FilterField field, NumberBox& box, const char* format,
+    void SetValue(FilterOperations::FilterField field, NumberBox& box, const char* format,
                   double FilterSettings::*member, double v);
-    bool HasSamples(int c) const { return state_->store[c].sampleCount > 0; }
+    bool HasSamples(int c) const { return state_->FilterChannelHasSamples(c); }
     void FieldCommitted(HWND box);
     void FieldWheeled(HWND box, WPARAM wheel);
 
-    PlugInState* state_ = nullptr;  // not owned: its chain is what the window shows
+    FilterOperations* state_ = nullptr;  // not owned: its chain is what the window shows
     HFONT font_ = nullptr;          // the caller's
     int current_ = 0;               // the channel shown; the other is 1 - current_
     bool shown_ = false;

@@ -7,4 +7,4 @@ rq_core_library(rq_filter SOURCES
   DEPS rq_engine rq_dsp)
 rq_shell_library(rq_filter_win SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DlgFilter.cpp
-  DEPS rq_filter rq_state rq_ui)
+  DEPS rq_filter rq_ui)

@@ -518,6 +518,23 @@ int MarkerColumn(const GraphModel& m, const GraphSet& s, double pos) {
     return px > p.left && px < p.right ? px : -1;
 }
 
+// Column of an IR selector line `width` pixels wide at x value pos over set s, or -1. The
+// selectors start at the first and the last sample, which the home range puts on the plot's
+// edges, under the frame: a position on an edge column (the right one is one past the plot,
+// where the range ends) is drawn, and grabbed, in the nearest column whose whole line
+// clears the frame. Beyond the set's last x or off the plot it is not drawn.
+int SelectorColumn(const GraphModel& m, const GraphSet& s, double pos, int width) {
+    if (!s.visible || s.pointCount <= 0) return -1;
+    if (pos > s.x[static_cast<std::size_t>(s.pointCount - 1)]) return -1;
+    const int px = m.XToPixel(pos);
+    const GraphRect& p = m.PlotRect();
+    if (px < p.left || px > p.right + 1) return -1;
+    // A line of even width covers the column before its own.
+    const int lo = p.left + 1 + width / 2, hi = p.right - 1 - (width - 1) / 2;
+    if (lo > hi) return -1;
+    return std::clamp(px, lo, hi);
+}
+
 }  // namespace
 
 std::array<int, 2> GraphModel::ArrivalMarkerColumns() const {
@@ -535,10 +552,11 @@ std::array<int, 2> GraphModel::SelectorColumns() const {
     std::array<int, 2> out{-1, -1};
     if (sets_.empty() || !selectorOn || !TimeSignalName(sets_.front()->name)) return out;
     const double pos[2] = {selectorStart, selectorEnd};
-    for (int i : drawOrder_)
+    for (int i : drawOrder_) {
+        const GraphSet& s = *sets_[static_cast<std::size_t>(i)];
         for (int k = 0; k < 2; ++k)
-            if (out[k] < 0)
-                out[k] = MarkerColumn(*this, *sets_[static_cast<std::size_t>(i)], pos[k]);
+            if (out[k] < 0) out[k] = SelectorColumn(*this, s, pos[k], 2 * s.penWidth);
+    }
     return out;
 }
 
@@ -691,7 +709,7 @@ std::vector<GraphLine> GraphModel::SelectorLines() const {
     for (int i : drawOrder_) {
         const GraphSet& s = *sets_[static_cast<std::size_t>(i)];
         for (double pos : {selectorStart, selectorEnd}) {
-            const int px = MarkerColumn(*this, s, pos);
+            const int px = SelectorColumn(*this, s, pos, 2 * s.penWidth);
             if (px < 0) continue;
             out.push_back({{px, plot.bottom},
                            {px, plot.top},

@@ -107,6 +107,8 @@ void PlugInState::SetSampleRate(int rate) {
             Touch(kRefresh3D);
         }
     }
+    // The same samples fall at other times: the markers and the arrival text move with them.
+    RefreshTimeMarkers();
 }
 
 void PlugInState::EnterSampleRate(double typed) { SetSampleRate(TruncateInto(typed, 0, INT_MAX)); }
@@ -114,10 +116,11 @@ void PlugInState::EnterSampleRate(double typed) { SetSampleRate(TruncateInto(typ
 // ---- 2. channels --------------------------------------------------------------------------
 
 void PlugInState::RefreshTimeMarkers() {
-    if (!viewGraph) return;
-    UpdateArrivalMarkers(*viewGraph);
+    if (viewGraph) {
+        UpdateArrivalMarkers(*viewGraph);
+        UpdateSelectorMarkers(*viewGraph);
+    }
     UpdateArrivalLabel();
-    UpdateSelectorMarkers(*viewGraph);
 }
 
 void PlugInState::AfterLoad(int c) {
@@ -197,7 +200,8 @@ void PlugInState::InvertChannels() {
     InvalidateChannel(0, kInvalidateMode4);
     ShowChannelName(0, store[0].channelName);
     ShowChannelName(1, store[1].channelName);
-    UpdateArrivalLabel();
+    // Each marker belongs to its channel index: the two arrivals change places.
+    RefreshTimeMarkers();
     // The Normalize boxes follow their records, the filter window its settings.
     Touch(kChangedControls | kChangedFilter | kRefreshTable | kRefresh3D | kRefresh3DSteps);
     RequestBuild();
@@ -207,6 +211,8 @@ void PlugInState::ClearChannel(int c) {
     Command command(*this);
     InvalidateChannel(c, kInvalidateNewData);
     ShowChannelName(c, "");
+    // Its arrival and selection are gone with it.
+    RefreshTimeMarkers();
     diffActive = 0;
     addActive = 0;
     Touch(kChangedControls | kRefreshTable | kRefresh3DChannels);

@@ -39,6 +39,7 @@
 #include "engine/Units.h"
 #include "engine/ViewCatalogue.h"
 #include "filter/FilterChain.h"
+#include "filter/FilterOperations.h"
 #include "graph2d/GraphModel.h"
 #include "ir/RawFormats.h"
 #include "ir/WavClass.h"
@@ -56,6 +57,10 @@ struct ViewSlot {
     int rangeXUnit = 0, rangeYUnit = 0;  // units of the saved range (the base units)
     double xMin = 0.0, xMax = 0.1, yMin = -1.0, yMax = 1.0;  // saved range
     int rangeSaved = 0;
+    // What the saved range was made for: the store's generation and the rate (Hz). A view
+    // whose range follows the channels drops it when either has changed.
+    unsigned rangeGeneration = 0;
+    int rangeRate = 0;
     // The range the last build started from before a saved range took its place (base units):
     // where "fit all" goes back to.
     double homeXMin = 0.0, homeXMax = 0.1, homeYMin = -1.0, homeYMax = 1.0;
@@ -133,7 +138,7 @@ struct HostAnswers {
     int sampleFormat;  // 2 selects the 32-bit full scale
 };
 
-class PlugInState {
+class PlugInState : public FilterOperations {
 public:
     explicit PlugInState(const HostAnswers& host);
     PlugInState(int rate, int hostSampleFormat)
@@ -331,30 +336,25 @@ public:
     // The rate box committed: its number truncated to an int (at least 0) is the new rate.
     void EnterSampleRate(double typed);
 
-    // The filter chain (the filter window): channel c's settings, and the other channel's
-    // too while linked. A value change runs the chain again and builds the view.
-    enum class FilterField { Gain, Delay, LowFreq, HighFreq, NotchFreq, NotchQ };
-    enum class FilterSwitch { DcReject, Iir, Notch };
-    const FilterSettings& FilterSettingsOf(int c) const {
+    // The filter chain (the filter window, filter/FilterOperations.h): channel c's settings,
+    // and the other channel's too while linked. A value change runs the chain again and
+    // builds the view.
+    FilterChain& Chain() override { return filterChain; }
+    const FilterSettings& FilterSettingsOf(int c) const override {
         return filterChain.settings[c == 1 ? 1 : 0];
     }
-    // A typed or wheeled value: equal to the stored one, nothing (false); otherwise held in
-    // range (filter/FilterChain.h's rules), stored and applied.
-    bool SetFilterValue(int c, FilterField field, double v);
-    void SetFilterGainUnit(int c, int unit);   // the value is converted
-    void SetFilterDelayUnit(int c, int unit);  // the value is converted
-    void SetFilterSwitch(int c, FilterSwitch which, bool on);
-    // Low-, band- or high-pass; a high edge below the low one is raised to it.
-    void SetFilterKind(int c, int kind);
-    // The prototype and the slope it offers nearest the stored one.
-    void SetFilterPrototype(int c, int prototype);
-    void SetFilterSlope(int c, int order);
-    // "Link Channel" from channel c: linking copies c's settings to the other. Refused
-    // (false) while a channel holds no samples.
-    bool SetFilterLink(int c, bool on);
-    void CopyFilterSettings(int from);  // "Copy to Right/Left"
-    void SetFilterBypass(int c, bool on);
-    void ResetFilter(int c);
+    bool FilterChannelHasSamples(int c) const override { return store[c].sampleCount > 0; }
+    bool SetFilterValue(int c, FilterField field, double v) override;
+    void SetFilterGainUnit(int c, int unit) override;
+    void SetFilterDelayUnit(int c, int unit) override;
+    void SetFilterSwitch(int c, FilterSwitch which, bool on) override;
+    void SetFilterKind(int c, int kind) override;
+    void SetFilterPrototype(int c, int prototype) override;
+    void SetFilterSlope(int c, int order) override;
+    bool SetFilterLink(int c, bool on) override;
+    void CopyFilterSettings(int from) override;
+    void SetFilterBypass(int c, bool on) override;
+    void ResetFilter(int c) override;
     // Channel c (-1 both; both while linked) through the chain again.
     void ApplyFilters(int c);
     // A whole settings record for channel c (-1: both), applied (the command-line options).

@@ -407,6 +407,13 @@ int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
         r[3] = hi > 0 ? 1.1 * hi : hi < 0 ? 0.9 * hi : 0.001;
     }
     slot.homeXMin = r[0], slot.homeXMax = r[1], slot.homeYMin = r[2], slot.homeYMax = r[3];
+    // The views over the channels' samples frame what the channels hold: a range saved for
+    // other responses or another rate (by a build or by a zoom) would cut off a longer
+    // file's tail or show an empty stretch past a shorter one's end, so they start at home
+    // again. A zoom on the same responses stays, whatever else changed.
+    if (slot.rangeSaved && RangeFollowsChannels(viewCode) &&
+        (slot.rangeGeneration != store.Generation() || slot.rangeRate != SampleRate()))
+        slot.rangeSaved = 0;
     // A range saved by zooming wins. Only a complete build with curves saves its own: a
     // cancelled or empty build must not pin its stand-in range for later builds.
     if (slot.rangeSaved) {
@@ -414,6 +421,8 @@ int PlugInState::BuildView(GraphModel& graph, Progress& progress) {
     } else if (!incomplete && graph.SetCount() > 0) {
         slot.xMin = r[0], slot.xMax = r[1], slot.yMin = r[2], slot.yMax = r[3];
         slot.rangeSaved = 1;
+        slot.rangeGeneration = store.Generation();
+        slot.rangeRate = SampleRate();
     }
     for (int i = 0; i < 4; ++i) currentRange[i] = r[i];
     graph.SetRange(r[0], r[1], r[2], r[3], false);

@@ -163,6 +163,8 @@ void PlugInState::SaveViewRange(const GraphModel& graph, double x0, double x1, d
     slot.yMin = r[2];
     slot.yMax = r[3];
     slot.rangeSaved = 1;
+    slot.rangeGeneration = store.Generation();
+    slot.rangeRate = SampleRate();
 }
 
 void PlugInState::ConvertSlotRange(const GraphModel& graph, double r[4], bool toBase) const {

@@ -3,7 +3,8 @@
 # on the log spectrum, "-" and "+" on the log spectrum (about the middle of the decades
 # shown), a pan, the data cursor with its read-out moved by the keys, the read-out at the
 # first peak, the read-out after a click whose nearest point lies below the plot, a marker
-# and distance drag, a dragged arrival marker with its label, the way home (a double-click
+# and distance drag, a dragged arrival marker with its label, the IR selectors at the home
+# range and the start one dragged from the plot's edge, the way home (a double-click
 # after a band, the Home key after the wheel), whose picture must be the unzoomed one, and
 # "S" saving the graph, whose file must show exactly what the screenshot of the same run
 # shows. Pictures in <OUT>/graph-interaction.
@@ -60,6 +61,11 @@ run(cursor-off-plot --click FFT --click "Log Scale" --drag 66 66 299 460 --drag 
 run(marker-distance --graph-button M --drag 120 260 300 260)
 # The left arrival marker (10 ms) lies in column 71.
 run(arrival-dragged --click "Show Arrival" --drag 71 200 140 200)
+# "Show IR Selectors" at the home range: the selectors lie on the first and the last sample,
+# the plot's edges, and are drawn beside the frame (the start in column 67); the start is
+# grabbed there and dragged 60 columns in.
+run(selectors-home --click "Show IR Selectors")
+run(selector-start-dragged --click "Show IR Selectors" --drag 67 200 127 200)
 # Home: back to the range the time view starts with, the picture of a run without steps.
 run(home-view)
 run(home-after-band --drag 66 66 95 460 --double-click 300 260)

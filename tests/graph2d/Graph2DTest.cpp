@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <cstdio>
@@ -228,6 +229,33 @@ TEST(Graph2DWindow, LegendShownHiddenAndCollapsed) {
     for (int i = 0; i < 40; ++i) f.AddCurve("more", {0, 1}, {0, 0}, RGB(0, 200, 0));
     f.g.Redraw();
     EXPECT_FALSE(Shown(f.g.LegendButton()));
+}
+
+// The IR selectors at the home range, on the first and the last sample: both 2-pixel lines
+// are seen whole beside the frame, over the curve.
+TEST(Graph2DWindow, SelectorsOnThePlotEdgesAreSeen) {
+    Fixture f;
+    f.AddSine();
+    f.m().showLegend = false;
+    f.g.SetRange(0, 1, -1.2, 1.2, false);
+    const COLORREF selector = RGB(0xB4, 0xB4, 0);
+    f.m().selectorColour = selector;
+    f.m().selectorOn = true;
+    f.m().selectorStart = 0;
+    f.m().selectorEnd = 1;
+    ASSERT_EQ(f.g.Redraw(), 1);
+    const rq::GraphRect p = f.m().PlotRect();
+    const std::array<int, 2> cols = f.m().SelectorColumns();
+    // Nearly every row: the y axis's tick marks are drawn over the first columns.
+    const int rows = p.bottom - p.top - 1;
+    for (int k = 0; k < 2; ++k) {
+        for (int px : {cols[k] - 1, cols[k]}) {
+            SCOPED_TRACE(px);
+            EXPECT_GT(px, p.left);
+            EXPECT_LT(px, p.right);
+            EXPECT_GT(f.Count(selector, RECT{px, p.top + 1, px + 1, p.bottom}), rows * 8 / 10);
+        }
+    }
 }
 
 TEST(Graph2DWindow, DarkAndWhiteSchemes) {

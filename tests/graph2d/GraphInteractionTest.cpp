@@ -3,6 +3,7 @@
 // and dragging of the time view's markers. The plug-in side is a recorder of GraphActions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -827,6 +828,44 @@ TEST(GraphMarkers, SelectorMarkersWhenNoArrivalMarkerIsHovered) {
     f.g.LeftUp(end + 40, y);
     EXPECT_EQ(f.g.SelectorState(), rq::kMarkerIdle);
     EXPECT_EQ(f.rec.Names(), std::vector<std::string>{"selector"});
+}
+
+// At the home range the selectors start on the first and the last sample, the plot's two
+// edges: each is drawn in the nearest column its 2-pixel line clears the frame in, and is
+// grabbed there. Off the plot (zoomed past it) it is neither.
+TEST(GraphMarkers, SelectorsOnThePlotEdgesAreDrawnInsideAndGrabbed) {
+    TimeView f(1);  // 0 .. 0.4 on the columns of 0 .. 0.5: home is the set's range
+    f.m.SetRange(0, 0.4, -1, 1, false);
+    f.m.SetArrivalMarkers(0, 0, 0);
+    f.m.selectorOn = true;
+    f.m.selectorStart = 0;
+    f.m.selectorEnd = 0.4;
+    ASSERT_EQ(f.m.XToPixel(0), f.P().left);
+    ASSERT_EQ(f.m.XToPixel(0.4), f.P().right + 1);
+    const std::array<int, 2> cols = f.m.SelectorColumns();
+    EXPECT_EQ(cols[0], f.P().left + 2);
+    EXPECT_EQ(cols[1], f.P().right - 1);
+    const auto lines = f.m.SelectorLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].a.x, cols[0]);
+    EXPECT_EQ(lines[1].a.x, cols[1]);
+    EXPECT_EQ(lines[0].penWidth, 2);
+
+    const int y = f.P().top + 50;
+    f.g.MouseMove(f.P().left + 1, y, false);
+    EXPECT_EQ(f.g.SelectorState(), rq::kHoverSelectorStart);
+    f.g.LeftDown(f.P().left + 1, y);
+    f.g.MouseMove(cols[0] + 30, y, true);
+    EXPECT_NEAR(f.m.selectorStart, f.m.PixelToX(cols[0] + 30), 0);
+    f.g.LeftUp(cols[0] + 30, y);
+    f.g.MouseMove(f.P().right, y, false);
+    EXPECT_EQ(f.g.SelectorState(), rq::kHoverSelectorEnd);
+
+    // Zoomed in past both: neither is drawn nor grabbed.
+    f.m.selectorStart = 0;
+    f.m.SetRange(0.1, 0.3, -1, 1, false);
+    EXPECT_EQ(f.m.SelectorColumns(), (std::array<int, 2>{-1, -1}));
+    EXPECT_TRUE(f.m.SelectorLines().empty());
 }
 
 TEST(GraphLegendClick, SwatchTogglesItsSet) {

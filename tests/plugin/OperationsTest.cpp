@@ -4,7 +4,9 @@
 // each channel once with the file's rate in force.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,9 +55,15 @@ public:
         unsigned changes;
         int builds;  // builds made when it was told
     };
+    // The load button's way: the file read, then the command's bookkeeping.
+    void Load(int c, const std::string& path) {
+        ASSERT_EQ(LoadChannel(c, path.c_str(), rq::kFileWave16, false, 0, 1, 0, 1), 0) << path;
+        LoadFinished(c, true);
+    }
     rqtest::RecordingMessages recorder;
     rq::GraphModel graph;
     std::vector<Told> told;
+    std::string label;  // what the "Show Arrival" box shows
     unsigned All() const {
         unsigned all = 0;
         for (const Told& t : told) all |= t.changes;
@@ -64,7 +72,16 @@ public:
 
 protected:
     void OnChanged(unsigned changes) override { told.push_back({changes, builds}); }
+    void ShowArrivalLabel(const char* text) override { label = text; }
 };
+
+// A mono 16-bit wave file of Response(n, direct) in `dir`.
+std::string WaveFile(const std::string& dir, const char* name, int rate, int n, int direct) {
+    const std::string path = dir + "/" + name;
+    rq::WavClass writer;
+    EXPECT_EQ(rq::WriteWaveFile(writer, path, Response(n, direct, 7), rate), 0);
+    return path;
+}
 
 TEST(Operations, ViewButtonsListsAndFamiliesMoveBetweenViews) {
     struct Step {
@@ -446,6 +463,142 @@ TEST(Operations, TheFilterWindowsRulesHoldItsValues) {
     EXPECT_EQ(s.FilterSettingsOf(0).gain, 3.0);
     s.ClearChannel(1);
     EXPECT_FALSE(s.SetFilterLink(0, false));  // linking needs both channels
+}
+
+// The time view's arrival text and markers follow every operation that changes the channels:
+// a cleared channel has no arrival left, Invert IRs swaps the markers with the channels, a
+// new rate moves the same samples to other times.
+TEST(Operations, TheArrivalTextAndMarkersFollowTheChannels) {
+    const std::string dir = rqtest::TempDir("arrival-follows");
+    Ops s;
+    s.Load(0, WaveFile(dir, "a.wav", kRate, 4800, 480));  // 10 ms
+    s.Load(1, WaveFile(dir, "b.wav", kRate, 4800, 960));  // 20 ms
+    s.SetShowArrival(true);
+    ASSERT_EQ(s.viewCode, rq::kViewTime);
+    struct Step {
+        const char* what;
+        std::function<void(Ops&)> run;
+        const char* label;
+        double left, right;  // marker positions, seconds
+    };
+    const Step steps[] = {
+        {"both loaded", [](Ops&) {}, "Show Arrival (L: 0.01000   R: 0.02000   L-R: -0.01000)", 0.01,
+         0.02},
+        {"Invert IRs", [](Ops& o) { o.InvertChannels(); },
+         "Show Arrival (L: 0.02000   R: 0.01000   L-R: 0.01000)", 0.02, 0.01},
+        {"a rate of 24 kHz", [](Ops& o) { o.SetSampleRate(24000); },
+         "Show Arrival (L: 0.04000   R: 0.02000   L-R: 0.02000)", 0.04, 0.02},
+        {"the left marker dragged",
+         [](Ops& o) {
+             o.graph.arrivalPos[0] = 0.05001;
+             o.MoveArrival();
+         },
+         "Show Arrival (L: 0.05000   R: 0.02000   L-R: 0.03000)", 0.05, 0.02},
+        {"the left channel cleared", [](Ops& o) { o.ClearChannel(0); },
+         "Show Arrival (L: 0.00000   R: 0.02000   L-R: -0.02000)", 0.0, 0.02},
+        {"a file at 48 kHz loaded into the left",
+         [&](Ops& o) { o.Load(0, WaveFile(dir, "c.wav", kRate, 4800, 240)); },
+         "Show Arrival (L: 0.00500   R: 0.01000   L-R: -0.00500)", 0.005, 0.01},
+        {"refreshed after the left file changed",
+         [&](Ops& o) {
+             WaveFile(dir, "c.wav", kRate, 4800, 720);
+             o.Refresh();
+         },
+         "Show Arrival (L: 0.01500   R: 0.01000   L-R: 0.00500)", 0.015, 0.01},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.what);
+        k.run(s);
+        EXPECT_EQ(s.label, k.label);
+        EXPECT_NEAR(s.graph.arrivalPos[0], k.left, 1e-12);
+        EXPECT_NEAR(s.graph.arrivalPos[1], k.right, 1e-12);
+        // The selector markers frame the whole responses, at the rate in force.
+        EXPECT_NEAR(s.graph.selectorEnd, 4799.0 / s.SampleRate(), 1e-12);
+    }
+    rqtest::RemoveTree(dir);
+}
+
+// The views over the channels' samples (time signal, ETC, Schroeder) span the longest
+// channel after every change of the channels or the rate, whatever range an earlier build
+// kept.
+TEST(Operations, TheTimeViewsSpanTheLongestChannel) {
+    const std::string dir = rqtest::TempDir("home-follows");
+    const std::string shorter = WaveFile(dir, "short.wav", kRate, 4800, 100);
+    const std::string longer = WaveFile(dir, "long.wav", kRate, 6000, 100);
+    struct Step {
+        const char* what;
+        std::function<void(Ops&)> run;
+        int longest;  // samples
+        int rate;
+    };
+    const Step steps[] = {
+        {"a longer file on the right", [&](Ops& o) { o.Load(1, longer); }, 6000, kRate},
+        {"Invert IRs", [](Ops& o) { o.InvertChannels(); }, 6000, kRate},
+        {"the longer one cleared", [](Ops& o) { o.ClearChannel(0); }, 4800, kRate},
+        {"the longer file on the left again", [&](Ops& o) { o.Load(0, longer); }, 6000, kRate},
+        {"a rate of 24 kHz", [](Ops& o) { o.SetSampleRate(24000); }, 6000, 24000},
+    };
+    const struct {
+        int code;
+        double shown;  // shown x unit per second: the decay curves show msec
+    } views[] = {{rq::kViewTime, 1.0}, {rq::kViewEtc, 1000.0}, {rq::kViewSchroeder, 1000.0}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.code);
+        Ops s;
+        s.Load(0, shorter);
+        s.SelectView(v.code, 0);
+        EXPECT_NEAR(s.graph.lastXMax, 4799.0 / kRate * v.shown, 1e-9);
+        for (const Step& k : steps) {
+            SCOPED_TRACE(k.what);
+            k.run(s);
+            EXPECT_EQ(s.graph.lastXMin, 0.0);
+            EXPECT_NEAR(s.graph.lastXMax, (k.longest - 1.0) / k.rate * v.shown, 1e-9);
+        }
+    }
+    rqtest::RemoveTree(dir);
+}
+
+// A zoom of the time view stays while the responses it shows stay; a change of the channels
+// or of the rate (the same samples at other times) takes the view home.
+TEST(Operations, ATimeViewZoomLastsAsLongAsItsResponses) {
+    const std::string dir = rqtest::TempDir("zoom-lasts");
+    const std::string left = WaveFile(dir, "left.wav", kRate, 4800, 100);
+    const std::string right = WaveFile(dir, "right.wav", kRate, 6000, 130);
+    const struct {
+        const char* what;
+        std::function<void(Ops&)> run;
+        bool kept;
+    } cases[] = {
+        {"a band filter", [](Ops& o) { o.SetBandFilter(10); }, true},
+        {"Normalize", [](Ops& o) { o.SetNormalize(0, 1); }, true},
+        {"Invert IRs", [](Ops& o) { o.InvertChannels(); }, true},
+        {"the spectrum and back",
+         [](Ops& o) {
+             o.SelectGroup(rq::kViewSpectrum);
+             o.SelectGroup(rq::kViewTime);
+         },
+         true},
+        {"the selectors shown", [](Ops& o) { o.SetShowSelectors(true); }, true},
+        {"a filter", [](Ops& o) { o.SetFilterSwitch(0, Switch::DcReject, true); }, true},
+        {"the left file loaded again", [&](Ops& o) { o.Load(0, left); }, false},
+        {"the right channel cleared", [](Ops& o) { o.ClearChannel(1); }, false},
+        {"Refresh", [](Ops& o) { o.Refresh(); }, false},
+        {"a new rate", [](Ops& o) { o.SetSampleRate(44100); }, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Ops s;
+        s.Load(0, left);
+        s.Load(1, right);
+        s.graph.SetRange(0.01, 0.05, -5000, 5000, true);
+        s.SaveViewRange(s.graph, 0.01, 0.05, -5000, 5000);
+        k.run(s);
+        s.SetBandFilter(s.options.selectedBand == 3 ? 4 : 3);  // and one more build
+        const int longest = std::max(s.store[0].sampleCount, s.store[1].sampleCount);
+        EXPECT_NEAR(s.graph.lastXMin, k.kept ? 0.01 : 0.0, 1e-12);
+        EXPECT_NEAR(s.graph.lastXMax, k.kept ? 0.05 : (longest - 1.0) / s.SampleRate(), 1e-12);
+    }
+    rqtest::RemoveTree(dir);
 }
 
 }  // namespace

@@ -561,9 +561,7 @@ Analysis AnalyzeFiles(const std::vector<std::string>& files, const AnalyzeSettin
     BatchMessages msgs;
     st->messages = &msgs;
     for (int c = 0; c < 2; ++c) st->SetNormalize(c, settings.normalize ? 1 : 0);
-    LoadStyle style;
-    style.interactive = true;
-    style.quietFirstRate = true;
+    const LoadStyle style = LoadStyle::AsAnalyze();
     std::vector<std::string> notes;
     UseLoadFlags(*st, settings.load, notes);
     const bool loaded = LoadFiles(*st, msgs, files, settings.load, style, err, &a.reason);

@@ -118,9 +118,7 @@ int RunFilter(int argc, char** argv, FILE* out, FILE* err) {
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     BatchMessages msgs;
     st->messages = &msgs;
-    LoadStyle style;
-    style.interactive = true;
-    style.quietFirstRate = true;
+    const LoadStyle style = LoadStyle::AsAnalyze();
     std::vector<std::string> notes;
     UseLoadFlags(*st, load, notes);
     const bool loaded = LoadFiles(*st, msgs, {files[0]}, load, style, MessageSink(err));

@@ -83,6 +83,9 @@ struct LoadStyle {
     bool interactive = false;
     // A batch run has no rate the user chose: the first file's is taken without a warning.
     bool quietFirstRate = false;
+    // How analyze loads, and every command that reads files as it does: a lone two-channel
+    // file fills both channels, and the first file's rate is taken without the warning.
+    static LoadStyle AsAnalyze() { return {true, true}; }
 };
 
 // Where a command's messages go: straight to a stream, or into a text the caller prints

@@ -205,11 +205,7 @@ int RunTable(int argc, char** argv, FILE* out, FILE* err) {
     st.SetFftLength(o.fft);
     st.SetWindow(o.window);
     st.SetSmoothing(o.smoothing);
-    // As analyze loads: a lone two-channel file fills both channels, and the first file's
-    // rate is taken without the warning.
-    LoadStyle style;
-    style.interactive = true;
-    style.quietFirstRate = true;
+    const LoadStyle style = LoadStyle::AsAnalyze();
     std::vector<std::string> notes;
     UseLoadFlags(st, o.load, notes);
     if (!LoadFiles(st, msgs, o.files, o.load, style, err)) return kExitLoad;

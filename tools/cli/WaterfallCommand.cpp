@@ -148,11 +148,7 @@ int RunWaterfall(int argc, char** argv, FILE* out, FILE* err) {
     rq::PlugInState st(o.load.rate, 1);
     BatchMessages msgs;
     st.messages = &msgs;
-    // As analyze loads: a lone two-channel file fills both channels, and the first file's
-    // rate is taken without the warning.
-    LoadStyle style;
-    style.interactive = true;
-    style.quietFirstRate = true;
+    const LoadStyle style = LoadStyle::AsAnalyze();
     if (!LoadFiles(st, msgs, o.files, o.load, style, err)) return kExitLoad;
     const rq::WaterfallKindInfo& info = rq::KindInfo(o.kind);
     if (info.needsPair && (st.store[0].sampleCount <= 0 || st.store[1].sampleCount <= 0)) {
