@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "dsp/Parallel.h"
 #include "tools/cli/Commands.h"
 
 namespace {
@@ -82,5 +83,21 @@ void BM_CliAnalyzePairBinaural(benchmark::State& state) {
     Analyze(state, {LeftFile(), RightFile(), "--rate", "48000", "--bands", "third"});
 }
 BENCHMARK(BM_CliAnalyzePairBinaural)->Unit(benchmark::kMillisecond);
+
+// The same two on the calling thread alone: the work itself, apart from how the machine's
+// other threads are shared out.
+void BM_CliAnalyzeMonoThirdOneThread(benchmark::State& state) {
+    rq::dsp::LimitWorkers(1);
+    Analyze(state, {LeftFile(), "--rate", "48000", "--bands", "third"});
+    rq::dsp::LimitWorkers(0);
+}
+BENCHMARK(BM_CliAnalyzeMonoThirdOneThread)->Unit(benchmark::kMillisecond);
+
+void BM_CliAnalyzePairBinauralOneThread(benchmark::State& state) {
+    rq::dsp::LimitWorkers(1);
+    Analyze(state, {LeftFile(), RightFile(), "--rate", "48000", "--bands", "third"});
+    rq::dsp::LimitWorkers(0);
+}
+BENCHMARK(BM_CliAnalyzePairBinauralOneThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace

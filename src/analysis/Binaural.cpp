@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
+#include <memory>
 
 #include "analysis/SafeScale.h"
 #include "analysis/Spectrum.h"
@@ -64,21 +66,44 @@ void Release(std::vector<double>& v) {
 // the filter kernels holds, so each group's filtering costs about one channel's.
 int ChannelGroup() { return std::clamp(dsp::FilterBankLanes(), 1, 16); }
 
+// The filter outputs of one ear for a group of channels: one block, the rows a few cache lines
+// more than their length apart (rows a whole number of pages apart would put each sample's
+// stores on the same cache sets), kept from one group to the next. Every value is written
+// before it is read, so new memory is not cleared.
+class EarRows {
+public:
+    void Size(int count, size_t n) {
+        stride_ = (n + 7) / 8 * 8 + 40;
+        const size_t need = stride_ * static_cast<size_t>(count);
+        if (need > capacity_) {
+            block_ = std::make_unique_for_overwrite<double[]>(need);
+            capacity_ = need;
+        }
+    }
+    double* Row(int c) { return block_.get() + stride_ * static_cast<size_t>(c); }
+    const double* Row(int c) const { return block_.get() + stride_ * static_cast<size_t>(c); }
+    std::span<const double> Span(int c, size_t from, size_t n) const {
+        return std::span<const double>(Row(c) + from, n);
+    }
+
+private:
+    std::unique_ptr<double[]> block_;
+    size_t capacity_ = 0, stride_ = 0;
+};
+
 // One ear through channels [first, first + count) of the bank: `x` with `pad` zeros
-// appended, so each out[c] holds x.size() + pad outputs. Denormals are flushed while the
+// appended, so each row holds x.size() + pad outputs. Denormals are flushed while the
 // filters run: outputs that small carry nothing, and a response with a silent tail would
 // otherwise spend most of its time in them.
 void FilterEar(const ErbBank& bank, int first, int count, std::span<const double> x, int pad,
-               std::vector<double>& input, std::vector<std::vector<double>>& out) {
+               std::vector<double>& input, EarRows& out) {
     const size_t n = x.size() + static_cast<size_t>(pad);
-    input.assign(n, 0.0);
+    input.resize(n);
     std::copy(x.begin(), x.end(), input.begin());
-    out.resize(static_cast<size_t>(count));
+    std::fill(input.begin() + static_cast<std::ptrdiff_t>(x.size()), input.end(), 0.0);
+    out.Size(count, n);
     double* rows[16];
-    for (int c = 0; c < count; ++c) {
-        out[static_cast<size_t>(c)].resize(n);
-        rows[c] = out[static_cast<size_t>(c)].data();
-    }
+    for (int c = 0; c < count; ++c) rows[c] = out.Row(c);
     const dsp::DenormalsFlushed flush;
     dsp::FilterBank(bank.erbFilters.data() + first, count, input.data(), static_cast<int>(n), rows);
 }
@@ -112,11 +137,10 @@ void TimeAndLevel(std::span<const double> a, std::span<const double> b, size_t s
 // energy[c] = sum of rows[c][from + i]^2, i < n, for the channels of a group at once: each
 // sum in order of i (the bits of Energy), the channels' sums interleaved so that they do not
 // wait on each other's additions.
-void GroupEnergies(const std::vector<std::vector<double>>& rows, int count, size_t from, size_t n,
-                   double* energy) {
+void GroupEnergies(const EarRows& rows, int count, size_t from, size_t n, double* energy) {
     const double* p[16];
     for (int c = 0; c < count; ++c) {
-        p[c] = rows[static_cast<size_t>(c)].data() + from;
+        p[c] = rows.Row(c) + from;
         energy[c] = 0.0;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -128,7 +152,7 @@ void GroupEnergies(const std::vector<std::vector<double>>& rows, int count, size
 // curve and the crossing lists.
 struct ErbWork {
     std::vector<double> input, curve, tl, tr;
-    std::vector<std::vector<double>> left, right;
+    EarRows left, right;
 };
 
 int ErbChannels(const ErbBank& bank, int channelCount) {
@@ -252,8 +276,8 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
         const int first = item * group, count = std::min(group, channels - first);
         std::unique_ptr<ErbWork> w = pool.Take();
         std::vector<double>& curve = w->curve;
-        std::vector<std::vector<double>>& bl = w->left;
-        std::vector<std::vector<double>>& br = w->right;
+        EarRows& bl = w->left;
+        EarRows& br = w->right;
         curve.resize(static_cast<size_t>(2 * lag + 1));
         FilterEar(bank, first, count, left, kErbPad, w->input, bl);
         FilterEar(bank, first, count, right, kErbPad, w->input, br);
@@ -268,9 +292,8 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
         }
         for (int k = 0; k < count; ++k) {
             const size_t c = static_cast<size_t>(first + k);
-            const std::vector<double>& yl = bl[static_cast<size_t>(k)];
-            const std::vector<double>& yr = br[static_cast<size_t>(k)];
-            const std::span<const double> fl(yl.data() + kErbPad, nl), fr(yr.data() + kErbPad, nr);
+            const std::span<const double> fl = bl.Span(k, kErbPad, nl),
+                                          fr = br.Span(k, kErbPad, nr);
             const double el = els[k], er = ers[k];
             Correlate(fl, fr, lag, el, er, curve.data());
             // Without signal in one ear the curve is flat zero; its first value would read as
@@ -278,9 +301,8 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
             const bool silent = el == 0.0 || er == 0.0;
             out[c] = silent ? 0.0 : (FirstMaxIndex(curve.data(), 2 * lag + 1) - lag) / fs;
             if (differences) {
-                TimeAndLevel(std::span<const double>(yl.data(), nl),
-                             std::span<const double>(yr.data(), nr), soundL, soundR, eal[k],
-                             ear[k], sampleRate, w->tl, w->tr, (*itd)[c], (*ild)[c]);
+                TimeAndLevel(bl.Span(k, 0, nl), br.Span(k, 0, nr), soundL, soundR, eal[k], ear[k],
+                             sampleRate, w->tl, w->tr, (*itd)[c], (*ild)[c]);
             }
         }
         pool.Give(std::move(w));
@@ -306,9 +328,23 @@ int ErbCorrelationLags(const ErbBank& bank, int sampleRate, std::span<const doub
 void RisingZeroCrossings(std::span<const double> x, int sampleRate, std::vector<double>& out) {
     out.clear();
     const double fs = sampleRate > 0 ? sampleRate : 1.0;
-    for (size_t n = 1; n < x.size(); ++n) {
-        const double a = x[n - 1], b = x[n];
-        if (a < 0.0 && b > 0.0) out.push_back(n / fs - b / (b - a) / fs);
+    // The crossings' places first, a chunk at a time and without a branch (in a band of a few
+    // kilohertz one comes every few samples, which no branch predictor guesses), then their
+    // times.
+    constexpr size_t kChunk = 512;
+    size_t at[kChunk];
+    for (size_t n0 = 1; n0 < x.size(); n0 += kChunk) {
+        const size_t n1 = std::min(x.size(), n0 + kChunk);
+        size_t found = 0;
+        for (size_t n = n0; n < n1; ++n) {
+            at[found] = n;
+            found += (x[n - 1] < 0.0) & (x[n] > 0.0);
+        }
+        for (size_t k = 0; k < found; ++k) {
+            const size_t n = at[k];
+            const double a = x[n - 1], b = x[n];
+            out.push_back(n / fs - b / (b - a) / fs);
+        }
     }
 }
 
@@ -356,7 +392,7 @@ int ErbTimeAndLevelDifferences(const ErbBank& bank, int sampleRate, std::span<co
         GroupEnergies(w->right, count, 0, right.size(), eb);
         for (int k = 0; k < count; ++k) {
             const size_t c = static_cast<size_t>(first + k);
-            TimeAndLevel(w->left[static_cast<size_t>(k)], w->right[static_cast<size_t>(k)], soundL,
+            TimeAndLevel(w->left.Span(k, 0, left.size()), w->right.Span(k, 0, right.size()), soundL,
                          soundR, ea[k], eb[k], sampleRate, w->tl, w->tr, itd[c], ild[c]);
         }
         pool.Give(std::move(w));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "analysis/SafeScale.h"
 #include "dsp/Signal.h"
 
 namespace rq {
@@ -18,7 +19,8 @@ int EnergyTimeCurve(std::span<const double> x, std::vector<double>& out) {
     float peak = 0.0f;
     for (int i = 0; i < n; ++i) {
         f[i] = dsp::ToFloatSat(x[i]);
-        peak = std::fmax(peak, std::fabs(f[i]));
+        const float a = std::fabs(f[i]);
+        peak = a > peak ? a : peak;  // std::fmax without the call (a NaN is never taken)
     }
     if (peak != 0.0f) {
         // The reciprocal is taken in double: for a peak in the float denormal range 1/peak
@@ -48,7 +50,7 @@ int SchroederCurve(std::span<const double> x, std::vector<double>& out) {
     // The samples are taken relative to the peak: the curve is a ratio, and raw squares of
     // very large or very small samples would overflow or underflow the energy sums.
     double peak = 0.0;
-    for (double v : x) peak = std::fmax(peak, std::fabs(v));
+    for (double v : x) peak = PeakWith(peak, v);
     out.resize(n);
     const double unit = peak > 0.0 && std::isfinite(peak) ? peak : 1.0;  // divides: no overflow
     double remaining = 0.0;

@@ -156,7 +156,8 @@ void TailFall(const Squares& e, int m, int tail, Floor& f) {
     for (int i = 0; i < n; ++i) km += ks[i], lm += ls[i];
     km /= n, lm /= n;
     double sxx = 0, sxy = 0;
-    for (int i = 0; i < n; ++i) sxx += (ks[i] - km) * (ks[i] - km), sxy += (ks[i] - km) * (ls[i] - lm);
+    for (int i = 0; i < n; ++i)
+        sxx += (ks[i] - km) * (ks[i] - km), sxy += (ks[i] - km) * (ls[i] - lm);
     if (!(sxx > 0.0)) return;
     const double slope = sxy / sxx;  // dB per block
     double rss = 0;
@@ -326,12 +327,17 @@ struct Need {
 constexpr Need kEdtNeed{kEdtRangeDb, kEdtPlateauDb}, kT20Need{kT20RangeDb, kT20PlateauDb},
     kT30Need{kT30RangeDb, kT30PlateauDb};
 
+// `known`: the same line as the decay search fitted it (the same levels, range and length),
+// so it is not fitted twice.
 DecayFit Fit(std::span<const double> db, int m, bool reached, int start, int end, int fs,
-             const DecayQuality& q, Need need, double own) {
+             const DecayQuality& q, Need need, double own, const LineFit& known) {
     DecayFit f;
     f.reached = reached;
-    double slope = 0, intercept = 0;
-    if (reached && FitDecayLine(db, end, start, m, slope, intercept, fs) == 0 && slope != 0.0) {
+    double slope = known.slope, intercept = 0;
+    const auto line = [&] {
+        return known.tried ? known.status : FitDecayLine(db, end, start, m, slope, intercept, fs);
+    };
+    if (reached && line() == 0 && slope != 0.0) {
         f.seconds = -60.0 / slope;
         f.r = Correlation(db.data(), start, end);
         f.xi = 1000.0 * (1.0 - f.r * f.r);
@@ -461,8 +467,9 @@ struct AssessWork {
 // The plain curve's levels, crossings and times, searched once.
 void SearchPlain(AssessWork& w) {
     if (w.search.levels > 0 || w.m == 0) return;
-    w.plainTimes = SearchDecayCurve(std::span<const double>(w.plain.data(), static_cast<size_t>(w.m)),
-                                    w.fs, w.db.Get(static_cast<size_t>(w.m)), &w.search);
+    w.plainTimes =
+        SearchDecayCurve(std::span<const double>(w.plain.data(), static_cast<size_t>(w.m)), w.fs,
+                         w.db.Get(static_cast<size_t>(w.m)), &w.search);
 }
 
 // What a band filter does to any response: its own decay (EDT, T20, T30 of its impulse
@@ -505,7 +512,8 @@ DecayQuality Assess(std::span<const double> x, double s, int fs, int method, Ass
     const double total = acc;
     if (!(total > 0.0) || fs <= 0) {
         q.silent = !(total > 0.0);
-        for (DecayFit* f : {&q.edt, &q.t20, &q.t30}) f->failure = q.silent ? kFitSilent : kFitNeverFell;
+        for (DecayFit* f : {&q.edt, &q.t20, &q.t30})
+            f->failure = q.silent ? kFitSilent : kFitNeverFell;
         w.m = 0;
         return q;
     }
@@ -590,9 +598,9 @@ DecayQuality Assess(std::span<const double> x, double s, int fs, int method, Ass
     q.curveLength = length;
     const bool from5 = c.i5 >= 1 && c.i5 < length;
     const DecayTimes mine = own ? own->times : DecayTimes{};
-    q.edt = Fit(db, length, c.i10 >= 1, 0, c.i10, fs, q, kEdtNeed, mine.edt);
-    q.t20 = Fit(db, length, from5 && c.i25 >= 1, c.i5, c.i25, fs, q, kT20Need, mine.t20);
-    q.t30 = Fit(db, length, from5 && c.i35 >= 1, c.i5, c.i35, fs, q, kT30Need, mine.t30);
+    q.edt = Fit(db, length, c.i10 >= 1, 0, c.i10, fs, q, kEdtNeed, mine.edt, c.edt);
+    q.t20 = Fit(db, length, from5 && c.i25 >= 1, c.i5, c.i25, fs, q, kT20Need, mine.t20, c.t20);
+    q.t30 = Fit(db, length, from5 && c.i35 >= 1, c.i5, c.i35, fs, q, kT30Need, mine.t30, c.t30);
 
     // The energy set: what the missing tail or the floor would change.
     const Sums sums = SumsFrom(e, 0, lim);
@@ -649,8 +657,8 @@ bool WindowMoves(const WindowFigures& a, const WindowFigures& b) {
 // Would starting at `other` instead of at `mine` (both samples of `base`, the assessed signal
 // starting at mine) move the row's figures? A later start reads the assessed signal's own
 // curve; an earlier one is assessed (plain) for itself.
-bool StartMoves(std::span<const double> base, int mine, int other, int end, int fs,
-                AssessWork& w, AssessWork& spare, const FilterOwn* own) {
+bool StartMoves(std::span<const double> base, int mine, int other, int end, int fs, AssessWork& w,
+                AssessWork& spare, const FilterOwn* own) {
     if (other == mine) return false;
     if (other > mine) return WindowMoves(FiguresAt(w, 0), FiguresAt(w, other - mine));
     Assess(base.subspan(static_cast<size_t>(other), static_cast<size_t>(end - other)), 1.0, fs,
@@ -714,7 +722,6 @@ std::vector<double>* BandArrays(RoomParams& p, int i) {
 
 // Work buffers of one signal's pass (a band or the broadband range).
 struct SignalWork {
-    Buffer y;  // the filtered channel
     AssessWork assess, spare;
 };
 
@@ -747,8 +754,8 @@ SignalResult RunSignal(const SignalJob& job, int fs, int method, SignalWork& w,
         if (job.earlyAt >= 0 &&
             StartMoves(job.base, job.chosen, job.earlyAt, job.end, fs, w.assess, w.spare, own))
             r.q.onsetFlag = kOnsetEarly;
-        else if (job.delayedAt >= 0 && StartMoves(job.base, job.chosen, job.delayedAt, job.end,
-                                                  fs, w.assess, w.spare, own))
+        else if (job.delayedAt >= 0 && StartMoves(job.base, job.chosen, job.delayedAt, job.end, fs,
+                                                  w.assess, w.spare, own))
             r.q.onsetFlag = kOnsetBandDelay;
     }
     if (job.plugIn >= 0 && job.end - job.plugIn >= 1) {
@@ -825,8 +832,8 @@ DecayQuality AssessDecay(std::span<const double> x, int fs, int method) {
     return Assess(x, SafeScale(x), fs, method, w);
 }
 
-int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, int method,
-                       DecayReport& out, Progress* progress) {
+int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, int method, DecayReport& out,
+                       Progress* progress) {
     TrustSettings s;
     s.method = method;
     return ComputeDecayReport(ch, bank, s, out, progress);
@@ -868,12 +875,13 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
     out.bandDelay.assign(static_cast<size_t>(bands), 4);
     for (int b = 0; b < bands && fs > 0 && b < static_cast<int>(bank.bandCentres.size()); ++b) {
         const double d = GroupDelaySamples(bank.bandFilters[b], bank.bandCentres[b] / fs);
-        out.bandDelay[b] = std::isfinite(d) ? static_cast<int>(std::lround(std::clamp(d, 0.0, 1e8)))
-                                            : 4;
+        out.bandDelay[b] =
+            std::isfinite(d) ? static_cast<int>(std::lround(std::clamp(d, 0.0, 1e8))) : 4;
     }
     if (plugIn) {
         *plugIn = RoomParams{};
-        for (int i = 0; i < 12; ++i) BandArrays(*plugIn, i)->assign(static_cast<size_t>(bands), 0.0);
+        for (int i = 0; i < 12; ++i)
+            BandArrays(*plugIn, i)->assign(static_cast<size_t>(bands), 0.0);
         plugIn->energyParamsValid = plugIn->reverbValid = true;
     }
 
@@ -882,24 +890,25 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
     const int selStart = std::max(ch.selStart, 0);
     const int arrival = std::max({ch.arrivalIndex, selStart, 0});
     const int n = selEnd - arrival;  // the plug-in's range
-    out.isoOnset = selEnd >= selStart
-                       ? selStart + IsoOnset(ch.samples.subspan(
-                                        static_cast<size_t>(selStart),
-                                        static_cast<size_t>(selEnd - selStart + 1)))
-                       : selStart;
+    out.isoOnset =
+        selEnd >= selStart
+            ? selStart + IsoOnset(ch.samples.subspan(static_cast<size_t>(selStart),
+                                                     static_cast<size_t>(selEnd - selStart + 1)))
+            : selStart;
     const int isoStart = std::max(out.isoOnset, selStart);
     const int t0 = set.onset == kOnsetIso ? isoStart : arrival;
     const int count = selEnd - t0;
     // Onset checks with the plug-in's windows: the ISO onset inside the range and elsewhere.
     const bool checkOnset = set.onset == kOnsetPlugin && isoStart != arrival && isoStart < selEnd;
-    if (plugInStatus)
-        *plugInStatus = n >= 1 && n - 4 >= 1 ? kStatusDone : kStatusNothing;
+    if (plugInStatus) *plugInStatus = n >= 1 && n - 4 >= 1 ? kStatusDone : kStatusNothing;
 
     const bool bandsToo = !(count < 1 && n < 1) && !(count - 4 < 1 && n - 4 < 1);
     // Causal filters: the samples up to the end of the range are all a band needs.
     const int filtered = selEnd;
     dsp::WorkPool<SignalWork> pool;
-    // Item 0 is the broadband range, item b + 1 band b; each writes only its own entries.
+    BandSignals signals(bank, bandsToo ? bands : 0, ch.samples.data(), filtered);
+    // Item 0 is the broadband range, the others the bands in the order the signals are
+    // handed out in; each writes only its own entries.
     auto work = [&](int item) {
         std::unique_ptr<SignalWork> w = pool.Take();
         SignalJob job;
@@ -919,13 +928,11 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
             pool.Give(std::move(w));
             return;
         }
-        const int b = item - 1;
+        const int b = signals.Order()[static_cast<size_t>(item - 1)];
         const int delay = out.bandDelay[b];
         const FilterOwn own = OwnResponse(bank.bandFilters[b], delay, fs, w->spare);
-        FilterBandRange(bank.bandFilters[b], ch.samples.data(),
-                        w->y.Get(static_cast<size_t>(filtered)), filtered);
         const int shift = set.compensateBandDelay ? delay : 4;
-        job.base = std::span<const double>(w->y.data(), static_cast<size_t>(filtered));
+        job.base = std::span<const double>(signals.Get(b), static_cast<size_t>(filtered));
         job.end = filtered;
         job.chosen = count - shift >= 1 ? t0 + shift : filtered;
         job.plugIn = plugIn && n - 4 >= 1 ? arrival + 4 : -1;
@@ -936,6 +943,7 @@ int ComputeDecayReport(const ChannelRange& ch, const BandBank& bank, const Trust
         const int other = set.compensateBandDelay ? t0 + delay + own.spread : t0 + delay;
         if (other != t0 + shift && other < filtered) job.delayedAt = other;
         SignalResult r = RunSignal(job, fs, set.method, *w, &own);
+        signals.Drop(b);
         out.bands[b] = r.q;
         if (job.plugIn >= 0) {
             PutEnergy(*plugIn, b, r.plugInEnergy);

@@ -70,18 +70,23 @@ bool SearchDecay(int m, DbAt dbAt, StepFn step, DecayIndices& idx) {
     return true;
 }
 
-double TimeFromFit(std::span<const double> db, int start, int end, int m, int fs) {
+double TimeFromFit(std::span<const double> db, int start, int end, int m, int fs, LineFit* fit) {
     double slope = 0, intercept = 0;
-    if (FitDecayLine(db, end, start, m, slope, intercept, fs) != 0 || slope == 0.0) return 0.0;
+    const int status = FitDecayLine(db, end, start, m, slope, intercept, fs);
+    if (fit) *fit = LineFit{status, true, slope};
+    if (status != 0 || slope == 0.0) return 0.0;
     return -60.0 / slope;  // seconds for 60 dB at the fitted rate
 }
 
-DecayTimes TimesFrom(std::span<const double> db, int m, const DecayIndices& idx, int fs) {
+DecayTimes TimesFrom(std::span<const double> db, int m, const DecayIndices& idx, int fs,
+                     DecaySearch* fits = nullptr) {
     DecayTimes t;
-    if (idx.i10 >= 1) t.edt = TimeFromFit(db, 0, idx.i10, m, fs);
+    if (idx.i10 >= 1) t.edt = TimeFromFit(db, 0, idx.i10, m, fs, fits ? &fits->edt : nullptr);
     if (idx.i5 >= 1 && idx.i5 < m) {
-        if (idx.i25 >= 1) t.t20 = TimeFromFit(db, idx.i5, idx.i25, m, fs);
-        if (idx.i35 >= 1) t.t30 = TimeFromFit(db, idx.i5, idx.i35, m, fs);
+        if (idx.i25 >= 1)
+            t.t20 = TimeFromFit(db, idx.i5, idx.i25, m, fs, fits ? &fits->t20 : nullptr);
+        if (idx.i35 >= 1)
+            t.t30 = TimeFromFit(db, idx.i5, idx.i35, m, fs, fits ? &fits->t30 : nullptr);
     }
     return t;
 }
@@ -103,7 +108,7 @@ void BackwardIntegral(std::span<const double> x, double* out) {
 // The levels and times of a normalised decay curve lin (m values); db gets the levels up to
 // the last crossing scanned. With progress, each scanned sample is a step and may cancel.
 bool SearchCurve(const double* lin, int m, int fs, double* db, Progress* progress,
-                 DecayIndices& idx, DecayTimes& out) {
+                 DecayIndices& idx, DecayTimes& out, DecaySearch* fits = nullptr) {
     db[0] = 10.0 * std::log10(lin[0] + kEps);
     auto dbAt = [&](int i) { return db[i] = 10.0 * std::log10(lin[i] + kEps); };
     bool go = progress ? SearchDecay(
@@ -111,7 +116,7 @@ bool SearchCurve(const double* lin, int m, int fs, double* db, Progress* progres
                        : SearchDecay(
                              m, dbAt, [] { return true; }, idx);
     if (!go) return false;
-    out = TimesFrom(std::span<const double>(db, static_cast<size_t>(m)), m, idx, fs);
+    out = TimesFrom(std::span<const double>(db, static_cast<size_t>(m)), m, idx, fs, fits);
     return true;
 }
 
@@ -264,7 +269,8 @@ DecayTimes SearchDecayCurve(std::span<const double> lin, int sampleRate, double*
     DecayTimes t;
     DecayIndices idx;
     const int m = static_cast<int>(lin.size());
-    if (m > 0) SearchCurve(lin.data(), m, sampleRate, db, nullptr, idx, t);
+    if (found) *found = DecaySearch{};
+    if (m > 0) SearchCurve(lin.data(), m, sampleRate, db, nullptr, idx, t, found);
     if (found) {
         found->i5 = idx.i5, found->i10 = idx.i10, found->i25 = idx.i25, found->i35 = idx.i35;
         // The scan stops at -35 dB or at the end.
@@ -275,6 +281,80 @@ DecayTimes SearchDecayCurve(std::span<const double> lin, int sampleRate, double*
 
 void FilterBandRange(const dsp::Iir4Taps& taps, const double* in, double* out, int n) {
     FilterBandSamples(taps, in, out, n);
+}
+
+// ---- bands of a bank, a group at a time --------------------------------------------------
+
+// A group's bands lie in one block, a few cache lines more than their length apart: rows a
+// whole number of pages apart would put the filters' stores of one sample on the same cache
+// sets, and each on the same set as the next sample's load (the filter then runs at a third of
+// its speed).
+constexpr size_t kBandGap = 40;
+
+struct BandSignals::Group {
+    std::once_flag filtered;
+    std::unique_ptr<double[]> block;  // the group's bands, stride_ apart, under mutex_
+    int held = 0;                     // bands not dropped yet, under mutex_
+};
+
+BandSignals::BandSignals(const BandBank& bank, int bands, const double* in, int n)
+    : bank_(bank),
+      in_(in),
+      n_(std::max(n, 0)),
+      bands_(std::clamp(bands, 0, static_cast<int>(bank.bandFilters.size()))),
+      // Two vectors of lanes a group (at least four bands, at most eight): the recursions of
+      // the group's filters then overlap, and there are still groups for several threads.
+      size_(std::clamp(2 * dsp::FilterBankLanes(), 4, 8)),
+      stride_((static_cast<size_t>(n_) + 7) / 8 * 8 + kBandGap),
+      groups_(std::make_unique<Group[]>(static_cast<size_t>((bands_ + size_ - 1) / size_))) {
+    const int groups = (bands_ + size_ - 1) / size_;
+    if (dsp::WorkerCount() > 1) {
+        for (int j = 0; j < size_; ++j)
+            for (int g = 0; g < groups; ++g)
+                if (g * size_ + j < bands_) order_.push_back(g * size_ + j);
+    } else {
+        for (int b = 0; b < bands_; ++b) order_.push_back(b);
+    }
+}
+
+BandSignals::~BandSignals() = default;
+
+void BandSignals::Filter(Group& group, int first, int count) {
+    std::unique_ptr<double[]> block;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            block = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    // Every value is written before it is read: no need to clear new memory.
+    if (!block) block = std::make_unique_for_overwrite<double[]>(stride_ * size_);
+    double* rows[8];
+    for (int k = 0; k < count; ++k) rows[k] = block.get() + stride_ * k;
+    {
+        dsp::Iir4State states[8];
+        const dsp::DenormalsFlushed flush;
+        dsp::FilterBank(bank_.bandFilters.data() + first, states, count, in_, n_, rows);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    group.block = std::move(block);
+    group.held = count;
+}
+
+const double* BandSignals::Get(int band) {
+    const int g = band / size_;
+    Group& group = groups_[static_cast<size_t>(g)];
+    std::call_once(group.filtered,
+                   [&] { Filter(group, g * size_, std::min(size_, bands_ - g * size_)); });
+    std::lock_guard<std::mutex> lock(mutex_);
+    return group.block.get() + stride_ * static_cast<size_t>(band - g * size_);
+}
+
+void BandSignals::Drop(int band) {
+    Group& group = groups_[static_cast<size_t>(band / size_)];
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (group.block && --group.held == 0) spare_.push_back(std::move(group.block));
 }
 
 // ---- kernels ----------------------------------------------------------------------------
@@ -313,12 +393,13 @@ int ComputeEnergyParameters(const ChannelRange& ch, const BandBank& bank, RoomPa
     if (m < 1) return kStatusNothing;
     // Causal filters: the samples up to the end of the range are all a band needs.
     const int filtered = r.start + r.count;
-    // The bands are independent: spread over the cores, each with its own work buffer.
-    auto work = [&](int b) {
-        std::vector<double> y(static_cast<size_t>(filtered));
-        FilterBandSamples(bank.bandFilters[b], ch.samples.data(), y.data(), filtered);
-        const std::span<const double> band(y.data() + r.start + 4, static_cast<size_t>(m));
+    // The bands are independent: spread over the cores.
+    BandSignals signals(bank, bands, ch.samples.data(), filtered);
+    auto work = [&](int item) {
+        const int b = signals.Order()[static_cast<size_t>(item)];
+        const std::span<const double> band(signals.Get(b) + r.start + 4, static_cast<size_t>(m));
         StoreEnergyBand(EnergyValuesFrom(SumEnergies(band, lim, ch.sampleRate)), out, b);
+        signals.Drop(b);
     };
     // About 4 ns a sample: the filter and the sums.
     if (!dsp::ParallelFor(
@@ -372,15 +453,23 @@ int ComputeReverberation(const ChannelRange& ch, const BandBank& bank, RoomParam
 
     const int m = r.count - 4;
     if (m < 1) return kStatusNothing;
-    // The bands are independent: spread over the cores, each with its own work buffers
-    // (the filtered channel, the linear decay and its levels).
-    auto work = [&](int b) {
-        std::vector<double> y(static_cast<size_t>(filtered)), bl(static_cast<size_t>(r.count)),
-            bd(static_cast<size_t>(r.count));
-        FilterBandSamples(bank.bandFilters[b], ch.samples.data(), y.data(), filtered);
+    // The bands are independent: spread over the cores, each with its own work buffers (the
+    // linear decay and its levels).
+    BandSignals signals(bank, bands, ch.samples.data(), filtered);
+    struct DecayWork {
+        std::vector<double> lin, db;
+    };
+    dsp::WorkPool<DecayWork> pool;
+    auto work = [&](int item) {
+        const int b = signals.Order()[static_cast<size_t>(item)];
+        std::unique_ptr<DecayWork> w = pool.Take();
+        w->lin.resize(static_cast<size_t>(r.count));
+        w->db.resize(static_cast<size_t>(r.count));
         DecayTimes bt;
-        DecayTimesOf(std::span<const double>(y.data() + r.start + 4, static_cast<size_t>(m)), fs,
-                     bl.data(), bd.data(), nullptr, bt);
+        DecayTimesOf(std::span<const double>(signals.Get(b) + r.start + 4, static_cast<size_t>(m)),
+                     fs, w->lin.data(), w->db.data(), nullptr, bt);
+        signals.Drop(b);
+        pool.Give(std::move(w));
         out.edtBand[b] = bt.edt;
         out.t20Band[b] = bt.t20;
         out.t30Band[b] = bt.t30;

@@ -20,6 +20,8 @@
 // its broadband scalars zeroed and its valid flag cleared. Nothing here throws or prints.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -96,15 +98,55 @@ DecayTimes DecayTimesFromCurve(std::span<const double> decayDb, int sampleRate);
 void NormalisedBackwardIntegral(std::span<const double> x, double* out);
 // SearchDecayCurve: the levels 10 log10(lin + 1e-15) of a normalised curve into db while
 // scanning for the first crossings of -5, -10, -25 and -35 dB; the scan stops at -35 dB, so db
-// holds `levels` values (room for lin.size()). EDT, T20 and T30 fitted as the kernel fits them.
+// holds `levels` values (room for lin.size()). EDT, T20 and T30 fitted as the kernel fits them;
+// each fit's FitDecayLine status and slope are kept, for callers that read the same lines.
+struct LineFit {
+    int status = -1;     // FitDecayLine's return (-1 also when no line was tried)
+    bool tried = false;  // FitDecayLine ran
+    double slope = 0.0;  // dB per second
+};
 struct DecaySearch {
     int i5 = -1, i10 = -1, i25 = -1, i35 = -1;  // first indices below each level (-1: none)
     int levels = 0;                             // values of db filled
+    LineFit edt, t20, t30;                      // the fits of the times
 };
 DecayTimes SearchDecayCurve(std::span<const double> lin, int sampleRate, double* db,
                             DecaySearch* found = nullptr);
 // One band of a channel from a zero delay line, as both kernels filter it (denormals flushed).
 void FilterBandRange(const dsp::Iir4Taps& taps, const double* in, double* out, int n);
+
+// The first `bands` bands of a bank over in[0..n), each as FilterBandRange filters it, for
+// kernels that spread the bands over threads. Neighbouring bands are filtered side by side
+// in vector lanes (dsp::FilterBank), a group at a time, when one of its bands is first asked
+// for: Get filters the band's group once, whichever thread asks first (others asking for its
+// bands meanwhile wait), and returns the band's n samples; Drop frees them after their last
+// reader, and the next group filtered reuses their memory. Order() is the order to hand the
+// bands out in: every group's first band first when the calling thread's computations may
+// use several threads, so the groups are filtered at once; group by group on one thread, so
+// only one group is held at a time. Get and Drop may be called from any thread.
+class BandSignals {
+public:
+    BandSignals(const BandBank& bank, int bands, const double* in, int n);
+    ~BandSignals();
+    BandSignals(const BandSignals&) = delete;
+    BandSignals& operator=(const BandSignals&) = delete;
+
+    const double* Get(int band);
+    void Drop(int band);
+    const std::vector<int>& Order() const { return order_; }
+
+private:
+    struct Group;
+    void Filter(Group& group, int first, int count);
+    const BandBank& bank_;
+    const double* in_;
+    int n_, bands_, size_;  // samples, bands, bands a group
+    size_t stride_;         // doubles from one band's samples to the next one's in a group
+    std::vector<int> order_;
+    std::unique_ptr<Group[]> groups_;
+    std::vector<std::unique_ptr<double[]>> spare_;  // blocks of dropped groups, under mutex_
+    std::mutex mutex_;
+};
 
 int ComputeEnergyParameters(const ChannelRange& channel, const BandBank& bank, RoomParams& out,
                             Progress* progress = nullptr);

@@ -13,11 +13,18 @@
 
 namespace rq {
 
+// The larger of peak and |v|, a NaN never taken: std::fmax(peak, std::fabs(v)) for a peak that
+// is not NaN, without the library call (a sizeable part of a short kernel, once a sample).
+inline double PeakWith(double peak, double v) {
+    const double a = std::fabs(v);
+    return a > peak ? a : peak;
+}
+
 // 1, or the power of two that brings the larger peak of a and b near 1.
 inline double SafeScale(std::span<const double> a, std::span<const double> b = {}) {
     double peak = 0.0;
-    for (double v : a) peak = std::fmax(peak, std::fabs(v));
-    for (double v : b) peak = std::fmax(peak, std::fabs(v));
+    for (double v : a) peak = PeakWith(peak, v);
+    for (double v : b) peak = PeakWith(peak, v);
     if (!(peak > 0.0) || !std::isfinite(peak)) return 1.0;
     const double kHigh = std::ldexp(1.0, 480), kLow = std::ldexp(1.0, -480);
     if (peak < kHigh && peak > kLow) return 1.0;

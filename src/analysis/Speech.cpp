@@ -9,6 +9,7 @@
 #include "analysis/SafeScale.h"
 #include "dsp/Iir.h"
 #include "dsp/Parallel.h"
+#include "dsp/Signal.h"
 #include "dsp/Simd.h"
 
 namespace rq {
@@ -159,41 +160,113 @@ int ComputeSpeechIndices(const ChannelRange& ch, SpeechResult& out, Progress* pr
     for (auto& row : snr) std::fill(std::begin(row), std::end(row), -15.0);
     std::fill(std::begin(rastiSnr), std::end(rastiSnr), -15.0);
 
-    // The bands are independent: spread over the cores, each with its own squared signal.
-    auto work = [&](int k) {
-        const double centre = kSpeechBandCentres[k];
-        if (centre > fs * 0.5) return;
-        std::vector<double> e(static_cast<size_t>(c));  // squared band signal
-        std::array<double, 10> taps{};
-        DesignBandPass(taps, centre / std::numbers::sqrt2 / fs,
-                       std::min(0.5, centre * std::numbers::sqrt2 / fs), 1.0);
-        dsp::Iir4Taps design;
-        design.Set(taps.data(), taps.data() + 5);
-        dsp::Iir4State state;
-        {
-            const dsp::DenormalsFlushed flush;  // squares that small are zero anyway
-            dsp::Filter(design, state, ch.samples.data() + start, e.data(), c);
+    // Neighbouring bands run together, block by block: their filters side by side in vector
+    // lanes, the squares of a block summed at every modulation frequency with one phasor per
+    // frequency shared by the bands (ModulationTransfer's arithmetic, band by band the same
+    // bits). A block's squares are all a band keeps, so nothing the length of the response is
+    // held. The groups are independent: spread over the cores.
+    constexpr int kGroup = 4;
+    constexpr int kGroups = (kSpeechBands + kGroup - 1) / kGroup;
+    // Each modulation frequency's phasor: its one-sample turn, and its start at sample i0.
+    struct Phasors {
+        double w[kModulationCount], rc[kModulationCount], rs[kModulationCount];
+        int count = 0;
+        void Set(const double* freqs, int n, int sampleRate) {
+            count = n;
+            for (int f = 0; f < n; ++f) {
+                w[f] = 2.0 * std::numbers::pi * freqs[f] / sampleRate;  // rad/sample
+                rc[f] = std::cos(w[f]);
+                rs[f] = -std::sin(w[f]);
+            }
         }
-        for (double& v : e) v *= v;
-        double* m = out.mtf.data() + k * kModulationCount;
-        ModulationTransfer(e, ch.sampleRate, modulationFrequencies,
-                           std::span<double>(m, kModulationCount));
-        double sum = 0.0;
-        for (int f = 0; f < kModulationCount; ++f) {
-            snr[k][f] = ApparentSnr(m[f]);
-            sum += snr[k][f] + 15.0;
-        }
-        out.mtiSti[k] = sum / (30.0 * kModulationCount);
-        if (k == kRastiBand) {
-            double mr[5];
-            ModulationTransfer(e, ch.sampleRate, kRastiFrequencies, mr);
-            for (int f = 0; f < 5; ++f) rastiSnr[f] = ApparentSnr(mr[f]);
+        void Start(int i0, double* pc, double* ps) const {
+            for (int f = 0; f < count; ++f) {
+                pc[f] = std::cos(w[f] * i0);  // exp(-j w i0)
+                ps[f] = -std::sin(w[f] * i0);
+            }
         }
     };
-    // About 20 ns a sample: the filter and 14 (19) modulation frequencies.
+    Phasors mtfPhasors, rastiPhasors;
+    mtfPhasors.Set(modulationFrequencies.data(), kModulationCount, ch.sampleRate);
+    rastiPhasors.Set(kRastiFrequencies, 5, ch.sampleRate);
+    auto work = [&](int group) {
+        // The group's bands whose centre lies below fs/2.
+        int band[kGroup];
+        dsp::Iir4Taps design[kGroup];
+        int count = 0;
+        for (int k = group * kGroup; k < std::min(kSpeechBands, (group + 1) * kGroup); ++k) {
+            const double centre = kSpeechBandCentres[k];
+            if (centre > fs * 0.5) continue;
+            std::array<double, 10> taps{};
+            DesignBandPass(taps, centre / std::numbers::sqrt2 / fs,
+                           std::min(0.5, centre * std::numbers::sqrt2 / fs), 1.0);
+            design[count].Set(taps.data(), taps.data() + 5);
+            band[count++] = k;
+        }
+        if (count == 0) return;
+        int rasti = -1;  // the group's place of the RaSTI band
+        for (int b = 0; b < count; ++b)
+            if (band[b] == kRastiBand) rasti = b;
+        dsp::Iir4State state[kGroup];
+        // The bands' squares of a block, a few cache lines more than a block apart (rows a
+        // whole number of pages apart would share the cache sets each sample's stores go to).
+        constexpr size_t kRow = kBlock + 40;
+        std::vector<double> block(kGroup * kRow);
+        double* e[kGroup];
+        for (int b = 0; b < count; ++b) e[b] = block.data() + b * kRow;
+        double energy[kGroup] = {};
+        double mc[kGroup * kModulationCount] = {}, ms[kGroup * kModulationCount] = {};
+        double rc5[5] = {}, rs5[5] = {};
+        double pc[kModulationCount], ps[kModulationCount];
+        for (int i0 = 0; i0 < c; i0 += kBlock) {
+            const int len = std::min(kBlock, c - i0);
+            {
+                const dsp::DenormalsFlushed flush;  // squares that small are zero anyway
+                dsp::FilterBank(design, state, count, ch.samples.data() + start + i0, len, e);
+            }
+            for (int b = 0; b < count; ++b) {
+                double* v = e[b];
+                for (int i = 0; i < len; ++i) v[i] *= v[i];
+                for (int i = 0; i < len; ++i) energy[b] += v[i];
+            }
+            mtfPhasors.Start(i0, pc, ps);
+            dsp::PhasorSums(e, count, len, kModulationCount, mtfPhasors.rc, mtfPhasors.rs, pc, ps,
+                            mc, ms);
+            if (rasti >= 0) {
+                rastiPhasors.Start(i0, pc, ps);
+                dsp::PhasorSums(e + rasti, 1, len, 5, rastiPhasors.rc, rastiPhasors.rs, pc, ps,
+                                rc5, rs5);
+            }
+        }
+        // m(F) = |sum| / energy, 0 without energy.
+        auto transfer = [](double re, double im, double energy) {
+            return energy == 0.0 ? 0.0 : std::sqrt(re * re + im * im) / energy;
+        };
+        for (int b = 0; b < count; ++b) {
+            const int k = band[b];
+            double* m = out.mtf.data() + k * kModulationCount;
+            double sum = 0.0;
+            for (int f = 0; f < kModulationCount; ++f) {
+                m[f] = transfer(mc[b * kModulationCount + f], ms[b * kModulationCount + f],
+                                energy[b]);
+                snr[k][f] = ApparentSnr(m[f]);
+                sum += snr[k][f] + 15.0;
+            }
+            out.mtiSti[k] = sum / (30.0 * kModulationCount);
+            if (b == rasti)
+                for (int f = 0; f < 5; ++f) rastiSnr[f] = ApparentSnr(transfer(rc5[f], rs5[f], energy[b]));
+        }
+    };
+    // One step a band. About 6 ns a sample a group: the filters and 14 (19) frequencies.
     if (!dsp::ParallelFor(
-            kSpeechBands, work, [&](int) { return progress == nullptr || progress->Step(); },
-            20.0 * c)) {
+            kGroups, work,
+            [&](int group) {
+                bool go = true;
+                for (int k = group * kGroup; k < std::min(kSpeechBands, (group + 1) * kGroup); ++k)
+                    go = (progress == nullptr || progress->Step()) && go;
+                return go;
+            },
+            6.0 * c)) {
         Release(out.mtf);
         Release(out.mtiSti);
         Release(out.mtiStipa);

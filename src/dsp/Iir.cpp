@@ -165,6 +165,48 @@ void FilterBank(const BiquadTaps* taps, int count, const double* in, int n, doub
     }
 }
 
+void FilterBank(const Iir4Taps* taps, Iir4State* states, int count, const double* in, int n,
+                double* const* out) {
+    if (taps == nullptr || states == nullptr || in == nullptr || out == nullptr || count <= 0 ||
+        n <= 0)
+        return;
+    const simdk::KernelTable& k = simdk::Table();
+    constexpr int kMaxVectors = 3;  // enough to overlap the recursions' latencies
+    double coef[9 * 8 * kMaxVectors], z[4 * 8 * kMaxVectors];  // [vector][tap][lane]
+    int c = 0;
+    while (c < count) {
+        // As many whole vectors of the widest lanes as there are sections, else narrower ones.
+        int lanes = k.lanes;
+        while (lanes >= 2 && c + lanes > count) lanes /= 2;
+        if (lanes < 2) {
+            Filter(taps[c], states[c], in, out[c], n);
+            ++c;
+            continue;
+        }
+        const int vectors = std::min(kMaxVectors, (count - c) / lanes);
+        for (int v = 0; v < vectors; ++v) {
+            for (int l = 0; l < lanes; ++l) {
+                const Iir4Taps& t = taps[c + v * lanes + l];
+                const Iir4State& st = states[c + v * lanes + l];
+                double* at = coef + 9 * lanes * v + l;
+                for (int i = 0; i < 5; ++i) at[i * lanes] = t.b[i];
+                for (int i = 1; i < 5; ++i) at[(4 + i) * lanes] = t.a[i];
+                for (int i = 0; i < 4; ++i) z[4 * lanes * v + i * lanes + l] = st.z[i];
+            }
+        }
+        if (!k.iir4Lanes(lanes, vectors, coef, z, in, n, out + c)) {
+            Filter(taps[c], states[c], in, out[c], n);
+            ++c;
+            continue;
+        }
+        for (int v = 0; v < vectors; ++v)
+            for (int l = 0; l < lanes; ++l)
+                for (int i = 0; i < 4; ++i)
+                    states[c + v * lanes + l].z[i] = z[4 * lanes * v + i * lanes + l];
+        c += vectors * lanes;
+    }
+}
+
 int FilterBankLanes() { return simdk::Table().lanes; }
 
 // ---- one design with one state ------------------------------------------------------------

@@ -24,6 +24,12 @@
 // widest vectors the processor has (dsp/Simd.h), the rest one at a time. No out[c] may
 // overlap in or another out[c].
 //
+// FilterBank(taps, states, count, in, n, out): in[0..n) through `count` order-4 sections, each
+// continuing from its delay line states[c] and leaving it there (so a long signal may be fed
+// in blocks), into out[c][0..n): bit for bit what Filter(taps[c], states[c], in, out[c], n)
+// writes. Neighbouring sections run side by side in vector lanes, as the cascades above. No
+// out[c] may overlap in or another out[c].
+//
 // Iir4 and BiquadCascade bundle one design with one state for code that filters a single
 // stream. Replacing the taps keeps the delay line (taps may change while a signal streams
 // through), except that a BiquadCascade given a different stage count starts from zero. Made
@@ -75,6 +81,8 @@ void Filter(const Iir4Taps& taps, Iir4State& state, double* inout, int n);
 void Filter(const BiquadTaps& taps, BiquadState& state, const double* in, double* out, int n);
 void Filter(const BiquadTaps& taps, BiquadState& state, double* inout, int n);
 void FilterBank(const BiquadTaps* taps, int count, const double* in, int n, double* const* out);
+void FilterBank(const Iir4Taps* taps, Iir4State* states, int count, const double* in, int n,
+                double* const* out);
 int FilterBankLanes();  // how many cascades FilterBank runs side by side (2, 4 or 8)
 
 class Iir4 {

@@ -107,7 +107,8 @@ void CrossCorrelateDirect(const double* a, int na, const double* b, int nb, int 
     std::fill(out, out + lagCount, 0.0);
     if (a == nullptr || b == nullptr || na <= 0 || nb <= 0) return;
     const simdk::KernelTable& kt = simdk::Table();
-    const int group = 4 * kt.lanes;
+    // Lags the kernel takes at once: it keeps as many of them in flight as it can.
+    const int group = 64 * kt.lanes;
     // The k range of one lag: terms whose index falls outside either signal are zero.
     auto first = [&](long long lag) { return std::max<long long>(0, -lag); };
     auto end = [&](long long lag) { return std::min<long long>(na, nb - lag); };
@@ -204,6 +205,44 @@ void Convolve(const double* a, int na, const double* b, int nb, double* out) {
         ConvolveDirect(a, na, b, nb, out);
     } else {
         ConvolveFft(a, na, b, nb, out);
+    }
+}
+
+void PhasorSums(const double* const* e, int count, int n, int freqs, const double* rc,
+                const double* rs, const double* pc, const double* ps, double* c, double* s) {
+    if (e == nullptr || count <= 0 || n <= 0 || freqs <= 0) return;
+    const simdk::KernelTable& kt = simdk::Table();
+    const int w = kt.lanes;
+    // The frequencies in whole vectors, the spare lanes turning a phasor of frequency 0 whose
+    // sums are dropped; at most kMaxPadded frequencies a call, the signals four at a time.
+    constexpr int kMaxPadded = 32, kSignals = 4;
+    double prc[kMaxPadded], prs[kMaxPadded], ppc[kMaxPadded], pps[kMaxPadded];
+    double pcs[kSignals * kMaxPadded], pss[kSignals * kMaxPadded];
+    for (int f0 = 0; f0 < freqs; f0 += kMaxPadded - w) {
+        const int nf = std::min(freqs - f0, kMaxPadded - w);
+        const int vectors = (nf + w - 1) / w, padded = vectors * w;
+        for (int f = 0; f < padded; ++f) {
+            const bool used = f < nf;
+            prc[f] = used ? rc[f0 + f] : 1.0;
+            prs[f] = used ? rs[f0 + f] : 0.0;
+            ppc[f] = used ? pc[f0 + f] : 1.0;
+            pps[f] = used ? ps[f0 + f] : 0.0;
+        }
+        for (int b0 = 0; b0 < count; b0 += kSignals) {
+            const int nb = std::min(kSignals, count - b0);
+            for (int b = 0; b < nb; ++b)
+                for (int f = 0; f < padded; ++f) {
+                    const bool used = f < nf;
+                    pcs[b * padded + f] = used ? c[(b0 + b) * freqs + f0 + f] : 0.0;
+                    pss[b * padded + f] = used ? s[(b0 + b) * freqs + f0 + f] : 0.0;
+                }
+            kt.modulationSums(e + b0, nb, n, vectors, prc, prs, ppc, pps, pcs, pss);
+            for (int b = 0; b < nb; ++b)
+                for (int f = 0; f < nf; ++f) {
+                    c[(b0 + b) * freqs + f0 + f] = pcs[b * padded + f];
+                    s[(b0 + b) * freqs + f0 + f] = pss[b * padded + f];
+                }
+        }
     }
 }
 

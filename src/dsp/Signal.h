@@ -11,6 +11,12 @@
 //   long ones through FFT; both agree within rounding. out must not overlap a or b.
 // Convolve: out[0 .. na+nb-2] = sum_k a[k] b[i-k]; na or nb < 1 writes nothing. out must not
 //   overlap a or b.
+// PhasorSums: for signals b < count and frequencies f < freqs, c[b freqs + f] += e[b][i] Re p_f
+//   and s[b freqs + f] += e[b][i] Im p_f for i = 0 .. n-1 in order, the phasor p_f starting at
+//   pc[f] + j ps[f] and turned by rc[f] + j rs[f] after every sample, p' = (Re p Re r -
+//   Im p Im r) + j (Re p Im r + Im p Re r): the sums sum e[i] exp(j w i) of a DFT at any
+//   frequency, made by rotation, with every product and sum rounded as that loop rounds it.
+//   Several frequencies run in the lanes of one vector, and the signals share their phasors.
 // To*Sat: nearest representable value with saturation at the type's limits. The integer
 //   forms truncate toward zero and map NaN to 0; ToFloatSat keeps NaN and infinities of the
 //   input's sign become +-FLT_MAX.
@@ -41,6 +47,9 @@ void CrossCorrelateFft(const double* a, int na, const double* b, int nb, int low
                        double* out);
 void ConvolveDirect(const double* a, int na, const double* b, int nb, double* out);
 void ConvolveFft(const double* a, int na, const double* b, int nb, double* out);
+
+void PhasorSums(const double* const* e, int count, int n, int freqs, const double* rc,
+                const double* rs, const double* pc, const double* ps, double* c, double* s);
 
 float ToFloatSat(double v);  // saturates at +-FLT_MAX, NaN stays NaN
 int8_t ToInt8Sat(double v);  // truncation toward zero, saturating

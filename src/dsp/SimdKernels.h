@@ -43,6 +43,13 @@ struct KernelTable {
     // 1 .. 4; false (nothing written) for anything else.
     bool (*biquadLanes)(int lanes, int stages, const double* coef, const double* in, int n,
                         double* const* out);
+    // Filters in[0..n) through `vectors` x `lanes` order-4 sections at once, one per lane,
+    // each continuing from its delay line and leaving it there for the next block, into
+    // out[v * lanes + l][0..n). Vector v's taps are coef[9 * lanes * v ..] as [b0 b1 b2 b3 b4
+    // a1 a2 a3 a4][lane], its delay lines z[4 * lanes * v ..] as [z0 z1 z2 z3][lane]. lanes 2,
+    // 4 or 8 (at most the table's), vectors 1 .. 3; false (nothing done) for anything else.
+    bool (*iir4Lanes)(int lanes, int vectors, const double* coef, double* z, const double* in,
+                      int n, double* const* out);
     // The real FFT's split step. Forward: from Z = DFT of the n/2 packed pairs (zr, zi) to
     // the packed spectrum `data` of n points. Inverse: from `data` to Z, scaled by `scale`,
     // stored swapped (re in zi, im in zr). w = e^{-j 2 pi k / n}, k = 0 .. n/4. n >= 4.
@@ -66,6 +73,14 @@ struct KernelTable {
     bool (*runDif)(const StageView* stages, int count, int n, const double* src, bool swapIn,
                    const double* xr, const double* xi, double* wr, double* wi, double* dst,
                    bool swapOut, double scale, double* yr, double* yi);
+    // The modulation sums of `signals` squared signals over one block of n samples at
+    // F = vectors x lanes frequencies: for each frequency f, with the phasor p = pc[f] +
+    // j ps[f] at the block's first sample turned by r = rc[f] + j rs[f] after every sample
+    // (p' = (Re p Re r - Im p Im r) + j (Re p Im r + Im p Re r)), and each signal b,
+    // c[b F + f] += e[b][i] Re p and s[b F + f] += e[b][i] Im p for i = 0 .. n-1 in order.
+    void (*modulationSums)(const double* const* e, int signals, int n, int vectors,
+                           const double* rc, const double* rs, const double* pc,
+                           const double* ps, double* c, double* s);
     int lanes;  // doubles per vector in the widest loops
 };
 

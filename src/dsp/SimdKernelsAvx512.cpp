@@ -9,8 +9,9 @@
 
 namespace rq::dsp::simdk {
 const KernelTable* KernelsAvx512() {
-    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit, &RealJoin, &Correlate,
-                                      &Interleave, &RunDif,      RQ_SIMDK_LANES};
+    static const KernelTable table = {&RunStages, &BiquadLanes, &Iir4Lanes, &RealSplit,
+                                      &RealJoin,  &Correlate,   &Interleave, &RunDif,
+                                      &ModulationSums, RQ_SIMDK_LANES};
     return &table;
 }
 }  // namespace rq::dsp::simdk

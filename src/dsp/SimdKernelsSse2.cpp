@@ -7,8 +7,9 @@
 
 namespace rq::dsp::simdk {
 const KernelTable* KernelsSse2() {
-    static const KernelTable table = {&RunStages, &BiquadLanes, &RealSplit, &RealJoin, &Correlate,
-                                      &Interleave, &RunDif,      RQ_SIMDK_LANES};
+    static const KernelTable table = {&RunStages, &BiquadLanes, &Iir4Lanes, &RealSplit,
+                                      &RealJoin,  &Correlate,   &Interleave, &RunDif,
+                                      &ModulationSums, RQ_SIMDK_LANES};
     return &table;
 }
 }  // namespace rq::dsp::simdk

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -300,6 +301,26 @@ TEST(BinauralCrossings, RisingCrossingsAndTheirDifferences) {
     };
     for (const Row& r : rows)
         EXPECT_NEAR(rq::MeanCrossingDifference(r.left, r.right), r.itd, 1e-12) << r.name;
+}
+
+// The crossings are found a chunk at a time: a long signal, with crossings on the chunks'
+// edges and one that spans an edge, gives the plain loop's times bit for bit.
+TEST(BinauralCrossings, LongSignalsGiveThePlainLoopsTimes) {
+    std::vector<double> x(5000);
+    for (size_t n = 0; n < x.size(); ++n)
+        x[n] = std::sin(0.37 * n + 0.2) + 0.3 * std::sin(0.011 * n);
+    x[511] = -0.5, x[512] = 0.25;  // rises across the first chunk's last sample
+    x[1023] = -1.0, x[1024] = 2.0;
+    std::vector<double> want;
+    for (size_t n = 1; n < x.size(); ++n) {
+        const double a = x[n - 1], b = x[n];
+        if (a < 0.0 && b > 0.0) want.push_back(n / 44100.0 - b / (b - a) / 44100.0);
+    }
+    std::vector<double> got = {1.0, 2.0};  // whatever was there goes
+    rq::RisingZeroCrossings(x, 44100, got);
+    ASSERT_GT(want.size(), 200u);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(double)), 0);
 }
 
 // Zeros after a response are no sound: the filters only ring into them, for seconds in the low

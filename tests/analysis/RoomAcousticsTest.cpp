@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <numbers>
 #include <vector>
 
+#include "dsp/Parallel.h"
+#include "dsp/Simd.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -231,6 +235,57 @@ TEST(Reverberation, BandsDecayTheFilteredRangeFromFourSamplesAfterTheStart) {
         EXPECT_NEAR(p.edtBand[b], t.edt, 1e-9 * t.edt) << b;
         EXPECT_NEAR(p.t20Band[b], t.t20, 1e-9 * t.t20) << b;
         EXPECT_NEAR(p.t30Band[b], t.t30, 1e-9 * t.t30) << b;
+    }
+}
+
+// The kernels filter their bands in groups, side by side in vector lanes, in an order that
+// depends on the threads; every band's numbers must still be those of its own filtering
+// (FilterBandRange) through the plain sums and the decay search, to the bit: at every
+// instruction set, on one thread and on many, octaves and third octaves.
+TEST(RoomParams, EveryBandIsItsOwnFilteringBitForBit) {
+    const int arrival = 200;
+    std::vector<double> x = DecayingNoise(arrival + 40000, kFs, 99);
+    for (int i = 0; i < arrival; ++i) x[i] *= 0.01;
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int division : {7, 21}) {
+        const BandBank bank = Bank(division, kFs);
+        const ChannelRange ch = Whole(x, kFs, arrival);
+        const int end = static_cast<int>(x.size()) - 1, m = end - arrival - 4;
+        const rq::TimeLimits lim = rq::TimeLimitsFor(kFs);
+        std::vector<rq::EnergyValues> energy;
+        std::vector<rq::DecayTimes> times;
+        for (int b = 0; b < bank.bandCount; ++b) {
+            std::vector<double> y(static_cast<size_t>(end)), lin(m), db(m);
+            rq::FilterBandRange(bank.bandFilters[b], x.data(), y.data(), end);
+            const std::span<const double> band(y.data() + arrival + 4, static_cast<size_t>(m));
+            energy.push_back(rq::EnergyValuesFrom(rq::SumEnergies(band, lim, kFs)));
+            rq::NormalisedBackwardIntegral(band, lin.data());
+            times.push_back(rq::SearchDecayCurve(lin, kFs, db.data()));
+        }
+        for (int level = 0; level <= static_cast<int>(rq::dsp::DetectedSimd()); ++level) {
+            for (int threads : {1, 0}) {
+                rq::dsp::LimitSimd(static_cast<rq::dsp::SimdLevel>(level));
+                rq::dsp::LimitWorkers(threads);
+                SCOPED_TRACE(testing::Message()
+                             << division << " bands, " << rq::dsp::SimdName(rq::dsp::ActiveSimd())
+                             << (threads == 1 ? ", one thread" : ""));
+                RoomParams p;
+                ASSERT_EQ(rq::ComputeEnergyParameters(ch, bank, p), 0);
+                ASSERT_EQ(rq::ComputeReverberation(ch, bank, p), 0);
+                for (int b = 0; b < bank.bandCount; ++b) {
+                    EXPECT_TRUE(
+                        same(p.c80Band[b], energy[b].c80) && same(p.tsBand[b], energy[b].ts) &&
+                        same(p.l50Band[b], energy[b].l50) && same(p.st2Band[b], energy[b].st2))
+                        << "band " << b;
+                    EXPECT_TRUE(same(p.edtBand[b], times[b].edt) &&
+                                same(p.t20Band[b], times[b].t20) &&
+                                same(p.t30Band[b], times[b].t30))
+                        << "band " << b;
+                }
+            }
+        }
+        rq::dsp::LimitWorkers(0);
+        rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
     }
 }
 

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <complex>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "analysis/BandFilters.h"
+#include "dsp/Iir.h"
+#include "dsp/Simd.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -231,6 +237,61 @@ TEST(SpeechIndices, BandsAboveHalfTheRateTransmitNothing) {
     ASSERT_EQ(rq::ComputeSpeechIndices(Whole(y, 16000), s), 0);
     for (double m : s.mtf) EXPECT_TRUE(std::isfinite(m) && m >= 0.0 && m <= 1.0 + 1e-9);
     EXPECT_GT(s.mtiSti[6], 0.8);
+}
+
+// The kernel filters its bands side by side and sums their modulation block by block; each
+// band must still give the MTF of its own filtered selection, squared, through the plain
+// ModulationTransfer, to the bit: at every instruction set, at rates where bands drop out,
+// over selections that end inside a block.
+TEST(SpeechIndices, EachBandIsTheModulationTransferOfItsFilteredSquaresBitForBit) {
+    struct Case {
+        int fs, length, selStart, selEnd;
+    };
+    for (const Case& c : {Case{48000, 70001, 0, 70000}, Case{48000, 9000, 1500, 6000},
+                          Case{11025, 30000, 7, 29990}}) {
+        SCOPED_TRACE(testing::Message() << c.fs << " Hz, " << c.selStart << ".." << c.selEnd);
+        std::vector<double> x(c.length);
+        uint32_t r = 5;
+        for (int i = 0; i < c.length; ++i) {
+            r = r * 1664525u + 1013904223u;
+            x[i] = ((r >> 8) / 16777216.0 - 0.5) * std::exp(-6.9 * i / c.fs);
+        }
+        ChannelRange ch = Whole(x, c.fs);
+        ch.selStart = c.selStart;
+        ch.selEnd = c.selEnd;
+        const int n = c.selEnd - c.selStart + 1;
+        std::vector<double> want(7 * rq::kModulationCount, 0.0);
+        for (int k = 0; k < 7; ++k) {
+            const double centre = rq::kSpeechBandCentres[k];
+            if (centre > c.fs * 0.5) continue;
+            std::array<double, 10> taps{};
+            rq::DesignBandPass(taps, centre / std::numbers::sqrt2 / c.fs,
+                               std::min(0.5, centre * std::numbers::sqrt2 / c.fs), 1.0);
+            rq::dsp::Iir4Taps design;
+            design.Set(taps.data(), taps.data() + 5);
+            rq::dsp::Iir4State state;
+            std::vector<double> e(n);
+            {
+                const rq::dsp::DenormalsFlushed flush;
+                rq::dsp::Filter(design, state, x.data() + c.selStart, e.data(), n);
+            }
+            for (double& v : e) v *= v;
+            rq::ModulationTransfer(e, c.fs, rq::modulationFrequencies,
+                                   std::span<double>(want.data() + k * rq::kModulationCount,
+                                                     rq::kModulationCount));
+        }
+        for (int level = 0; level <= static_cast<int>(rq::dsp::DetectedSimd()); ++level) {
+            rq::dsp::LimitSimd(static_cast<rq::dsp::SimdLevel>(level));
+            SpeechResult s;
+            ASSERT_EQ(rq::ComputeSpeechIndices(ch, s), 0);
+            ASSERT_EQ(s.mtf.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(std::memcmp(&s.mtf[i], &want[i], sizeof(double)), 0)
+                    << rq::dsp::SimdName(rq::dsp::ActiveSimd()) << ", band " << i / 14
+                    << ", frequency " << i % 14 << ": " << s.mtf[i] << " against " << want[i];
+        }
+        rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
+    }
 }
 
 TEST(SpeechIndices, SelectionEmptyAndCancel) {

@@ -57,8 +57,11 @@ TEST(FormatG9, WritesWhatPrintfWrites) {
         1e-5, 9.99999999e-5, 9.999999994e-5, 9.999999995e-5, 9.9999999951e-5, 1e-4, 1.00000001e-4,
         0.000123456789, 999999999.0, 999999999.4, 999999999.5, 999999999.6, 1e9, 123456789.0,
         1234567890.0, 99999999.95, 1e21, 1e22, 9.999999995e20, 1e-7, 12345.678949999,
-        // exact ties at the ninth digit go to even
-        123456788.5, 123456789.5, 0.125, 1.00000000500000000001, 2.5e-9, 4.0000000005,
+        // exact ties at the ninth digit go to even, at several scales of the integer path
+        123456788.5, 123456789.5, 0.125, 1.00000000500000000001, 2.5e-9, 4.0000000005, 12345678.25,
+        12345678.75, 1234567.125, 1234567.375, 123456.0625, 123456.1875, 99999999.5, 9999999.95,
+        0.30000000000000004, 1e-19, 9.99999999e-20, 1.0000000001e-19, 999999999.49999994,
+        999999999.50000006, 5e-324, 1e9 - 0.5, 1e8, 99999999.999999985,
         // not a number, infinities: as the C library has always spelt them
         inf, -inf, nan, -nan};
     for (int e = -330; e <= 310; ++e) {
@@ -67,6 +70,16 @@ TEST(FormatG9, WritesWhatPrintfWrites) {
         values.push_back(std::pow(10.0, e) * 1.0000000005);
     }
     for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
+    // Every binary exponent the curves' values have, with their neighbours of one ulp.
+    std::mt19937_64 scatter(7);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    for (int e = -70; e <= 35; ++e)
+        for (int i = 0; i < 300; ++i) {
+            const double v = std::ldexp(mantissa(scatter), e);
+            values.push_back(v);
+            values.push_back(-std::nextafter(v, 0.0));
+            values.push_back(std::nextafter(v, 1e300));
+        }
     std::mt19937_64 random(20260101);
     for (int i = 0; i < 200000; ++i) values.push_back(FromBits(random()));  // any bit pattern
     std::uniform_real_distribution<double> level(-200.0, 20.0), unit(0.0, 1.0);

@@ -11,6 +11,15 @@
 #include "dsp/Iir.h"
 #include "dsp/Simd.h"
 
+// The filter lanes once more with eight doubles a vector (as in FftTest.cpp): the AVX-512
+// build's loops run here on any processor.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+#define RQ_SIMDK_LANES 8
+#include "dsp/IirKernels.inc"
+#undef RQ_SIMDK_LANES
+
 namespace {
 
 using rq::dsp::BiquadCascade;
@@ -338,6 +347,94 @@ TEST(FilterBank, EveryCascadeGetsFiltersBitsAtEveryInstructionSet) {
         }
     }
     rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
+
+    // The eight-lane loops on the first eight cascades (four stages each).
+    double coef[4 * 5 * 8];
+    for (int s = 0; s < 4; ++s)
+        for (int l = 0; l < 8; ++l) {
+            const rq::dsp::BiquadStage& st = taps[l].stage[s];
+            double* at = coef + 40 * s + l;
+            at[0] = st.b0, at[8] = st.b1, at[16] = st.b2, at[24] = st.a1, at[32] = st.a2;
+        }
+    std::vector<std::vector<double>> got(8, std::vector<double>(n));
+    std::vector<double*> rows;
+    for (auto& g : got) rows.push_back(g.data());
+    ASSERT_TRUE(rq::dsp::simdk::BiquadLanes(8, 4, coef, x.data(), n, rows.data()));
+    for (int c = 0; c < 8; ++c)
+        ASSERT_EQ(std::memcmp(got[c].data(), want[c].data(), n * sizeof(double)), 0) << c;
+}
+
+// The order-4 bank against Filter, one section at a time: every count of sections from one
+// to more than three vectors of the widest lanes, at every instruction set, fed in blocks that
+// carry each section's delay line from one to the next; and the eight-lane loops.
+TEST(FilterBank, EveryOrder4SectionGetsFiltersBitsInBlocks) {
+    std::mt19937 gen(21);
+    std::uniform_real_distribution<double> d(-0.3, 0.3);
+    std::vector<rq::dsp::Iir4Taps> taps(27);
+    for (rq::dsp::Iir4Taps& t : taps) {
+        // Two stable pole pairs multiplied out.
+        const double r1 = 0.6 + d(gen), w1 = 1.0 + d(gen), r2 = 0.5 + d(gen), w2 = 2.0 + d(gen);
+        const double p1 = -2 * r1 * std::cos(w1), q1 = r1 * r1, p2 = -2 * r2 * std::cos(w2),
+                     q2 = r2 * r2;
+        const double a[5] = {1.5, 1.5 * (p1 + p2), 1.5 * (q1 + q2 + p1 * p2),
+                             1.5 * (p1 * q2 + p2 * q1), 1.5 * q1 * q2};
+        const double b[5] = {d(gen), d(gen), 1.0 + d(gen), d(gen), d(gen)};
+        ASSERT_TRUE(t.Set(b, a));
+    }
+    const int n = 1001;
+    const std::vector<double> x = Noise(n, 5);
+    std::vector<std::vector<double>> want(taps.size(), std::vector<double>(n));
+    for (size_t c = 0; c < taps.size(); ++c) {
+        rq::dsp::Iir4State st;
+        rq::dsp::Filter(taps[c], st, x.data(), want[c].data(), n);
+    }
+    auto check = [&](int count, auto run) {
+        std::vector<std::vector<double>> got(count, std::vector<double>(n, -1.0));
+        std::vector<double*> rows;
+        for (auto& g : got) rows.push_back(g.data());
+        run(count, rows);
+        for (int c = 0; c < count; ++c)
+            ASSERT_EQ(std::memcmp(got[c].data(), want[c].data(), n * sizeof(double)), 0)
+                << count << " sections, section " << c;
+    };
+    const int detected = static_cast<int>(rq::dsp::DetectedSimd());
+    for (int level = 0; level <= detected; ++level) {
+        rq::dsp::LimitSimd(static_cast<rq::dsp::SimdLevel>(level));
+        SCOPED_TRACE(rq::dsp::SimdName(rq::dsp::ActiveSimd()));
+        for (int count : {1, 2, 3, 5, 7, 8, 12, 13, 21, 27}) {
+            check(count, [&](int k, std::vector<double*>& rows) {
+                std::vector<rq::dsp::Iir4State> states(k);
+                int pos = 0;
+                for (int len : {1, 300, 0, 700}) {
+                    std::vector<double*> at;
+                    for (double* r : rows) at.push_back(r + pos);
+                    rq::dsp::FilterBank(taps.data(), states.data(), k, x.data() + pos, len,
+                                        at.data());
+                    pos += len;
+                }
+            });
+        }
+    }
+    rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
+
+    // The eight-lane build, one to three vectors, with its taps and delay lines laid out as
+    // the bank lays them out, in two blocks.
+    for (int vectors = 1; vectors <= 3; ++vectors) {
+        check(8 * vectors, [&](int k, std::vector<double*>& rows) {
+            std::vector<double> coef(9 * k), z(4 * k, 0.0);
+            for (int c = 0; c < k; ++c) {
+                const int v = c / 8, l = c % 8;
+                for (int i = 0; i < 5; ++i) coef[72 * v + 8 * i + l] = taps[c].b[i];
+                for (int i = 1; i < 5; ++i) coef[72 * v + 8 * (4 + i) + l] = taps[c].a[i];
+            }
+            std::vector<double*> at(rows);
+            ASSERT_TRUE(rq::dsp::simdk::Iir4Lanes(8, vectors, coef.data(), z.data(), x.data(), 400,
+                                                  at.data()));
+            for (double*& r : at) r += 400;
+            ASSERT_TRUE(rq::dsp::simdk::Iir4Lanes(8, vectors, coef.data(), z.data(),
+                                                  x.data() + 400, n - 400, at.data()));
+        });
+    }
 }
 
 // Inside the scope denormal results become zero; outside it, and after it, they do not.

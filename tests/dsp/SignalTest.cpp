@@ -15,6 +15,15 @@
 #include "dsp/Signal.h"
 #include "dsp/Simd.h"
 
+// The correlation kernels once more with eight doubles a vector (as in FftTest.cpp): the
+// AVX-512 build's passes run here on any processor.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+#define RQ_SIMDK_LANES 8
+#include "dsp/SignalKernels.inc"
+#undef RQ_SIMDK_LANES
+
 namespace {
 
 using namespace rq::dsp;
@@ -169,6 +178,9 @@ TEST(CrossCorrelate, DirectSumsAreThePlainInOrderSumsBitForBit) {
     const Case cases[] = {
         {5000, 5000, -97, 195}, {3, 9000, -2, 4099},  {9000, 3, -8999, 9003},
         {2048, 2049, -1, 6},    {4097, 100, 3990, 7}, {1, 1, -3, 7},
+        // The IACC's 97 lags of 1 ms at 48 kHz; more lags than one call of the kernel takes;
+        // counts just over a vector's.
+        {6000, 6000, -48, 97},  {5000, 4000, -300, 601}, {3000, 3000, 10, 5}, {3000, 3000, -4, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -190,6 +202,64 @@ TEST(CrossCorrelate, DirectSumsAreThePlainInOrderSumsBitForBit) {
                 << rq::dsp::SimdName(rq::dsp::ActiveSimd());
         }
         rq::dsp::LimitSimd(rq::dsp::SimdLevel::kAvx512);
+    }
+}
+
+// The kernel alone, eight lanes a vector, adding to sums already there: every count from one
+// lag up, through the passes it shares vectors out to and the vector that overlaps the one
+// before it.
+TEST(CrossCorrelate, EightLaneKernelAddsThePlainInOrderSums) {
+    const std::vector<double> a = Noise(700, 11), b = Noise(1400, 12);
+    for (int count : {1, 3, 7, 8, 9, 15, 17, 63, 64, 65, 97, 130, 511, 512, 513, 520, 600, 700}) {
+        SCOPED_TRACE(count);
+        std::vector<double> start = Noise(count, 13), plain = start, got = start;
+        const long long k0 = 5, k1 = 650;
+        for (int q = 0; q < count; ++q)
+            for (long long k = k0; k < k1; ++k) plain[q] += a[k] * b[k + q];
+        rq::dsp::simdk::Correlate(a.data(), b.data(), k0, k1, count, got.data());
+        ASSERT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(double)), 0);
+    }
+}
+
+// The modulation sums of one to seven signals at once, eight frequencies a vector, against the
+// plain loop of one frequency and one signal: the same products added in the same order, the
+// phasor turned the same way.
+TEST(ModulationSums, EightLaneKernelAddsThePlainSums) {
+    constexpr int kW = 8, kVectors = 2, kF = kW * kVectors, kN = 1500;
+    std::vector<std::vector<double>> e(7);
+    for (int b = 0; b < 7; ++b) {
+        e[b] = Noise(kN, 20 + b);
+        for (double& v : e[b]) v *= v;
+    }
+    std::vector<double> rc(kF), rs(kF), pc(kF), ps(kF);
+    for (int f = 0; f < kF; ++f) {
+        const double w = 2.0 * kPi * (0.5 + f) / 4800.0;
+        rc[f] = std::cos(w), rs[f] = -std::sin(w);
+        pc[f] = std::cos(w * 300), ps[f] = -std::sin(w * 300);
+    }
+    for (int signals = 1; signals <= 7; ++signals) {
+        SCOPED_TRACE(signals);
+        const double* rows[7];
+        for (int b = 0; b < signals; ++b) rows[b] = e[b].data();
+        std::vector<double> c = Noise(signals * kF, 30), s = Noise(signals * kF, 31);
+        std::vector<double> wantC = c, wantS = s;
+        for (int b = 0; b < signals; ++b) {
+            for (int f = 0; f < kF; ++f) {
+                double p = pc[f], q = ps[f], sc = wantC[b * kF + f], ss = wantS[b * kF + f];
+                for (int i = 0; i < kN; ++i) {
+                    sc += e[b][i] * p;
+                    ss += e[b][i] * q;
+                    const double t = p * rc[f] - q * rs[f];
+                    q = p * rs[f] + q * rc[f];
+                    p = t;
+                }
+                wantC[b * kF + f] = sc, wantS[b * kF + f] = ss;
+            }
+        }
+        rq::dsp::simdk::ModulationSums(rows, signals, kN, kVectors, rc.data(), rs.data(), pc.data(),
+                                       ps.data(), c.data(), s.data());
+        ASSERT_EQ(std::memcmp(c.data(), wantC.data(), c.size() * sizeof(double)), 0);
+        ASSERT_EQ(std::memcmp(s.data(), wantS.data(), s.size() * sizeof(double)), 0);
     }
 }
 
