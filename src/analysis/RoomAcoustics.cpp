@@ -297,14 +297,16 @@ struct BandSignals::Group {
     int held = 0;                     // bands not dropped yet, under mutex_
 };
 
-BandSignals::BandSignals(const BandBank& bank, int bands, const double* in, int n)
+BandSignals::BandSignals(const BandBank& bank, int bands, const double* in, int n,
+                         int vectorsPerGroup)
     : bank_(bank),
       in_(in),
       n_(std::max(n, 0)),
       bands_(std::clamp(bands, 0, static_cast<int>(bank.bandFilters.size()))),
-      // Two vectors of lanes a group (at least four bands, at most eight): the recursions of
-      // the group's filters then overlap, and there are still groups for several threads.
-      size_(std::clamp(2 * dsp::FilterBankLanes(), 4, 8)),
+      // Two vectors of lanes a group by default (at least four bands, at most eight): the
+      // recursions of the group's filters then overlap, and there are still groups for several
+      // threads.
+      size_(std::clamp(std::clamp(vectorsPerGroup, 1, 2) * dsp::FilterBankLanes(), 4, 8)),
       stride_((static_cast<size_t>(n_) + 7) / 8 * 8 + kBandGap),
       groups_(std::make_unique<Group[]>(static_cast<size_t>((bands_ + size_ - 1) / size_))) {
     const int groups = (bands_ + size_ - 1) / size_;
@@ -394,7 +396,9 @@ int ComputeEnergyParameters(const ChannelRange& ch, const BandBank& bank, RoomPa
     // Causal filters: the samples up to the end of the range are all a band needs.
     const int filtered = r.start + r.count;
     // The bands are independent: spread over the cores.
-    BandSignals signals(bank, bands, ch.samples.data(), filtered);
+    // The sums are light beside the filters, so the groups are one vector of lanes: for the
+    // octaves two groups filtered at once instead of one group before any sum can start.
+    BandSignals signals(bank, bands, ch.samples.data(), filtered, 1);
     auto work = [&](int item) {
         const int b = signals.Order()[static_cast<size_t>(item)];
         const std::span<const double> band(signals.Get(b) + r.start + 4, static_cast<size_t>(m));

@@ -123,10 +123,11 @@ void FilterBandRange(const dsp::Iir4Taps& taps, const double* in, double* out, i
 // reader, and the next group filtered reuses their memory. Order() is the order to hand the
 // bands out in: every group's first band first when the calling thread's computations may
 // use several threads, so the groups are filtered at once; group by group on one thread, so
-// only one group is held at a time. Get and Drop may be called from any thread.
+// only one group is held at a time. Get and Drop may be called from any thread. A group is
+// vectorsPerGroup (1 or 2) vectors of the filter bank's lanes, 4 to 8 bands.
 class BandSignals {
 public:
-    BandSignals(const BandBank& bank, int bands, const double* in, int n);
+    BandSignals(const BandBank& bank, int bands, const double* in, int n, int vectorsPerGroup = 2);
     ~BandSignals();
     BandSignals(const BandSignals&) = delete;
     BandSignals& operator=(const BandSignals&) = delete;
