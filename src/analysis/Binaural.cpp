@@ -338,7 +338,7 @@ void RisingZeroCrossings(std::span<const double> x, int sampleRate, std::vector<
         size_t found = 0;
         for (size_t n = n0; n < n1; ++n) {
             at[found] = n;
-            found += (x[n - 1] < 0.0) & (x[n] > 0.0);
+            found += static_cast<size_t>(x[n - 1] < 0.0) & static_cast<size_t>(x[n] > 0.0);
         }
         for (size_t k = 0; k < found; ++k) {
             const size_t n = at[k];
