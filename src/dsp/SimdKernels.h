@@ -66,10 +66,11 @@ struct KernelTable {
     // The same DFT as runStages with the same operations on every value, by levels of
     // decimation in frequency in place in the work layout (see FftKernels.inc; the stages' s
     // is not used). Input: the interleaved src (re and im exchanged when swapIn), or (xr, xi)
-    // when src is null. (wr, wi): the work layout, DifWorkSize(stages, count) each. Output in
-    // natural order: into the interleaved dst (exchanged when swapOut, every value times
-    // scale), or into (yr, yi) when dst is null. The output may be the input; nothing may
-    // overlap the work. False, with nothing done, for fewer than two stages.
+    // when src is null. (wr, wi): the work layout, each of the length LayDifLevels(stages,
+    // count) returns. Output in natural order: into the interleaved dst (exchanged when
+    // swapOut, every value times scale), or into (yr, yi) when dst is null. The output may be
+    // the input; nothing may overlap the work. False, with nothing done, for fewer than two
+    // stages.
     bool (*runDif)(const StageView* stages, int count, int n, const double* src, bool swapIn,
                    const double* xr, const double* xi, double* wr, double* wi, double* dst,
                    bool swapOut, double scale, double* yr, double* yi);
