@@ -226,6 +226,61 @@ TEST(DecayAssessment, PoorFitMarksDecaysThatBend) {
     }
 }
 
+// r of each plain fit against a two-pass Pearson correlation over the same stretch of the
+// curve, rebuilt here from its definition: the normalised backward sums of the squares, their
+// levels 10 log10(v + 1e-15), the stretches from the start (EDT) or the first level under -5 dB
+// to the first under -10, -25 and -35 dB. Straight, bent and floored decays, so r spans from
+// near 1 to well under it.
+TEST(DecayAssessment, FitCorrelationAgainstATwoPassSum) {
+    std::vector<double> twoSlopes = Noise(static_cast<int>(3.0 * kFs), 21);
+    const std::vector<double> late = Noise(static_cast<int>(3.0 * kFs), 22);
+    for (size_t i = 0; i < twoSlopes.size(); ++i)
+        twoSlopes[i] = twoSlopes[i] * std::pow(10.0, -3.0 * i / kFs / 0.25) +
+                       0.08 * late[i] * std::pow(10.0, -3.0 * i / kFs / 1.5);
+    const std::vector<std::vector<double>> inputs = {
+        DecayOverFloor(0.5, 0.0, 1.5), DecayOverFloor(0.8, -40.0, 2.0),
+        DecayOverFloor(0.3, -30.0, 1.0), twoSlopes};
+    for (size_t c = 0; c < inputs.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<double>& x = inputs[c];
+        const size_t n = x.size();
+        std::vector<long double> sums(n + 1, 0.0L);
+        for (size_t i = n; i-- > 0;) sums[i] = sums[i + 1] + static_cast<long double>(x[i]) * x[i];
+        std::vector<double> db(n);
+        for (size_t i = 0; i < n; ++i)
+            db[i] = 10.0 * std::log10(static_cast<double>(sums[i] / sums[0]) + 1e-15);
+        auto firstUnder = [&](double level) {
+            for (size_t i = 1; i < n; ++i)
+                if (db[i] < level) return static_cast<int>(i);
+            return -1;
+        };
+        const int i5 = firstUnder(-5.0), i10 = firstUnder(-10.0), i25 = firstUnder(-25.0),
+                  i35 = firstUnder(-35.0);
+        auto pearson = [&](int a, int b) {
+            long double mx = 0, my = 0;
+            for (int i = a; i < b; ++i) mx += i, my += db[i];
+            mx /= b - a, my /= b - a;
+            long double sxy = 0, sxx = 0, syy = 0;
+            for (int i = a; i < b; ++i)
+                sxy += (i - mx) * (db[i] - my), sxx += (i - mx) * (i - mx),
+                    syy += (db[i] - my) * (db[i] - my);
+            return static_cast<double>(sxy / std::sqrt(sxx * syy));
+        };
+        const DecayQuality q = rq::AssessDecay(x, kFs, rq::kDecayPlain);
+        const struct {
+            const rq::DecayFit* fit;
+            int a, b;
+        } fits[] = {{&q.edt, 0, i10}, {&q.t20, i5, i25}, {&q.t30, i5, i35}};
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(fits[k].fit->failure, rq::kFitDone) << k;
+            ASSERT_GT(fits[k].b - fits[k].a, 2) << k;
+            const double r = pearson(fits[k].a, fits[k].b);
+            EXPECT_NEAR(fits[k].fit->r, r, 1e-9) << k;
+            EXPECT_NEAR(fits[k].fit->xi, 1000.0 * (1.0 - r * r), 2e-6) << k;
+        }
+    }
+}
+
 // A response that stops inside its decay is truncated wherever it stops: at its end (short
 // files, the 65536-sample cut of a long decay) or at a cut followed by silence or a much lower
 // floor. The range is measured before the cut; a step out of the direct sound is no cut.
