@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -73,6 +74,74 @@ TEST(IsoIacc, KnownPairs) {
             if (c.all == 1.0) {
                 EXPECT_NEAR(r.bands[k].all.iacc, 1.0, 0.03) << k;
             }
+        }
+    }
+}
+
+// The broadband windows against the plain sums: IACC = max over |tau| <= 1 ms of
+// |sum l[n + tau] r[n]| / sqrt(El Er) over each window from the earlier arrival (0 to 80 ms,
+// 80 ms on, all of it), with the lag of its first maximum. Pairs that correlate partly, with
+// ears of different lengths and a later arrival in one of them, so the values lie inside
+// (0, 1) where the cases above cannot pin them.
+TEST(IsoIacc, BroadbandWindowsAgainstTheDirectSums) {
+    const std::vector<double> left = DecayingNoise(12000, 5);
+    const std::vector<double> other = DecayingNoise(12000, 6);
+    std::vector<double> mixed(12000), lateMixed = left;
+    for (size_t i = 0; i < mixed.size(); ++i) mixed[i] = 0.6 * left[i] + 0.8 * other[i];
+    for (size_t i = 3000; i < lateMixed.size(); ++i) lateMixed[i] = 0.3 * left[i] + other[i];
+    std::vector<double> delayedMix = Delayed(mixed, 13);
+    delayedMix.resize(11000);
+    struct Case {
+        const char* name;
+        std::vector<double> right;
+        int arrivalLeft, arrivalRight;
+    };
+    const Case cases[] = {
+        {"mixed", mixed, 0, 0},
+        {"mixed late", lateMixed, 0, 0},
+        {"mixed, delayed and shorter", delayedMix, 40, 25},
+    };
+    const int maxLag = 48, s80 = 3840;
+    auto direct = [&](const std::vector<double>& l, const std::vector<double>& r, int a, int b) {
+        auto cut = [&](const std::vector<double>& x) {
+            const int from = std::min(a, static_cast<int>(x.size()));
+            const int to = std::clamp(b, from, static_cast<int>(x.size()));
+            return std::vector<double>(x.begin() + from, x.begin() + to);
+        };
+        const std::vector<double> wl = cut(l), wr = cut(r);
+        long double el = 0, er = 0;
+        for (double v : wl) el += static_cast<long double>(v) * v;
+        for (double v : wr) er += static_cast<long double>(v) * v;
+        rq::IaccValue best;
+        for (int tau = -maxLag; tau <= maxLag; ++tau) {
+            long double c = 0;
+            for (int n = 0; n < static_cast<int>(wr.size()); ++n)
+                if (n + tau >= 0 && n + tau < static_cast<int>(wl.size()))
+                    c += static_cast<long double>(wl[n + tau]) * wr[n];
+            const double v = static_cast<double>(std::fabs(c) / std::sqrt(el * er));
+            if (tau == -maxLag || v > best.iacc + 1e-12) best.iacc = v, best.lag = tau;
+        }
+        return best;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rq::IsoIaccResult r;
+        ASSERT_EQ(rq::ComputeIsoIacc(left, c.right, c.arrivalLeft, c.arrivalRight, kFs, r),
+                  rq::kStatusDone);
+        const int o = std::min(c.arrivalLeft, c.arrivalRight);
+        const int end = static_cast<int>(std::max(left.size(), c.right.size()));
+        const struct {
+            const rq::IaccValue* got;
+            rq::IaccValue want;
+        } windows[] = {{&r.broadband.all, direct(left, c.right, o, end)},
+                       {&r.broadband.early, direct(left, c.right, o, o + s80)},
+                       {&r.broadband.late, direct(left, c.right, o + s80, end)}};
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(windows[k].got->valid) << k;
+            EXPECT_NEAR(windows[k].got->iacc, windows[k].want.iacc, 1e-9) << k;
+            EXPECT_EQ(windows[k].got->lag, windows[k].want.lag) << k;
+            EXPECT_GT(windows[k].want.iacc, 0.1) << k;
+            EXPECT_LT(windows[k].want.iacc, 0.95) << k;
         }
     }
 }
