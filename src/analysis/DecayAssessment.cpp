@@ -497,14 +497,17 @@ DecayQuality Assess(std::span<const double> x, double s, int fs, int method, Ass
     if (fs > 0 && m > 0) q.energy = EnergyValuesFrom(SumEnergies(x, lim, fs));
 
     // The plain curve: the reverberation kernel's backward integral, bit for bit.
+    const auto square = [&](int i) {
+        const double v = s != 1.0 ? x[i] * s : x[i];
+        return v * v;
+    };
     double* lin = w.plain.Get(static_cast<size_t>(m) + 1);
     double acc = 0.0;
     int peakSample = 0;
     double peakSquare = 0.0;
     lin[m] = 0.0;
     for (int i = m - 1; i >= 0; --i) {
-        const double v = s != 1.0 ? x[i] * s : x[i];
-        const double e = v * v;
+        const double e = square(i);
         acc += e;
         lin[i] = acc;
         if (e >= peakSquare) peakSquare = e, peakSample = i;
@@ -528,10 +531,7 @@ DecayQuality Assess(std::span<const double> x, double s, int fs, int method, Ass
     const Squares& e = w.squares;
 
     // The response proper: up to a cut, if there is one.
-    q.end = CutEnd(e, peakSample, fs, own ? own->ringDown : 0.0, [&](int i) {
-        const double v = s != 1.0 ? x[i] * s : x[i];
-        return v * v;
-    });
+    q.end = CutEnd(e, peakSample, fs, own ? own->ringDown : 0.0, square);
     q.cut = q.end < m;
     const int live = q.end;
     Intervals coarse;
