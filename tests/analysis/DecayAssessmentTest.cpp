@@ -281,6 +281,28 @@ TEST(DecayAssessment, FitCorrelationAgainstATwoPassSum) {
     }
 }
 
+// The plain curve's plateau against the energies it is made of: a decay of unit mean square
+// at its start falling by 60 dB per t60 carries 1 / (1 - 10^(-6 / (fs t60))), a floor of mean
+// square p under all n samples p n, and the curve bends into the floor's share of the whole.
+// The floor's mean square is read past where the decay line lies 10 dB under it, where the
+// decay still adds up to a tenth (0.4 dB) to it: the plateau lies up to that much less deep.
+TEST(DecayAssessment, PlainPlateauIsTheFloorsShareOfTheEnergy) {
+    const struct {
+        double t60, floorDb, seconds;
+    } cases[] = {{0.5, -50.0, 1.5}, {1.0, -40.0, 3.0}, {0.3, -60.0, 1.2}, {0.8, -45.0, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t60);
+        const std::vector<double> x = DecayOverFloor(c.t60, c.floorDb, c.seconds);
+        const double decay = 1.0 / (1.0 - std::pow(10.0, -6.0 / (kFs * c.t60)));
+        const double floor = std::pow(10.0, c.floorDb / 10.0) * static_cast<double>(x.size());
+        const double want = -10.0 * std::log10(floor / (decay + floor));
+        const DecayQuality q = rq::AssessDecay(x, kFs, rq::kDecayPlain);
+        ASSERT_FALSE(q.tailDecaying);
+        EXPECT_LT(q.plateauDb, want + 0.1);
+        EXPECT_GT(q.plateauDb, want - 0.6);
+    }
+}
+
 // A response that stops inside its decay is truncated wherever it stops: at its end (short
 // files, the 65536-sample cut of a long decay) or at a cut followed by silence or a much lower
 // floor. The range is measured before the cut; a step out of the direct sound is no cut.
