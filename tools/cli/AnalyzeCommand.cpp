@@ -134,10 +134,7 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeArgs& o, FILE* out, FILE* err
             PrintAnalyzeHelp(out);
             return kExitOk;
         }
-        if (opt == "--normalize") {
-            s.normalize = true;
-            continue;
-        }
+        if (TakeNormalize(opt, s.load)) continue;
         if (IsTrustFlag(opt)) {
             SetTrustFlag(opt, s.trust);
             continue;
@@ -565,7 +562,6 @@ std::unique_ptr<rq::PlugInState> LoadForAnalysis(const Inputs& inputs,
     // The host of a batch run answers 48 kHz and 16-bit full scale, the plug-in's defaults.
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     st->messages = &msgs;
-    for (int c = 0; c < 2; ++c) st->SetNormalize(c, settings.normalize ? 1 : 0);
     const LoadStyle style = LoadStyle::AsAnalyze();
     std::vector<std::string> notes;
     UseLoadFlags(*st, settings.load, notes);

@@ -19,9 +19,8 @@ namespace rqcli {
 
 // What an analysis depends on besides its files.
 struct AnalyzeSettings {
-    LoadOptions load;
+    LoadOptions load;       // --normalize too
     int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
-    bool normalize = false;
     TrustOptions trust;   // --decay, --onset, --band-delay, --sti-partial (tools/cli/Trust.h)
     CliFilter filter;     // the filter window's chain, when options asked for it
     // The channel warnings name the channel's file ("a.wav (left)") instead of the channel

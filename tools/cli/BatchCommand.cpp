@@ -124,10 +124,7 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
             PrintBatchHelp(out);
             return kExitOk;
         }
-        if (opt == "--normalize") {
-            o.settings.normalize = true;
-            continue;
-        }
+        if (TakeNormalize(opt, o.settings.load)) continue;
         if (IsTrustFlag(opt)) {
             SetTrustFlag(opt, o.settings.trust);
             continue;
