@@ -314,6 +314,12 @@ Layout MakeLayout() {
     return l;
 }
 
+// Made once: every record of a run, and of the Python module's calls, takes the same one.
+const Layout& TheLayout() {
+    static const Layout layout = MakeLayout();
+    return layout;
+}
+
 // A cell as the table holds it: no tab or line break from a path or a message.
 std::string Clean(std::string s) {
     for (char& c : s)
@@ -534,7 +540,7 @@ struct Outcome {
 
 Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* out, FILE* err,
                 const BatchControl& control, const std::atomic<bool>& stop) {
-    const Layout layout = MakeLayout();
+    const Layout& layout = TheLayout();
     const int n = static_cast<int>(inputs.size());
     unsigned jobs =
         o.jobs > 0 ? static_cast<unsigned>(o.jobs) : std::thread::hardware_concurrency();
@@ -669,15 +675,15 @@ nlohmann::ordered_json BatchFailedJson(const std::string& path, const std::strin
     return Json{{"path", path}, {"status", "failed"}, {"reason", reason}};
 }
 
-std::string BatchTsvHeader() { return Line(MakeLayout().columns); }
+std::string BatchTsvHeader() { return Line(TheLayout().columns); }
 
 std::string BatchTsvRows(const std::string& path, const Analysis& a) {
-    const Layout layout = MakeLayout();
+    const Layout& layout = TheLayout();
     return BatchAnalysed(a) ? TsvRows(layout, path, a) : FailedRow(layout, path, a.reason);
 }
 
 std::string BatchFailedTsv(const std::string& path, const std::string& reason) {
-    return FailedRow(MakeLayout(), path, reason);
+    return FailedRow(TheLayout(), path, reason);
 }
 
 std::string AnalysisFailedReason(const std::exception& e) {
