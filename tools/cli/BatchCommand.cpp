@@ -460,11 +460,16 @@ std::string JsonLine(const Json& rec) {
     return rec.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+// The error line of an input that could not be analysed.
+std::string FailedMessage(const std::string& path, const std::string& reason) {
+    return std::string(kTool) + ": error: " + path + ": " + reason + "\n";
+}
+
 // The record of an input that could not be analysed.
 Record Failed(const Input& in, const BatchOptions& o, const Layout& layout,
               const std::string& reason) {
     Record r;
-    r.messages = in.note + kTool + ": error: " + in.files[0] + ": " + reason + "\n";
+    r.messages = in.note + FailedMessage(in.files[0], reason);
     r.text = o.jsonl ? JsonLine(BatchFailedJson(in.files[0], reason))
                      : FailedRow(layout, in.files[0], reason);
     return r;
@@ -701,12 +706,18 @@ BatchRecord AnalyzeBatchInput(const std::vector<std::string>& files, AnalyzeSett
         r.json = BatchRecordJson(path, a);
         r.tsv = BatchTsvRows(path, a);  // a failure: the load has said why already
     } catch (const std::exception& e) {
-        const std::string reason = AnalysisFailedReason(e);
-        r.ok = false;
-        r.json = BatchFailedJson(path, reason);
-        r.tsv = BatchFailedTsv(path, reason);
-        r.messages += std::string(kTool) + ": error: " + path + ": " + reason + "\n";
+        std::string messages = std::move(r.messages);
+        r = BatchFailedRecord(path, AnalysisFailedReason(e));
+        r.messages = messages + r.messages;
     }
+    return r;
+}
+
+BatchRecord BatchFailedRecord(const std::string& path, const std::string& reason) {
+    BatchRecord r;
+    r.json = BatchFailedJson(path, reason);
+    r.tsv = BatchFailedTsv(path, reason);
+    r.messages = FailedMessage(path, reason);
     return r;
 }
 
