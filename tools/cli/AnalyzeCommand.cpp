@@ -208,22 +208,10 @@ int CheckAnalyzeFiles(const std::vector<std::string>& files, FILE* err) {
 
 // ---------------------------------------------------------------- 2. result rows
 
-// Nine significant digits, the precision every number is printed with.
-double Round9(double v) {
-    if (!std::isfinite(v)) return v;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return std::strtod(text, nullptr);
-}
-
-// The dB form of the energies and energy ratios (C, D, L, ST): 10 log10(v + 1e-15), the
-// level ISO 3382 gives them and the graph shows.
-double Db(double v) { return 10.0 * std::log10(v + 1e-15); }
-
-void PutNumber(Json& row, const char* key, double v) { row[key] = Round9(v); }
+void PutNumber(Json& row, const char* key, double v) { row[key] = Nine(v); }
 void PutWithDb(Json& row, const char* key, double v) {
     PutNumber(row, key, v);
-    row[std::string(key) + "_dB"] = Round9(Db(v));
+    row[std::string(key) + "_dB"] = Nine(EnergyDb(v));
 }
 
 constexpr const char* kChannelLabels[2] = {"left", "right"};
