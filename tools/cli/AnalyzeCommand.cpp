@@ -550,13 +550,8 @@ std::unique_ptr<rq::PlugInState> LoadForAnalysis(const Inputs& inputs,
     // The host of a batch run answers 48 kHz and 16-bit full scale, the plug-in's defaults.
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     st->messages = &msgs;
-    const LoadStyle style = LoadStyle::AsAnalyze();
-    std::vector<std::string> notes;
-    UseLoadFlags(*st, settings.load, notes);
-    const bool loaded = LoadInputs(*st, msgs, inputs, settings.load, style, err, reason);
-    st->waveReader = nullptr;  // it writes into `notes`, which ends here
-    for (const std::string& line : notes) err.Printf("%s", line.c_str());
-    if (!loaded) return nullptr;
+    if (!LoadInputs(*st, msgs, inputs, settings.load, LoadStyle::AsAnalyze(), err, reason))
+        return nullptr;
     return st;
 }
 
