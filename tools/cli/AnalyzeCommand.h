@@ -58,6 +58,14 @@ struct AnalyzeArgs {
 // the exit status (0 after --help, printed on `out`; usage errors on `err`).
 int ParseAnalyzeArgs(int argc, char** argv, AnalyzeArgs& o, FILE* out, FILE* err);
 
+// The options of an analysis, analyze's and batch's alike, at argv[i]: --normalize, the load
+// and trust flags, the filter chain, and --bands and the load and trust options with their
+// values (i moves past a value). Taken: recorded in `s`; Other: none of these; Error: the
+// usage error is `what`, then `arg` quoted unless it is null.
+enum class SettingOption { Taken, Other, Error };
+SettingOption TakeAnalyzeSetting(int argc, char** argv, int& i, AnalyzeSettings& s,
+                                 std::string& what, const char*& arg);
+
 // Loads files (left, then right) as the plug-in does and analyses them. Warnings and errors
 // go to `err` as they arise; `progress` may stop the kernels (the result is then partial and
 // the caller's to drop).

@@ -124,25 +124,16 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
             PrintBatchHelp(out);
             return kExitOk;
         }
-        if (TakeNormalize(opt, o.settings.load)) continue;
-        if (IsTrustFlag(opt)) {
-            SetTrustFlag(opt, o.settings.trust);
-            continue;
-        }
-        if (IsLoadFlag(opt, true)) {
-            SetLoadFlag(opt, o.settings.load);
-            continue;
-        }
-        std::string filterError;
-        const rq::FilterOption f = TakeCliFilter(argc, argv, i, o.settings.filter, filterError);
-        if (f == rq::FilterOption::Taken) continue;
-        if (f == rq::FilterOption::Error) {
-            UsageError(err, filterError.c_str(), nullptr);
+        std::string what;
+        const char* arg = nullptr;
+        const SettingOption taken = TakeAnalyzeSetting(argc, argv, i, o.settings, what, arg);
+        if (taken == SettingOption::Taken) continue;
+        if (taken == SettingOption::Error) {
+            UsageError(err, what.c_str(), arg);
             return kExitUsage;
         }
-        const bool takesValue = IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" ||
-                                opt == "--jobs" || opt == "--list" || opt == "--pair-suffix" ||
-                                IsTrustOption(opt);
+        const bool takesValue =
+            opt == "--format" || opt == "--jobs" || opt == "--list" || opt == "--pair-suffix";
         if (!takesValue) {
             UsageError(err, "unknown option", a);
             return kExitUsage;
@@ -154,16 +145,9 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
         const char* v = argv[++i];
         const std::string value = v;
         bool ok = true;
-        if (IsLoadOption(opt, true)) {
-            ok = ParseLoadOption(opt, v, o.settings.load);
-        } else if (opt == "--bands") {
-            ok = value == "octave" || value == "third";
-            o.settings.bandDivision = value == "octave" ? 7 : 21;
-        } else if (opt == "--format") {
+        if (opt == "--format") {
             ok = value == "tsv" || value == "jsonl";
             o.jsonl = value == "jsonl";
-        } else if (IsTrustOption(opt)) {
-            ok = ParseTrustOption(opt, value, o.settings.trust);
         } else if (opt == "--jobs") {
             ok = ParseInt(v, 1, 1024, o.jobs);
         } else if (opt == "--list") {
@@ -179,7 +163,7 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
             }
         }
         if (!ok) {
-            const std::string what = "invalid value for " + opt + ":";
+            what = "invalid value for " + opt + ":";
             UsageError(err, what.c_str(), v);
             return kExitUsage;
         }
