@@ -149,6 +149,20 @@ py::dict Outcome(int status, const std::string& reason, const std::string& messa
     return d;
 }
 
+// JSON text as the commands write it: paths need not be UTF-8, what is not is replaced.
+std::string Dump(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// A batch record as the Python layer takes it.
+py::dict RecordDict(const rqcli::BatchRecord& r, const std::string& json) {
+    py::dict d = Outcome(rqcli::kExitOk, "", r.messages);
+    d["ok"] = r.ok;
+    d["json"] = json;
+    d["tsv"] = r.tsv;
+    return d;
+}
+
 // ---------------------------------------------------------------- load
 
 py::dict Load(const std::string& path, const std::vector<std::string>& args) {
@@ -220,7 +234,7 @@ py::dict Analyze(const std::vector<std::string>& args, const std::vector<std::st
         rq::NullProgress quiet;
         a = rqcli::AnalyzeInputs(in, o.settings, rqcli::MessageSink(&messages), quiet);
         if (a.status == rqcli::kExitOk || a.status == rqcli::kExitIncomplete) {
-            json = a.json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            json = Dump(a.json);
             tsv = rqcli::BatchTsvRows(RecordPath(in), a);
         }
     }
@@ -245,24 +259,15 @@ py::dict BatchRecord(const std::vector<std::string>& files, const std::vector<st
         const auto budget = Budget(threads);
         rq::NullProgress quiet;
         r = rqcli::AnalyzeBatchInput(files, o.settings, quiet);
-        json = r.json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        json = Dump(r.json);
     }
-    py::dict d = Outcome(rqcli::kExitOk, "", r.messages);
-    d["ok"] = r.ok;
-    d["json"] = json;
-    d["tsv"] = r.tsv;
-    return d;
+    return RecordDict(r, json);
 }
 
 // The record of an input the caller could not have analysed (its task failed).
 py::dict FailedRecord(const std::string& path, const std::string& reason) {
-    py::dict d = Outcome(rqcli::kExitOk, "",
-                         std::string(rqcli::kTool) + ": error: " + path + ": " + reason + "\n");
-    d["ok"] = false;
-    d["json"] = rqcli::BatchFailedJson(path, reason)
-                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    d["tsv"] = rqcli::BatchFailedTsv(path, reason);
-    return d;
+    const rqcli::BatchRecord r = rqcli::BatchFailedRecord(path, reason);
+    return RecordDict(r, Dump(r.json));
 }
 
 // "" when `analyze` takes these options, else its usage error.

@@ -135,6 +135,14 @@ def _filter_args(filter: dict | None) -> list[str]:
     return _option_args(filter)
 
 
+def _analyze_args(bands, decay, onset, band_delay, sti_partial, normalize, filter,
+                  options: dict) -> list[str]:
+    """The options of ``analyze`` (and of a corpus run) as the command line spells them."""
+    args = ["--bands", bands, "--decay", decay, "--onset", onset, "--band-delay", band_delay]
+    args += _option_args({"sti_partial": sti_partial, "normalize": normalize, **options})
+    return args + _filter_args(filter)
+
+
 def _is_path(source: Any) -> bool:
     return isinstance(source, (str, os.PathLike))
 
@@ -249,9 +257,7 @@ def analyze(left, right=None, *, fs=None, bands="third", decay="plain", onset="p
     does a channel that carries no signal unless ``strict`` is False (its values are then
     ``None``, as the command prints them)."""
     files, blocks = _inputs(left, right, fs, name, options)
-    args = ["--bands", bands, "--decay", decay, "--onset", onset, "--band-delay", band_delay]
-    args += _option_args({"sti_partial": sti_partial, "normalize": normalize, **options})
-    args += _filter_args(filter)
+    args = _analyze_args(bands, decay, onset, band_delay, sti_partial, normalize, filter, options)
     out = _core.analyze(args, files, blocks, int(threads or 0))
     _raise_for(out, files)
     warnings = _lines(out["messages"])

@@ -20,7 +20,7 @@ import json
 import logging
 import os
 
-from . import _core, _files, _frame, _lines, _option_args, _filter_args, _usage
+from . import _analyze_args, _core, _files, _frame, _lines, _usage
 
 __all__ = ["analyze_files"]
 
@@ -67,9 +67,7 @@ def analyze_files(paths, *, client=None, chunk: int = 16, workers: int | None = 
     machine's cores). Bad options raise ValueError before anything runs; a task that fails on
     its worker (the worker died, say) gives failed records for its items."""
     inputs = _files(_corpus(paths))
-    args = ["--bands", bands, "--decay", decay, "--onset", onset, "--band-delay", band_delay]
-    args += _option_args({"sti_partial": sti_partial, "normalize": normalize, **options})
-    args += _filter_args(filter)
+    args = _analyze_args(bands, decay, onset, band_delay, sti_partial, normalize, filter, options)
     usage = _core.check_analyze_args(args)
     if usage:
         raise ValueError(_usage(usage))

@@ -61,6 +61,24 @@ def test_a_local_cluster_gives_batchs_records_in_order(corpus, client, cli):
     pandas.testing.assert_frame_equal(records.to_frame(), expected)
 
 
+def test_a_failed_task_gives_its_files_the_records_batch_gives_a_file_that_fails(corpus, cli):
+    # The record a task's failure makes for a file, with the reason the load gave, is the one
+    # batch writes when that file does not load: its JSON, its row, its error line.
+    import ressoquarian.distributed as corpus_run
+
+    bad = corpus[23]
+    status, out, err = cli("batch", "--format", "jsonl", bad)
+    assert status == 1, err
+    expected = json.loads(out)
+    record = corpus_run._failed([bad], expected["reason"])
+    assert record == expected
+    assert record.warnings == [f"error: {bad}: {expected['reason']}"]
+    assert f"ressoquarian-cli: {record.warnings[0]}\n" in err
+    status, table, err = cli("batch", bad)
+    assert status == 1, err
+    assert rq._core.batch_header() + record._rows == table
+
+
 def test_its_own_cluster_folders_pairs_and_bad_options(corpus, client):
     pair = (corpus[0], corpus[1])
     items = [corpus[2], pair, corpus[7]]

@@ -115,8 +115,51 @@ void UsageError(FILE* err, const char* what, const char* arg) {
 
 }  // namespace
 
+SettingOption TakeAnalyzeSetting(int argc, char** argv, int& i, AnalyzeSettings& s,
+                                 std::string& what, const char*& arg) {
+    const std::string opt = argv[i];
+    arg = nullptr;
+    if (TakeNormalize(opt, s.load)) return SettingOption::Taken;
+    if (IsTrustFlag(opt)) {
+        SetTrustFlag(opt, s.trust);
+        return SettingOption::Taken;
+    }
+    if (IsLoadFlag(opt, true)) {
+        SetLoadFlag(opt, s.load);
+        return SettingOption::Taken;
+    }
+    const rq::FilterOption f = TakeCliFilter(argc, argv, i, s.filter, what);
+    if (f == rq::FilterOption::Taken) return SettingOption::Taken;
+    if (f == rq::FilterOption::Error) return SettingOption::Error;
+    if (!IsLoadOption(opt, true) && opt != "--bands" && !IsTrustOption(opt))
+        return SettingOption::Other;
+    if (i + 1 >= argc || !argv[i + 1]) {
+        what = "missing value after";
+        arg = argv[i];
+        return SettingOption::Error;
+    }
+    const char* v = argv[++i];
+    const std::string value = v;
+    bool ok = true;
+    if (IsLoadOption(opt, true)) {
+        ok = ParseLoadOption(opt, v, s.load);
+    } else if (opt == "--bands") {
+        if (value == "octave")
+            s.bandDivision = 7;
+        else if (value == "third")
+            s.bandDivision = 21;
+        else
+            ok = false;
+    } else {
+        ok = ParseTrustOption(opt, value, s.trust);
+    }
+    if (ok) return SettingOption::Taken;
+    what = "invalid value for " + opt + ":";
+    arg = v;
+    return SettingOption::Error;
+}
+
 int ParseAnalyzeArgs(int argc, char** argv, AnalyzeArgs& o, FILE* out, FILE* err) {
-    AnalyzeSettings& s = o.settings;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -134,28 +177,15 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeArgs& o, FILE* out, FILE* err
             PrintAnalyzeHelp(out);
             return kExitOk;
         }
-        if (opt == "--normalize") {
-            s.normalize = true;
-            continue;
-        }
-        if (IsTrustFlag(opt)) {
-            SetTrustFlag(opt, s.trust);
-            continue;
-        }
-        if (IsLoadFlag(opt, true)) {
-            SetLoadFlag(opt, s.load);
-            continue;
-        }
-        std::string filterError;
-        const rq::FilterOption f = TakeCliFilter(argc, argv, i, s.filter, filterError);
-        if (f == rq::FilterOption::Taken) continue;
-        if (f == rq::FilterOption::Error) {
-            UsageError(err, filterError.c_str(), nullptr);
+        std::string what;
+        const char* arg = nullptr;
+        const SettingOption taken = TakeAnalyzeSetting(argc, argv, i, o.settings, what, arg);
+        if (taken == SettingOption::Taken) continue;
+        if (taken == SettingOption::Error) {
+            UsageError(err, what.c_str(), arg);
             return kExitUsage;
         }
-        const bool takesValue =
-            IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" || IsTrustOption(opt);
-        if (!takesValue) {
+        if (opt != "--format") {
             UsageError(err, "unknown option", a);
             return kExitUsage;
         }
@@ -165,29 +195,10 @@ int ParseAnalyzeArgs(int argc, char** argv, AnalyzeArgs& o, FILE* out, FILE* err
         }
         const char* v = argv[++i];
         const std::string value = v;
-        bool ok = true;
-        if (IsLoadOption(opt, true)) {
-            ok = ParseLoadOption(opt, v, s.load);
-        } else if (opt == "--bands") {
-            if (value == "octave")
-                s.bandDivision = 7;
-            else if (value == "third")
-                s.bandDivision = 21;
-            else
-                ok = false;
-        } else if (IsTrustOption(opt)) {
-            ok = ParseTrustOption(opt, value, s.trust);
-        } else {  // --format
-            if (value == "tsv")
-                o.json = false;
-            else if (value == "json")
-                o.json = true;
-            else
-                ok = false;
-        }
-        if (!ok) {
-            std::string what = "invalid value for " + opt + ":";
-            UsageError(err, what.c_str(), v);
+        if (value == "tsv" || value == "json") {
+            o.json = value == "json";
+        } else {
+            UsageError(err, "invalid value for --format:", v);
             return kExitUsage;
         }
     }
@@ -211,22 +222,10 @@ int CheckAnalyzeFiles(const std::vector<std::string>& files, FILE* err) {
 
 // ---------------------------------------------------------------- 2. result rows
 
-// Nine significant digits, the precision every number is printed with.
-double Round9(double v) {
-    if (!std::isfinite(v)) return v;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return std::strtod(text, nullptr);
-}
-
-// The dB form of the energies and energy ratios (C, D, L, ST): 10 log10(v + 1e-15), the
-// level ISO 3382 gives them and the graph shows.
-double Db(double v) { return 10.0 * std::log10(v + 1e-15); }
-
-void PutNumber(Json& row, const char* key, double v) { row[key] = Round9(v); }
+void PutNumber(Json& row, const char* key, double v) { row[key] = Nine(v); }
 void PutWithDb(Json& row, const char* key, double v) {
     PutNumber(row, key, v);
-    row[std::string(key) + "_dB"] = Round9(Db(v));
+    row[std::string(key) + "_dB"] = Nine(EnergyDb(v));
 }
 
 constexpr const char* kChannelLabels[2] = {"left", "right"};
@@ -565,14 +564,8 @@ std::unique_ptr<rq::PlugInState> LoadForAnalysis(const Inputs& inputs,
     // The host of a batch run answers 48 kHz and 16-bit full scale, the plug-in's defaults.
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     st->messages = &msgs;
-    for (int c = 0; c < 2; ++c) st->SetNormalize(c, settings.normalize ? 1 : 0);
-    const LoadStyle style = LoadStyle::AsAnalyze();
-    std::vector<std::string> notes;
-    UseLoadFlags(*st, settings.load, notes);
-    const bool loaded = LoadInputs(*st, msgs, inputs, settings.load, style, err, reason);
-    st->waveReader = nullptr;  // it writes into `notes`, which ends here
-    for (const std::string& line : notes) err.Printf("%s", line.c_str());
-    if (!loaded) return nullptr;
+    if (!LoadInputs(*st, msgs, inputs, settings.load, LoadStyle::AsAnalyze(), err, reason))
+        return nullptr;
     return st;
 }
 

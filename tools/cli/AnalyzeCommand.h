@@ -19,9 +19,8 @@ namespace rqcli {
 
 // What an analysis depends on besides its files.
 struct AnalyzeSettings {
-    LoadOptions load;
+    LoadOptions load;       // --normalize too
     int bandDivision = 21;  // 7 octave, 21 third octave (the plug-in's default)
-    bool normalize = false;
     TrustOptions trust;   // --decay, --onset, --band-delay, --sti-partial (tools/cli/Trust.h)
     CliFilter filter;     // the filter window's chain, when options asked for it
     // The channel warnings name the channel's file ("a.wav (left)") instead of the channel
@@ -58,6 +57,14 @@ struct AnalyzeArgs {
 // callers that bring their own inputs parse the options alone. Returns -1 when parsed, else
 // the exit status (0 after --help, printed on `out`; usage errors on `err`).
 int ParseAnalyzeArgs(int argc, char** argv, AnalyzeArgs& o, FILE* out, FILE* err);
+
+// The options of an analysis, analyze's and batch's alike, at argv[i]: --normalize, the load
+// and trust flags, the filter chain, and --bands and the load and trust options with their
+// values (i moves past a value). Taken: recorded in `s`; Other: none of these; Error: the
+// usage error is `what`, then `arg` quoted unless it is null.
+enum class SettingOption { Taken, Other, Error };
+SettingOption TakeAnalyzeSetting(int argc, char** argv, int& i, AnalyzeSettings& s,
+                                 std::string& what, const char*& arg);
 
 // Loads files (left, then right) as the plug-in does and analyses them. Warnings and errors
 // go to `err` as they arise; `progress` may stop the kernels (the result is then partial and

@@ -124,28 +124,16 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
             PrintBatchHelp(out);
             return kExitOk;
         }
-        if (opt == "--normalize") {
-            o.settings.normalize = true;
-            continue;
-        }
-        if (IsTrustFlag(opt)) {
-            SetTrustFlag(opt, o.settings.trust);
-            continue;
-        }
-        if (IsLoadFlag(opt, true)) {
-            SetLoadFlag(opt, o.settings.load);
-            continue;
-        }
-        std::string filterError;
-        const rq::FilterOption f = TakeCliFilter(argc, argv, i, o.settings.filter, filterError);
-        if (f == rq::FilterOption::Taken) continue;
-        if (f == rq::FilterOption::Error) {
-            UsageError(err, filterError.c_str(), nullptr);
+        std::string what;
+        const char* arg = nullptr;
+        const SettingOption taken = TakeAnalyzeSetting(argc, argv, i, o.settings, what, arg);
+        if (taken == SettingOption::Taken) continue;
+        if (taken == SettingOption::Error) {
+            UsageError(err, what.c_str(), arg);
             return kExitUsage;
         }
-        const bool takesValue = IsLoadOption(opt, true) || opt == "--bands" || opt == "--format" ||
-                                opt == "--jobs" || opt == "--list" || opt == "--pair-suffix" ||
-                                IsTrustOption(opt);
+        const bool takesValue =
+            opt == "--format" || opt == "--jobs" || opt == "--list" || opt == "--pair-suffix";
         if (!takesValue) {
             UsageError(err, "unknown option", a);
             return kExitUsage;
@@ -157,16 +145,9 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
         const char* v = argv[++i];
         const std::string value = v;
         bool ok = true;
-        if (IsLoadOption(opt, true)) {
-            ok = ParseLoadOption(opt, v, o.settings.load);
-        } else if (opt == "--bands") {
-            ok = value == "octave" || value == "third";
-            o.settings.bandDivision = value == "octave" ? 7 : 21;
-        } else if (opt == "--format") {
+        if (opt == "--format") {
             ok = value == "tsv" || value == "jsonl";
             o.jsonl = value == "jsonl";
-        } else if (IsTrustOption(opt)) {
-            ok = ParseTrustOption(opt, value, o.settings.trust);
         } else if (opt == "--jobs") {
             ok = ParseInt(v, 1, 1024, o.jobs);
         } else if (opt == "--list") {
@@ -182,7 +163,7 @@ int ParseBatch(int argc, char** argv, BatchOptions& o, FILE* out, FILE* err) {
             }
         }
         if (!ok) {
-            const std::string what = "invalid value for " + opt + ":";
+            what = "invalid value for " + opt + ":";
             UsageError(err, what.c_str(), v);
             return kExitUsage;
         }
@@ -315,6 +296,12 @@ Layout MakeLayout() {
     for (const CellTable& t : AnalyzeLayout())
         for (const std::string& c : t.columns) add(c);
     return l;
+}
+
+// Made once: every record of a run, and of the Python module's calls, takes the same one.
+const Layout& TheLayout() {
+    static const Layout layout = MakeLayout();
+    return layout;
 }
 
 // A cell as the table holds it: no tab or line break from a path or a message.
@@ -457,11 +444,16 @@ std::string JsonLine(const Json& rec) {
     return rec.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+// The error line of an input that could not be analysed.
+std::string FailedMessage(const std::string& path, const std::string& reason) {
+    return std::string(kTool) + ": error: " + path + ": " + reason + "\n";
+}
+
 // The record of an input that could not be analysed.
 Record Failed(const Input& in, const BatchOptions& o, const Layout& layout,
               const std::string& reason) {
     Record r;
-    r.messages = in.note + kTool + ": error: " + in.files[0] + ": " + reason + "\n";
+    r.messages = in.note + FailedMessage(in.files[0], reason);
     r.text = o.jsonl ? JsonLine(BatchFailedJson(in.files[0], reason))
                      : FailedRow(layout, in.files[0], reason);
     return r;
@@ -537,7 +529,7 @@ struct Outcome {
 
 Outcome RunPool(const std::vector<Input>& inputs, const BatchOptions& o, FILE* out, FILE* err,
                 const BatchControl& control, const std::atomic<bool>& stop) {
-    const Layout layout = MakeLayout();
+    const Layout& layout = TheLayout();
     const int n = static_cast<int>(inputs.size());
     unsigned jobs =
         o.jobs > 0 ? static_cast<unsigned>(o.jobs) : std::thread::hardware_concurrency();
@@ -672,15 +664,15 @@ nlohmann::ordered_json BatchFailedJson(const std::string& path, const std::strin
     return Json{{"path", path}, {"status", "failed"}, {"reason", reason}};
 }
 
-std::string BatchTsvHeader() { return Line(MakeLayout().columns); }
+std::string BatchTsvHeader() { return Line(TheLayout().columns); }
 
 std::string BatchTsvRows(const std::string& path, const Analysis& a) {
-    const Layout layout = MakeLayout();
+    const Layout& layout = TheLayout();
     return BatchAnalysed(a) ? TsvRows(layout, path, a) : FailedRow(layout, path, a.reason);
 }
 
 std::string BatchFailedTsv(const std::string& path, const std::string& reason) {
-    return FailedRow(MakeLayout(), path, reason);
+    return FailedRow(TheLayout(), path, reason);
 }
 
 std::string AnalysisFailedReason(const std::exception& e) {
@@ -698,12 +690,18 @@ BatchRecord AnalyzeBatchInput(const std::vector<std::string>& files, AnalyzeSett
         r.json = BatchRecordJson(path, a);
         r.tsv = BatchTsvRows(path, a);  // a failure: the load has said why already
     } catch (const std::exception& e) {
-        const std::string reason = AnalysisFailedReason(e);
-        r.ok = false;
-        r.json = BatchFailedJson(path, reason);
-        r.tsv = BatchFailedTsv(path, reason);
-        r.messages += std::string(kTool) + ": error: " + path + ": " + reason + "\n";
+        std::string messages = std::move(r.messages);
+        r = BatchFailedRecord(path, AnalysisFailedReason(e));
+        r.messages = messages + r.messages;
     }
+    return r;
+}
+
+BatchRecord BatchFailedRecord(const std::string& path, const std::string& reason) {
+    BatchRecord r;
+    r.json = BatchFailedJson(path, reason);
+    r.tsv = BatchFailedTsv(path, reason);
+    r.messages = FailedMessage(path, reason);
     return r;
 }
 

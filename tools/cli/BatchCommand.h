@@ -47,6 +47,9 @@ struct BatchRecord {
 // naming the files; never throws (an analysis that does becomes a failed record).
 BatchRecord AnalyzeBatchInput(const std::vector<std::string>& files, AnalyzeSettings settings,
                               rq::Progress& progress);
+// The record of an input that could not be analysed (its task failed, say): `reason` in its
+// JSON object and its row, and its error line.
+BatchRecord BatchFailedRecord(const std::string& path, const std::string& reason);
 bool BatchAnalysed(const Analysis& a);
 nlohmann::ordered_json BatchRecordJson(const std::string& path, const Analysis& a);
 nlohmann::ordered_json BatchFailedJson(const std::string& path, const std::string& reason);

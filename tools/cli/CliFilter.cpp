@@ -118,12 +118,10 @@ int RunFilter(int argc, char** argv, FILE* out, FILE* err) {
     auto st = std::make_unique<rq::PlugInState>(48000, 0);
     BatchMessages msgs;
     st->messages = &msgs;
-    const LoadStyle style = LoadStyle::AsAnalyze();
-    std::vector<std::string> notes;
-    UseLoadFlags(*st, load, notes);
-    const bool loaded = LoadFiles(*st, msgs, {files[0]}, load, style, MessageSink(err));
-    for (const std::string& line : notes) std::fputs(line.c_str(), err);
-    if (!loaded) return kExitLoad;
+    Inputs input;
+    input.files = {files[0]};
+    if (!LoadInputs(*st, msgs, input, load, LoadStyle::AsAnalyze(), MessageSink(err)))
+        return kExitLoad;
     if (st->Channel(channel).Empty()) {
         std::fprintf(err, "%s: error: %s: no %s channel\n", kTool, files[0].c_str(),
                      channel ? "right" : "left");

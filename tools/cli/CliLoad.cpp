@@ -92,6 +92,10 @@ bool TakeNormalize(const std::string& opt, LoadOptions& o) {
     return true;
 }
 
+namespace {
+
+// Sets up the state's readers for the flags; the wide wave reader adds a line to `notes` for
+// each file it converts (`notes` must outlive the loads).
 void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes) {
     if (o.fullLength) st.store.sampleLimit = rq::kLongestSamples;
     // The box's state survives the clearing a load begins with, so the load applies it.
@@ -106,8 +110,6 @@ void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::st
         return r;
     };
 }
-
-namespace {
 
 bool StartsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
@@ -162,8 +164,7 @@ void ReportLoad(const BatchMessages& msgs, const std::string& where, size_t i, b
     }
 }
 
-}  // namespace
-
+// Loads files[i] into channel i through PlugInState::LoadChannel.
 bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::string>& files,
                const LoadOptions& o, LoadStyle style, MessageSink err, std::string* reason) {
     const bool single = files.size() == 1;
@@ -217,14 +218,14 @@ bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::
     return true;
 }
 
-bool LoadInputs(rq::PlugInState& st, BatchMessages& msgs, const Inputs& in, const LoadOptions& o,
-                LoadStyle style, MessageSink err, std::string* reason) {
-    if (in.samples.empty()) return LoadFiles(st, msgs, in.files, o, style, err, reason);
-    // As files load: one source with two columns fills both channels (the multichannel
-    // question answered Yes), in a pair each gives the column of its own channel.
-    const bool single = in.samples.size() == 1;
-    for (size_t i = 0; i < in.samples.size() && i < 2; ++i) {
-        const rq::MemorySamples& m = in.samples[i];
+// As files load: one source with two columns fills both channels (the multichannel question
+// answered Yes), in a pair each gives the column of its own channel.
+bool LoadFromMemory(rq::PlugInState& st, BatchMessages& msgs,
+                    const std::vector<rq::MemorySamples>& samples, LoadStyle style, MessageSink err,
+                    std::string* reason) {
+    const bool single = samples.size() == 1;
+    for (size_t i = 0; i < samples.size() && i < 2; ++i) {
+        const rq::MemorySamples& m = samples[i];
         const int channel = static_cast<int>(i);
         msgs.texts.clear();
         const int r = st.LoadSamples(channel, m, single);
@@ -233,6 +234,20 @@ bool LoadInputs(rq::PlugInState& st, BatchMessages& msgs, const Inputs& in, cons
         if (failed) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool LoadInputs(rq::PlugInState& st, BatchMessages& msgs, const Inputs& in, const LoadOptions& o,
+                LoadStyle style, MessageSink err, std::string* reason) {
+    std::vector<std::string> notes;
+    UseLoadFlags(st, o, notes);
+    const bool loaded = in.samples.empty()
+                            ? LoadFiles(st, msgs, in.files, o, style, err, reason)
+                            : LoadFromMemory(st, msgs, in.samples, style, err, reason);
+    st.waveReader = nullptr;  // it writes into `notes`, which ends here
+    for (const std::string& line : notes) err.Printf("%s", line.c_str());
+    return loaded;
 }
 
 std::string InputName(const rq::MemorySamples& m, int channel) {

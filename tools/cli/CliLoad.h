@@ -39,10 +39,6 @@ bool IsLoadFlag(const std::string& opt, bool withFullLength);
 void SetLoadFlag(const std::string& opt, LoadOptions& o);
 // True, and recorded, for --normalize (the commands that offer it ask for it).
 bool TakeNormalize(const std::string& opt, LoadOptions& o);
-// Sets up the state's readers for the flags: the sample limit for --full-length, the wide
-// wave reader for --any-wave, which adds a line to `notes` for each file it converts (for
-// the caller to print; `notes` must outlive the loads), and Normalize for --normalize.
-void UseLoadFlags(rq::PlugInState& st, const LoadOptions& o, std::vector<std::string>& notes);
 
 // A decimal integer in lo..hi, the whole text.
 bool ParseInt(const char* text, long lo, long hi, int& out);
@@ -101,22 +97,19 @@ private:
     std::string* text_ = nullptr;
 };
 
-// Loads files[i] into channel i through PlugInState::LoadChannel. The plug-in's messages
-// are printed to `err`, as errors when the load failed and as warnings otherwise. Returns
-// false when a file did not load; `reason` then gets why, in the words printed.
-bool LoadFiles(rq::PlugInState& st, BatchMessages& msgs, const std::vector<std::string>& files,
-               const LoadOptions& o, LoadStyle style, MessageSink err,
-               std::string* reason = nullptr);
-
-// What a command analyses: files, read through PlugInState::LoadChannel as above, or
-// samples a caller holds in memory (the Python module's arrays), through
-// PlugInState::LoadSamples; left, then right. `samples` given: the files are not read.
+// What a command analyses: files, read through PlugInState::LoadChannel, or samples a caller
+// holds in memory (the Python module's arrays), through PlugInState::LoadSamples; left, then
+// right. `samples` given: the files are not read.
 struct Inputs {
     std::vector<std::string> files;
     std::vector<rq::MemorySamples> samples;
 };
 
-// Loads the inputs as LoadFiles loads files (the same messages, reasons and channel rule).
+// Loads inputs[i] into channel i, with the readers the flags ask for: the sample limit of
+// --full-length, the wide wave reader of --any-wave (a note on `err` for each file it
+// converts) and Normalize for --normalize. The plug-in's messages are printed to `err`, as
+// errors when the load failed and as warnings otherwise. Returns false when an input did not
+// load; `reason` then gets why, in the words printed.
 bool LoadInputs(rq::PlugInState& st, BatchMessages& msgs, const Inputs& inputs,
                 const LoadOptions& o, LoadStyle style, MessageSink err,
                 std::string* reason = nullptr);

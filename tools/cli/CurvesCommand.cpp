@@ -236,12 +236,8 @@ int BuildCurves(const Inputs& inputs, const CurvesOptions& o, rq::GraphModel& gr
     st.SetWindow(o.window);
     st.SetSmoothing(o.smoothing);
 
-    const LoadStyle style = LoadStyle::AsAnalyze();
-    std::vector<std::string> notes;
-    UseLoadFlags(st, o.load, notes);
-    const bool loaded = LoadInputs(st, msgs, inputs, o.load, style, err, reason);
-    for (const std::string& line : notes) err.Printf("%s", line.c_str());
-    if (!loaded) return kExitLoad;
+    if (!LoadInputs(st, msgs, inputs, o.load, LoadStyle::AsAnalyze(), err, reason))
+        return kExitLoad;
     UseBandDivision(st, o.bandDivision);
     AppliedFilter filter;
     std::string filterError;

@@ -186,10 +186,8 @@ int BuildTable(const Inputs& inputs, const TableOptions& o, std::string& text, M
     st.SetFftLength(o.fft);
     st.SetWindow(o.window);
     st.SetSmoothing(o.smoothing);
-    const LoadStyle style = LoadStyle::AsAnalyze();
-    std::vector<std::string> notes;
-    UseLoadFlags(st, o.load, notes);
-    if (!LoadInputs(st, msgs, inputs, o.load, style, err, reason)) return kExitLoad;
+    if (!LoadInputs(st, msgs, inputs, o.load, LoadStyle::AsAnalyze(), err, reason))
+        return kExitLoad;
     UseBandDivision(st, o.bandDivision);
     AppliedFilter filter;
     std::string filterError;

@@ -1,6 +1,7 @@
 // TextOut: text and numbers into a FILE through one buffer, for outputs of many lines (the
 // 65536-point curves): the C library's formatted output costs several times what the digits
-// cost. Numbers are formatted as "%.9g" formats them, byte for byte, by std::to_chars.
+// cost. Numbers are formatted as "%.9g" formats them, byte for byte: in integers between 1e-19
+// and 1e9 (the values of every curve), by std::to_chars elsewhere.
 #pragma once
 
 #include <cstddef>

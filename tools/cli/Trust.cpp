@@ -17,6 +17,15 @@
 
 namespace rqcli {
 
+double Nine(double v) {
+    if (!std::isfinite(v)) return v;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return std::strtod(text, nullptr);
+}
+
+double EnergyDb(double v) { return 10.0 * std::log10(v + 1e-15); }
+
 namespace {
 
 // One line for the error stream, kept in the tally for the caller to print.
@@ -30,14 +39,6 @@ void Say(TrustTally& tally, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     tally.warnings.emplace_back(text);
-}
-
-// Nine significant digits, as every number of the tool.
-double Nine(double v) {
-    if (!std::isfinite(v)) return v;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return std::strtod(text, nullptr);
 }
 
 void NullWithReason(TrustJson& row, const std::string& key, const std::string& reason) {
@@ -73,8 +74,6 @@ struct TimeKey {
 };
 constexpr TimeKey kTimes[3] = {{"EDT_s", "EDT", -10}, {"T20_s", "T20", -25}, {"T30_s", "T30", -35}};
 
-double Level(double v) { return 10.0 * std::log10(v + 1e-15); }  // energies and their ratios
-
 // The energy set at the windows asked for, in place of the plug-in's.
 void PutEnergy(TrustJson& row, const rq::EnergyValues& e) {
     for (const rq::BandQuantityInfo& q : rq::BandQuantities()) {
@@ -84,7 +83,7 @@ void PutEnergy(TrustJson& row, const rq::EnergyValues& e) {
             row[std::string(q.name) + "_s"] = Nine(v);
         } else {
             row[q.name] = Nine(v);
-            row[std::string(q.name) + "_dB"] = Nine(Level(v));
+            row[std::string(q.name) + "_dB"] = Nine(EnergyDb(v));
         }
     }
 }

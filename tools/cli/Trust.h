@@ -24,6 +24,12 @@ namespace rqcli {
 
 using TrustJson = nlohmann::ordered_json;
 
+// Nine significant digits, the precision every number of the tool is printed with.
+double Nine(double v);
+// The dB form of the energies and energy ratios (C, D, L, ST): 10 log10(v + 1e-15), the level
+// ISO 3382 gives them and the graph shows.
+double EnergyDb(double v);
+
 // What the checks found across the whole run.
 struct TrustTally {
     bool incomplete = false;            // a value was null for want of data or finiteness: exit 3

@@ -885,17 +885,23 @@ struct Script {
 void Wait(DWORD ms) { g_script.due = GetTickCount() + ms; }
 bool Due() { return static_cast<LONG>(GetTickCount() - g_script.due) >= 0; }
 
+// A wait of at most `limit` ms that began when `since` was set (0: it begins now): true while
+// it lasts; once over, `since` is cleared for the next one.
+bool StillWaiting(DWORD& since, DWORD limit) {
+    const DWORD now = GetTickCount();
+    if (since == 0) since = now;
+    if (now - since < limit) return true;
+    since = 0;
+    return false;
+}
+
 // Nothing waits in the thread's queue but timers.
 bool QueueIdle() {
     if ((HIWORD(GetQueueStatus(QS_ALLINPUT)) & ~QS_TIMER) == 0) {
         g_script.busySince = 0;
         return true;
     }
-    const DWORD now = GetTickCount();
-    if (g_script.busySince == 0) g_script.busySince = now;
-    if (now - g_script.busySince < kIdleWaitMs) return false;
-    g_script.busySince = 0;
-    return true;
+    return !StillWaiting(g_script.busySince, kIdleWaitMs);
 }
 
 // The 3D window's plot is a child window that its own render thread makes after the window is
@@ -915,11 +921,7 @@ bool PlotPending(HWND target) {
         g_script.plotSince = 0;
         return false;
     }
-    const DWORD now = GetTickCount();
-    if (g_script.plotSince == 0) g_script.plotSince = now;
-    if (now - g_script.plotSince < kPlotWaitMs) return true;
-    g_script.plotSince = 0;
-    return false;
+    return StillWaiting(g_script.plotSince, kPlotWaitMs);
 }
 
 void Finish() {
