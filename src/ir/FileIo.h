@@ -139,8 +139,11 @@ std::string ShortPath(const std::string& path);
 // file that does not exist yet names the file to create). 0, or the system's error number.
 int ResolveTarget(const std::string& path, std::string& resolved);
 // Whether the file at `path` may be replaced: 0 (and `out` filled; exists false when there is
-// none), or the error number of the refusal with `text` its reason.
+// none), or the error number of the refusal with `text` its reason (kHardLinksRefusal for a
+// file of more than one name).
 int CheckReplaceable(const std::string& path, Existing& out, std::string& text);
+inline constexpr const char* kHardLinksRefusal =
+    "the file has other hard links, which replacing it would separate from it";
 // Creates `path` for binary writing; null when it exists already or cannot be made
 // (LastError() says why). On Windows the file is deleted when closed until KeepFile.
 FILE* CreateTemporary(const std::string& path);

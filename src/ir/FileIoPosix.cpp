@@ -88,7 +88,7 @@ int CheckReplaceable(const std::string& path, Existing& out, std::string& text) 
         return EACCES;
     }
     if (st.st_nlink > 1) {
-        text = "the file has other hard links, which replacing it would separate from it";
+        text = kHardLinksRefusal;
         return EMLINK;
     }
     out.exists = true;

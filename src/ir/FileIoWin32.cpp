@@ -193,7 +193,7 @@ int CheckReplaceable(const std::string& path, Existing& out, std::string& text) 
         const bool linked = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 1;
         CloseHandle(h);
         if (linked) {
-            text = "the file has other hard links, which replacing it would separate from it";
+            text = kHardLinksRefusal;
             return ERROR_TOO_MANY_LINKS;
         }
     }

@@ -142,23 +142,36 @@ int ReadRawFile(const std::string& path, int type, int channelCount, SampleFileD
     out.fileChannels = channelCount;
     out.totalFrames = length / frameBytes;
     out.truncated = out.totalFrames > frameLimit;
-    int64_t frames = std::min(out.totalFrames, frameLimit);
+    const size_t frames = static_cast<size_t>(std::min(out.totalFrames, frameLimit));
+    out.channels.assign(channelCount, std::vector<double>(frames));
 
-    std::vector<unsigned char> block(static_cast<size_t>(frames * frameBytes));
-    if (frames > 0) {
-        const size_t got = std::fread(block.data(), 1, block.size(), f);
-        frames = static_cast<int64_t>(got) / frameBytes;  // the file may have shrunk meanwhile
+    // A block of frames at a time, decoded straight into the channel (mono) or beside it and
+    // spread over the two: only the channels are ever held in full.
+    constexpr size_t kBlockFrames = 4096;
+    std::vector<unsigned char> block(std::min(frames, kBlockFrames) *
+                                     static_cast<size_t>(frameBytes));
+    std::vector<double> interleaved(channelCount == 2 ? block.size() / width : 0);
+    size_t done = 0;
+    while (done < frames) {
+        const size_t want = std::min(kBlockFrames, frames - done);
+        // Whole frames only: the file may have shrunk meanwhile.
+        const size_t got = std::fread(block.data(), static_cast<size_t>(frameBytes), want, f);
+        const size_t count = got * static_cast<size_t>(channelCount);
+        if (channelCount == 1) {
+            DecodeRawSamples(type, block.data(), count, out.channels[0].data() + done);
+        } else {
+            DecodeRawSamples(type, block.data(), count, interleaved.data());
+            for (size_t i = 0; i < got; ++i) {
+                out.channels[0][done + i] = interleaved[2 * i];
+                out.channels[1][done + i] = interleaved[2 * i + 1];
+            }
+        }
+        done += got;
+        if (got < want) break;
     }
     std::fclose(f);
-
-    const size_t n = static_cast<size_t>(frames);
-    std::vector<double> interleaved(n * channelCount);
-    DecodeRawSamples(type, block.data(), interleaved.size(), interleaved.data());
-    out.channels.assign(channelCount, std::vector<double>(n));
-    for (size_t i = 0; i < n; ++i)
-        for (int c = 0; c < channelCount; ++c)
-            out.channels[c][i] = interleaved[i * channelCount + c];
-    out.frames = frames;
+    for (std::vector<double>& channel : out.channels) channel.resize(done);
+    out.frames = static_cast<int64_t>(done);
     return 0;
 }
 

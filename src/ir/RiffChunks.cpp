@@ -54,4 +54,10 @@ int64_t NextChunkOffset(FILE* f, int64_t body, uint32_t size, int64_t length) {
     return withoutPad == 1 && withPad == 0 ? unpadded : padded;
 }
 
+int64_t DataChunkBytes(uint32_t size, int64_t available) {
+    if (size == 0 || size == 0xFFFFFFFFu || static_cast<int64_t>(size) > available)
+        return available;
+    return size;
+}
+
 }  // namespace rq

@@ -253,13 +253,9 @@ int WavClass::Detach() {
 int64_t WavClass::DataEnd() const {
     const int64_t start = format.dataStart;
     if (fileLength <= start) return start;
-    const int64_t available = fileLength - start;
-    // A size of 0 or 0xFFFFFFFF is what recorders leave when they stream: the data then runs
-    // to the end of the file. Otherwise the chunk's own size ends the samples, so chunks
-    // after the data are never read as samples.
-    const int64_t size = format.dataSize;
-    if (size == 0 || format.dataSize == 0xFFFFFFFFu || size > available) return fileLength;
-    return start + size;
+    // Streamed and unpatched sizes run to the end of the file; otherwise the chunk's own size
+    // ends the samples, so chunks after the data are never read as samples.
+    return start + DataChunkBytes(format.dataSize, fileLength - start);
 }
 
 int64_t WavClass::FrameCount(int64_t length) const {

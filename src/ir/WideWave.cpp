@@ -117,12 +117,8 @@ int ReadWideWaveFile(const std::string& path, int64_t frameLimit, SampleFileData
         if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) return -1;
             dataStart = body;
-            // A size past the end (a writer that never came back to patch it, or a file cut
-            // short) means: to the end, and so do 0 and 0xFFFFFFFF, what recorders leave
-            // while they stream (as the plug-in's reader takes them). Otherwise whatever
-            // follows a data chunk's size is not samples.
-            const int64_t rest = length - body;
-            dataBytes = size > rest || size == 0 || size == 0xFFFFFFFF ? rest : size;
+            // As the plug-in's reader takes it (streamed and unpatched sizes run to the end).
+            dataBytes = DataChunkBytes(static_cast<uint32_t>(size), length - body);
             break;
         }
         if (body + size > length) return -1;

@@ -76,6 +76,14 @@ struct Fixture {
         m.Set(i)->channel = ch;
         return i;
     }
+    // Two sets "a" and "b" with the legend shown: the swatch of the second.
+    GraphRect LegendOfTwoSets() {
+        m.showLegend = true;
+        AddSet("a", {0.1}, {0});
+        AddSet("b", {0.1}, {0});
+        m.BuildLegend();
+        return m.Set(1)->legendSwatch;
+    }
     void Drag(int x0, int y0, int x1, int y1) {
         g.MouseMove(x0, y0, false);
         g.LeftDown(x0, y0);
@@ -377,11 +385,7 @@ TEST(GraphHome, DoubleClickOnThePlotGoesHomeAndDoesNothingElse) {
 
 TEST(GraphHome, DoubleClickInTheLegendIsASecondClickAndInTheMarginsNothing) {
     Fixture f;
-    f.m.showLegend = true;
-    f.AddSet("a", {0.1}, {0});
-    f.AddSet("b", {0.1}, {0});
-    f.m.BuildLegend();
-    const GraphRect sw = f.m.Set(1)->legendSwatch;
+    const GraphRect sw = f.LegendOfTwoSets();
     ASSERT_GT(sw.Width(), 0);
     f.g.LeftDown(sw.left + 1, sw.top + 1);
     f.g.LeftUp(sw.left + 1, sw.top + 1);
@@ -870,11 +874,7 @@ TEST(GraphMarkers, SelectorsOnThePlotEdgesAreDrawnInsideAndGrabbed) {
 
 TEST(GraphLegendClick, SwatchTogglesItsSet) {
     Fixture f;
-    f.m.showLegend = true;
-    f.AddSet("a", {0.1}, {0});
-    f.AddSet("b", {0.1}, {0});
-    f.m.BuildLegend();
-    const GraphRect sw = f.m.Set(1)->legendSwatch;
+    const GraphRect sw = f.LegendOfTwoSets();
     ASSERT_GT(sw.Width(), 0);
     f.g.LeftDown(sw.left + 1, sw.top + 1);
     EXPECT_EQ(f.m.Set(1)->visible, 0);

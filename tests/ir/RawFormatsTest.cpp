@@ -229,6 +229,11 @@ TEST_F(RawFileTest, LongFilesAreCutToTheFrameLimit) {
         for (int ch = 0; ch < c.channels; ++ch) {
             ASSERT_EQ(d.channels[ch].size(), static_cast<size_t>(d.frames));
             EXPECT_EQ(d.channels[ch][last], samples[last * c.channels + ch]);
+            // Every frame in its place, across the reader's blocks too.
+            size_t misplaced = 0;
+            for (size_t i = 0; i < d.channels[ch].size(); ++i)
+                misplaced += d.channels[ch][i] != samples[i * c.channels + ch];
+            EXPECT_EQ(misplaced, 0u);
         }
     }
 }

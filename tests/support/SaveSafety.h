@@ -297,4 +297,30 @@ inline void CleanSaveCase(const SaveSetup& s) {
     RemoveTree(s.folder);
 }
 
+// The messages a saver showed, one a line, as SaveOutcome::told.
+inline std::string Told(const std::vector<std::string>& messages) {
+    std::string told;
+    for (const std::string& t : messages) told += t + "\n";
+    return told;
+}
+
+// Every case, but the empty channel unless `withEmptyChannel`, through a saver of files
+// ending in `ext`: sets the case up (or says why it is skipped), runs `save` on it in this
+// process, checks what it left against `reference` and cleans up.
+inline void ForEachSaveCase(
+    const std::string& ext, bool withEmptyChannel, const std::vector<unsigned char>& reference,
+    const std::function<SaveOutcome(const SaveCaseRow&, const SaveSetup&)>& save) {
+    for (const SaveCaseRow& row : SaveCases()) {
+        if (!withEmptyChannel && row.kase == SaveCase::EmptyChannel) continue;
+        SCOPED_TRACE(row.name);
+        const SaveSetup setup = MakeSaveCase(row.kase, ext);
+        if (setup.skip.empty()) {
+            CheckSave(row.kase, row.written, setup, save(row, setup), reference);
+        } else {
+            std::printf("  skipped %s: %s\n", row.name, setup.skip.c_str());
+        }
+        CleanSaveCase(setup);
+    }
+}
+
 }  // namespace rqtest

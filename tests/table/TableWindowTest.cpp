@@ -509,24 +509,15 @@ TEST_F(TableWindow, ExportKeepsWhatTheUserHad) {
     ASSERT_FALSE(table.lastExportFailed);
     const std::vector<unsigned char> reference = rqtest::ReadBytes(fresh + "\\reference.txt");
     rqtest::RemoveTree(fresh);
-    for (const rqtest::SaveCaseRow& row : rqtest::SaveCases()) {
-        if (row.kase == rqtest::SaveCase::EmptyChannel) continue;
-        SCOPED_TRACE(row.name);
-        const rqtest::SaveSetup setup = rqtest::MakeSaveCase(row.kase, ".txt");
-        if (!setup.skip.empty()) {
-            std::printf("  skipped %s: %s\n", row.name, setup.skip.c_str());
-            rqtest::CleanSaveCase(setup);
-            continue;
-        }
-        host.messages.shown.clear();
-        dialog.answers.push_back({setup.path, 1});
-        table.Export();
-        Pump();
-        std::string told;
-        for (const std::string& t : host.messages.Texts()) told += t + "\n";
-        rqtest::CheckSave(row.kase, row.written, setup, {!table.lastExportFailed, told}, reference);
-        rqtest::CleanSaveCase(setup);
-    }
+    rqtest::ForEachSaveCase(".txt", false, reference,
+                            [&](const rqtest::SaveCaseRow&, const rqtest::SaveSetup& setup) {
+                                host.messages.shown.clear();
+                                dialog.answers.push_back({setup.path, 1});
+                                table.Export();
+                                Pump();
+                                return rqtest::SaveOutcome{!table.lastExportFailed,
+                                                           rqtest::Told(host.messages.Texts())};
+                            });
 }
 
 }  // namespace
