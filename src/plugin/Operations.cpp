@@ -29,10 +29,7 @@ class PlugInState::ChainTarget final : public FilterTarget {
 public:
     explicit ChainTarget(PlugInState& s) : s_(s) {}
     int SampleCount(int c) const override { return s_.store[c].sampleCount; }
-    void RederiveChannel(int c) override {
-        s_.InvalidateChannel(c, kInvalidateSelection);
-        s_.store.DeriveWorkingSamples(c);
-    }
+    void RederiveChannel(int c) override { s_.RederiveChannel(c); }
     void SetFilterApplied(int c, int applied) override {
         s_.filterApplied[c == 1 ? 1 : 0] = applied;
     }
@@ -81,6 +78,11 @@ void PlugInState::ChangeRate(int rate) {
     RequestBuild();
 }
 
+void PlugInState::RederiveChannel(int c) {
+    InvalidateChannel(c, kInvalidateSelection);
+    store.DeriveWorkingSamples(c);
+}
+
 bool PlugInState::ChangeOption(int AnalysisOptions::*option, int value) {
     if (options.*option == value) return false;
     options.*option = value;
@@ -105,8 +107,7 @@ void PlugInState::SetSampleRate(int rate) {
         if (filterChain.Bypassed(c)) continue;
         filterApplied[c] = FilterChain::Modifies(filterChain.settings[c], rate);
         if (store[c].sampleCount > 0 && filterApplied[c]) {
-            InvalidateChannel(c, kInvalidateSelection);
-            store.DeriveWorkingSamples(c);
+            RederiveChannel(c);
             if (filterChain.Overflowed(c)) ReportFilterOverflow();
             Touch(kRefresh3D);
         }
@@ -183,8 +184,7 @@ void PlugInState::SetNormalize(int c, int checked) {
     ch.normalized = want;
     Touch(kChangedControls);
     if (ch.sampleCount == 0) return;  // recorded; the next load applies it
-    InvalidateChannel(c, kInvalidateSelection);
-    store.DeriveWorkingSamples(c);
+    RederiveChannel(c);
     Touch(kRefreshTable | kRefresh3D);
     RequestBuild();
 }
