@@ -100,10 +100,10 @@ void ShowCounter(DialogWindow& w) { w.counter.SetText(w.context->slots.CounterTe
 
 // A box of entry `entry` was clicked: the slots decide whether it stays ticked.
 void BoxClicked(HWND dialog, DialogWindow& w, int entry) {
-    HWND box = GetDlgItem(dialog, kIdEntryBox + entry);
+    const CheckBox box(GetDlgItem(dialog, kIdEntryBox + entry));
     EntrySlots& s = w.context->slots;
-    if (SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-        if (!s.Tick(entry)) SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
+    if (box.IsChecked()) {
+        if (!s.Tick(entry)) box.SetChecked(false);
     } else {
         s.Untick(entry);
     }
