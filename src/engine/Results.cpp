@@ -6,6 +6,7 @@
 #include "analysis/Decay.h"
 #include "analysis/Spectrum.h"
 #include "analysis/Speech.h"
+#include "engine/BandQuantities.h"
 
 namespace rq {
 
@@ -246,24 +247,18 @@ namespace {
 
 // The energy set of `from` into `to`, the reverberation set left as it is (and the other way
 // round): each kernel fills only its own set.
-void TakeEnergySet(RoomParams& to, RoomParams& from) {
-    to.c50 = from.c50, to.c80 = from.c80, to.d50 = from.d50, to.d80 = from.d80;
-    to.l50 = from.l50, to.l80 = from.l80, to.ts = from.ts, to.st1 = from.st1;
-    to.st2 = from.st2;
-    to.c50Band = std::move(from.c50Band), to.c80Band = std::move(from.c80Band);
-    to.d50Band = std::move(from.d50Band), to.d80Band = std::move(from.d80Band);
-    to.l50Band = std::move(from.l50Band), to.l80Band = std::move(from.l80Band);
-    to.tsBand = std::move(from.tsBand);
-    to.st1Band = std::move(from.st1Band), to.st2Band = std::move(from.st2Band);
-    to.energyParamsValid = from.energyParamsValid;
+void TakeSet(RoomParams& to, RoomParams& from, bool reverb) {
+    for (const BandQuantityInfo& i : BandQuantities()) {
+        if (i.reverb != reverb) continue;
+        to.*i.broadband = from.*i.broadband;
+        to.*i.band = std::move(from.*i.band);
+    }
+    bool RoomParams::*valid = reverb ? &RoomParams::reverbValid : &RoomParams::energyParamsValid;
+    to.*valid = from.*valid;
 }
 
-void TakeReverbSet(RoomParams& to, RoomParams& from) {
-    to.edt = from.edt, to.t20 = from.t20, to.t30 = from.t30;
-    to.edtBand = std::move(from.edtBand), to.t20Band = std::move(from.t20Band);
-    to.t30Band = std::move(from.t30Band);
-    to.reverbValid = from.reverbValid;
-}
+void TakeEnergySet(RoomParams& to, RoomParams& from) { TakeSet(to, from, false); }
+void TakeReverbSet(RoomParams& to, RoomParams& from) { TakeSet(to, from, true); }
 
 }  // namespace
 

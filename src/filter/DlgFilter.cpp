@@ -149,7 +149,7 @@ int DlgFilter::OnClose() {
 // ---------------------------------------------------------------- channels
 
 void DlgFilter::FillSlopeList(int prototype) {
-    SendMessageA(slopeList, CB_RESETCONTENT, 0, 0);
+    ComboBox(slopeList).Clear();
     int count = 0;
     const SlopeEntry* e = SlopesOf(prototype, count);
     for (int i = 0; i < count; ++i) AddItem(slopeList, e[i].text, e[i].order);

@@ -7,6 +7,7 @@
 #include "ir/FileIo.h"
 #include "ir/RawFormats.h"
 #include "plugin/PlugIn.h"
+#include "ui/Controls.h"
 #include "ui/Module.h"
 
 #include <commdlg.h>
@@ -24,12 +25,7 @@ OpenDialogOptions* OptionsOf(HWND hook) {
     return reinterpret_cast<OpenDialogOptions*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
 }
 
-int SelectedCount(HWND hook) {
-    HWND list = GetDlgItem(hook, kIdChannelList);
-    LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
-    if (i == CB_ERR) return 0;
-    return static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-}
+int SelectedCount(HWND hook) { return ComboBox(GetDlgItem(hook, kIdChannelList)).SelectedData(0); }
 
 // Shows the raw-file controls for types 2 .. 6 and hides them for the others.
 void ShowRawControls(HWND hook, int type) {
@@ -79,14 +75,11 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
             auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
             auto* o = ofn ? reinterpret_cast<OpenDialogOptions*>(ofn->lCustData) : nullptr;
             SetWindowLongPtrA(hook, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(o));
-            HWND list = GetDlgItem(hook, kIdChannelList);
-            for (int n = 1; n <= 2; ++n) {
-                char t[2] = {static_cast<char>('0' + n), 0};
-                LRESULT i = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
-                SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(i), n);
-            }
+            const ComboBox list(GetDlgItem(hook, kIdChannelList));
+            list.Add("1", 1);
+            list.Add("2", 2);
             const int count = o ? o->channelCount : 1;
-            SendMessageA(list, CB_SETCURSEL, count == 2 ? 1 : 0, 0);
+            list.Select(count == 2 ? 1 : 0);
             char rate[32];
             std::snprintf(rate, sizeof rate, "%d", o ? o->sampleRate : kDefaultRawRate);
             SetDlgItemTextA(hook, kIdRateEdit, rate);

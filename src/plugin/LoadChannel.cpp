@@ -405,8 +405,7 @@ void PlugInState::FinishLoad(int filled, int type, int rateToAdopt, bool warn, b
         if ((filled >> k) & 1) {
             store.FinishPrepare(k, type);
         } else if (store[k].sampleCount > 0 && (wasBypassed || (rateChanged && filterApplied[k]))) {
-            InvalidateChannel(k, kInvalidateSelection);
-            store.DeriveWorkingSamples(k);
+            RederiveChannel(k);
         } else {
             continue;
         }

@@ -128,7 +128,7 @@ void PlugIn::CreateControls() {
     xUnitList = MakeControl("COMBOBOX", "", list | WS_DISABLED, kIdXUnits, 110, 100);
     yUnitList = MakeControl("COMBOBOX", "", list | WS_DISABLED, kIdYUnits, 110, 80);
     gridBox = MakeControl("BUTTON", "Show Grid", check, kIdGrid, 100, 20);
-    SendMessageA(gridBox, BM_SETCHECK, BST_CHECKED, 0);
+    rq::CheckBox(gridBox).SetChecked(true);
     logBox = MakeControl("BUTTON", "Log Scale", check | WS_DISABLED, kIdLog, 100, 20);
     filterButton = MakeControl("BUTTON", "Filter", push | WS_DISABLED, kIdFilter, 70, 20);
     view3DButton = MakeControl("BUTTON", "3D View", push | WS_DISABLED, kId3D, 70, 20);

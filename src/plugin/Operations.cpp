@@ -29,10 +29,7 @@ class PlugInState::ChainTarget final : public FilterTarget {
 public:
     explicit ChainTarget(PlugInState& s) : s_(s) {}
     int SampleCount(int c) const override { return s_.store[c].sampleCount; }
-    void RederiveChannel(int c) override {
-        s_.InvalidateChannel(c, kInvalidateSelection);
-        s_.store.DeriveWorkingSamples(c);
-    }
+    void RederiveChannel(int c) override { s_.RederiveChannel(c); }
     void SetFilterApplied(int c, int applied) override {
         s_.filterApplied[c == 1 ? 1 : 0] = applied;
     }
@@ -74,14 +71,23 @@ void PlugInState::ChangeRate(int rate) {
         bool offered = false;
         for (const ListItem& e : BandFilterEntries())
             offered = offered || e.data == options.selectedBand;
-        if (!offered) {
-            options.selectedBand = -99;
-            optionsCopy = options;
-        }
+        if (!offered) ChangeOption(&AnalysisOptions::selectedBand, -99);
     }
     Touch(kChangedRate | kChangedFilter | kChangedBandList | kChangedControls | kRefreshTable |
           kRefresh3DRate);
     RequestBuild();
+}
+
+void PlugInState::RederiveChannel(int c) {
+    InvalidateChannel(c, kInvalidateSelection);
+    store.DeriveWorkingSamples(c);
+}
+
+bool PlugInState::ChangeOption(int AnalysisOptions::*option, int value) {
+    if (options.*option == value) return false;
+    options.*option = value;
+    optionsCopy = options;
+    return true;
 }
 
 void PlugInState::SetSampleRate(int rate) {
@@ -101,8 +107,7 @@ void PlugInState::SetSampleRate(int rate) {
         if (filterChain.Bypassed(c)) continue;
         filterApplied[c] = FilterChain::Modifies(filterChain.settings[c], rate);
         if (store[c].sampleCount > 0 && filterApplied[c]) {
-            InvalidateChannel(c, kInvalidateSelection);
-            store.DeriveWorkingSamples(c);
+            RederiveChannel(c);
             if (filterChain.Overflowed(c)) ReportFilterOverflow();
             Touch(kRefresh3D);
         }
@@ -179,8 +184,7 @@ void PlugInState::SetNormalize(int c, int checked) {
     ch.normalized = want;
     Touch(kChangedControls);
     if (ch.sampleCount == 0) return;  // recorded; the next load applies it
-    InvalidateChannel(c, kInvalidateSelection);
-    store.DeriveWorkingSamples(c);
+    RederiveChannel(c);
     Touch(kRefreshTable | kRefresh3D);
     RequestBuild();
 }
@@ -225,8 +229,7 @@ void PlugInState::SelectView(int code, int phaseView) {
     Command command(*this);
     previousViewCode = viewCode;
     viewCode = code;
-    options.phaseView = std::clamp(phaseView, 0, kPhaseViewCount - 1);
-    optionsCopy = options;
+    ChangeOption(&AnalysisOptions::phaseView, std::clamp(phaseView, 0, kPhaseViewCount - 1));
     monoMode = IsBinauralView(code) ? 0 : 1;
     binauralMode = 1 - monoMode;
     if (viewGraph) SetViewCaptions(*viewGraph);
@@ -371,35 +374,27 @@ void PlugInState::SetBandDivision(int division) {
 
 void PlugInState::SetBandFilter(int band) {
     Command command(*this);
-    if (band == options.selectedBand) return;
-    options.selectedBand = band;
-    optionsCopy = options;
+    if (!ChangeOption(&AnalysisOptions::selectedBand, band)) return;
     RequestBuild();
 }
 
 void PlugInState::SetFftLength(int fftLength) {
     Command command(*this);
-    if (fftLength == options.fftLength) return;
-    options.fftLength = fftLength;
-    optionsCopy = options;
+    if (!ChangeOption(&AnalysisOptions::fftLength, fftLength)) return;
     for (int c = 0; c < 2; ++c) InvalidateChannel(c, kInvalidateSpectrum);
     RequestBuild();
 }
 
 void PlugInState::SetWindow(int windowType) {
     Command command(*this);
-    if (windowType == options.windowType) return;
-    options.windowType = windowType;
-    optionsCopy = options;
+    if (!ChangeOption(&AnalysisOptions::windowType, windowType)) return;
     for (int c = 0; c < 2; ++c) InvalidateChannel(c, kInvalidateSpectrum);
     RequestBuild();
 }
 
 void PlugInState::SetSmoothing(int smoothing) {
     Command command(*this);
-    if (smoothing == options.smoothing) return;
-    options.smoothing = smoothing;
-    optionsCopy = options;
+    if (!ChangeOption(&AnalysisOptions::smoothing, smoothing)) return;
     // The transfer function is smoothed too: it must be made again.
     engine.DropMagnitudes();
     Touch(kRefreshTable);
@@ -408,9 +403,7 @@ void PlugInState::SetSmoothing(int smoothing) {
 
 void PlugInState::SetPhaseView(int phaseView) {
     Command command(*this);
-    if (phaseView == options.phaseView) return;
-    options.phaseView = phaseView;
-    optionsCopy = options;
+    if (!ChangeOption(&AnalysisOptions::phaseView, phaseView)) return;
     UpdateUnitLists();
     RequestBuild();
 }
@@ -428,8 +421,7 @@ double PlugInState::SetLag(double ms) {
 
 void PlugInState::SetShowArrival(bool on) {
     Command command(*this);
-    options.showArrival = on ? 1 : 0;
-    optionsCopy = options;
+    ChangeOption(&AnalysisOptions::showArrival, on ? 1 : 0);
     if (viewGraph) UpdateArrivalMarkers(*viewGraph);
     UpdateArrivalLabel();
     RedrawGraph();
@@ -437,8 +429,7 @@ void PlugInState::SetShowArrival(bool on) {
 
 void PlugInState::SetShowSelectors(bool on) {
     Command command(*this);
-    options.showSelectors = on ? 1 : 0;
-    optionsCopy = options;
+    ChangeOption(&AnalysisOptions::showSelectors, on ? 1 : 0);
     if (viewGraph) UpdateSelectorMarkers(*viewGraph);
     InvalidateChannel(0, kInvalidateSelection);
     InvalidateChannel(1, kInvalidateSelection);
@@ -450,8 +441,7 @@ void PlugInState::SetShowSchroeder(bool on) {
     Command command(*this);
     // The runner draws the Schroeder overlay of the ETC view (and re-applies diff or sum), so
     // a rebuild from the cached curves is all it takes.
-    options.showSchroeder = on ? 1 : 0;
-    optionsCopy = options;
+    ChangeOption(&AnalysisOptions::showSchroeder, on ? 1 : 0);
     RequestBuild();
 }
 

@@ -417,6 +417,10 @@ private:
     bool AdoptFileRate(int rate, bool warn);
     // A new rate for everything but the working samples: banks, results, lag, filter designs.
     void ChangeRate(int rate);
+    // Channel c's working samples derived again (filters, Normalize), its results dropped.
+    void RederiveChannel(int c);
+    // One option of the panel set, its copy with it; false when it held `value` already.
+    bool ChangeOption(int AnalysisOptions::*option, int value);
     // Bookkeeping of a load that filled channel c: the first load turns the controls on and
     // shows the time view, a pair turns its controls on; the view is built, the table and the
     // 3D window follow.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/Controls.h"
 #include "ui/GdiOwners.h"
 #include "ui/Module.h"
 #include "ui/TextLineWnd.h"
@@ -99,10 +100,10 @@ void ShowCounter(DialogWindow& w) { w.counter.SetText(w.context->slots.CounterTe
 
 // A box of entry `entry` was clicked: the slots decide whether it stays ticked.
 void BoxClicked(HWND dialog, DialogWindow& w, int entry) {
-    HWND box = GetDlgItem(dialog, kIdEntryBox + entry);
+    const CheckBox box(GetDlgItem(dialog, kIdEntryBox + entry));
     EntrySlots& s = w.context->slots;
-    if (SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-        if (!s.Tick(entry)) SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
+    if (box.IsChecked()) {
+        if (!s.Tick(entry)) box.SetChecked(false);
     } else {
         s.Untick(entry);
     }
@@ -188,19 +189,16 @@ INT_PTR CALLBACK SessionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 namespace {
 
 void FillList(HWND list, const EntryListItem* items, int count, int selectData, int fallback) {
+    const ComboBox box(list);
     int select = fallback;
     for (int i = 0; i < count; ++i) {
-        LRESULT at = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i].text));
-        SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(at), items[i].data);
+        box.Add(items[i].text, items[i].data);
         if (items[i].data == selectData) select = i;
     }
-    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
+    box.Select(select);
 }
 
-int SelectedData(HWND list) {
-    LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
-    return i == CB_ERR ? 0 : static_cast<int>(SendMessageA(list, CB_GETITEMDATA, i, 0));
-}
+int SelectedData(HWND list) { return ComboBox(list).SelectedData(0); }
 
 std::string HeaderText(const AmbientHeader& h) {
     switch (h.state) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DecayingNoise.h"
 #include "RecordingMessages.h"
 #include "TestSupport.h"
 #include "ir/RawFormats.h"
@@ -24,15 +25,7 @@ using Switch = rq::PlugInState::FilterSwitch;
 constexpr int kRate = 48000;
 
 std::vector<double> Response(int n, int direct, unsigned seed) {
-    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
-    unsigned s = seed;
-    for (int i = direct; i < n; ++i) {
-        s = s * 1664525u + 1013904223u;
-        const double u = ((s >> 8) & 0xFFFF) / 32768.0 - 1.0;
-        x[static_cast<std::size_t>(i)] = 3000.0 * u * std::exp(-6.9 * (i - direct) / (0.3 * kRate));
-    }
-    x[static_cast<std::size_t>(direct)] = 20000.0;
-    return x;
+    return rqtest::DecayingNoise(n, direct, seed, {20000.0, 3000.0, 0.3}, kRate);
 }
 
 // A state on a graph of its own, with a log of what it tells the windows.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DecayingNoise.h"
 #include "engine/ViewCatalogue.h"
 #include "plugin/PlugInState.h"
 #include "plugin/TableLink.h"
@@ -33,15 +34,7 @@ public:
 
 // Decaying noise behind a direct sound (T60 about 0.4 s), a little different per channel.
 std::vector<double> Response(int n, int direct, unsigned seed) {
-    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
-    unsigned s = seed;
-    for (int i = direct; i < n; ++i) {
-        s = s * 1664525u + 1013904223u;
-        const double u = ((s >> 8) & 0xFFFF) / 32768.0 - 1.0;
-        x[static_cast<std::size_t>(i)] = 0.3 * u * std::exp(-6.9 * (i - direct) / (0.4 * kRate));
-    }
-    x[static_cast<std::size_t>(direct)] = 0.8;
-    return x;
+    return rqtest::DecayingNoise(n, direct, seed, {0.8, 0.3, 0.4}, kRate);
 }
 
 // A pair of 0.4 s responses with the selection a part of the files, so that counts that

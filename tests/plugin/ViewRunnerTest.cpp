@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DecayingNoise.h"
 #include "TestSupport.h"
 #include "analysis/Binaural.h"
 #include "analysis/RoomAcoustics.h"
@@ -28,15 +29,7 @@ constexpr int kRate = 48000;
 
 // Exponentially decaying noise behind a direct sound at sample 100 (T60 about `t60` s).
 std::vector<double> Response(int n, double t60, unsigned seed, double direct = 0.8) {
-    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
-    unsigned s = seed;
-    for (int i = 100; i < n; ++i) {
-        s = s * 1664525u + 1013904223u;
-        const double u = ((s >> 8) & 0xFFFF) / 32768.0 - 1.0;
-        x[i] = 0.3 * u * std::exp(-6.9 * (i - 100) / (t60 * kRate));
-    }
-    if (n > 100) x[100] = direct;
-    return x;
+    return rqtest::DecayingNoise(n, 100, seed, {direct, 0.3, t60}, kRate);
 }
 
 class State : public rq::PlugInState {
