@@ -413,7 +413,9 @@ double PlugInState::SetLag(double ms) {
     double v = ms / 1000.0;
     if (!(v > 0.0)) v = 0.0;
     if (v > 1.0) v = 1.0;
-    maxLagSamples = static_cast<int>(std::floor(v * SampleRate()));
+    // As a rate change counts it: lag x fs / 1000 in that order, so that a whole number of
+    // samples stays whole (350 ms at 44100 Hz is 15435 lags, not 0.35 x 44100 = 15434.99...).
+    maxLagSamples = MaxLagSamples(v * 1000.0, SampleRate());
     InvalidateChannel(0, kInvalidateMode4);
     RequestBuild();
     return v * 1000.0;

@@ -190,6 +190,22 @@ TEST(Operations, TheLagIsHeldToOneSecond) {
     }
 }
 
+// A lag typed in the box and the same lag carried through a rate change give the same count:
+// the exact lag x fs / 1000 (here whole numbers, which a product through ms / 1000 misses).
+TEST(Operations, ATypedLagCountsAsARateChangeDoes) {
+    const struct {
+        double ms;
+        int rate;
+        int lag;
+    } cases[] = {{350, 44100, 15435}, {0.7, 44100, 30}, {290, 48000, 13920}, {1000, 44100, 44100}};
+    for (const auto& k : cases) {
+        Ops s;
+        s.SetSampleRate(k.rate);
+        s.SetLag(k.ms);
+        EXPECT_EQ(s.maxLagSamples, k.lag) << k.ms << " ms at " << k.rate;
+    }
+}
+
 TEST(Operations, TheBackgroundSwapsTheColoursOfEveryCurve) {
     Ops s;
     s.Pair();
